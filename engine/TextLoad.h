@@ -1,0 +1,40 @@
+// The scenario engine (module TextLoad): the runner, dispatch, labels, flags, scenario files and
+// resource paths, the calendar and the debug monitor.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// ---- runner and dispatch ----
+void ReadNextLine();
+void RunCommand(const QString& command, QString& argument);
+QString SplitAt(QString& text, QChar delimiter);
+
+// The fatal script error report ("シナリオ記述エラー" ...): shows it, then ends the program through
+// the one shutdown path. Never returns.
+[[noreturn]] void ScriptError();
+
+// ---- labels ----
+void FindLabel(const QString& label);  // jumps; reports the label error when missing
+
+// ---- calendar and debug monitor ----
+void StepDate();
+void RefreshDebugMonitor();
+
+// ---- scenario files and resources ----
+QString ProgramDir();                    // ends in the separator
+QString AddBmpExt(const QString& name);  // ".bmp" appended when the name holds no "."
+bool FileExists(const QString& name);    // bare content name, matched without regard to case
+// Full path of a content file; a missing file (or a name that tries to leave the content
+// directory) is reported with ReportMissingFile, which ends the program.
+QString ResolvePath(const QString& name);
+[[noreturn]] void ReportMissingFile(const QString& name);
+// AddBmpExt + ResolvePath.
+inline QString ResolvePicture(const QString& name) { return ResolvePath(AddBmpExt(name)); }
+QString PrepareScenarioFile(const QString& name);
+
+// Opens `path` (a full path from PrepareScenarioFile) as the scenario being read (intScnFile),
+// closing the previous one; CloseScenarioFile closes it at shutdown.
+void OpenScenarioFile(const QString& path);
+void CloseScenarioFile();

@@ -1,0 +1,47 @@
+// The operations that RunCommand hands commands to, one per command row, performed by the
+// subsystem named beside each. Argument parsing and the reads-on / waits flow stay in the
+// dispatcher; these perform the effect only. Picture and sound names arrive as the script wrote
+// them (fields already split); the operation resolves them (ResolvePicture / ResolvePath) before
+// it draws anything, so a missing file ends the program first.
+//
+// An operation whose subsystem is not built yet lives in engine/pending_operations.cpp, where it
+// only records itself in the trace. The subsystem that lands moves it out of that file.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// graphics/ : surfaces and compositing
+void GrpCommand(const QString& picture);
+void ChrCommand(const QString& picture, int32_t x, int32_t y);    // FadeInCharacter
+void CchrCommand(const QString& picture, int32_t x, int32_t y);   // DissolveCharacter
+void ChrGclsCommand();
+// graphics/ : transitions. mode is the first field as written, picture the second ("" if none).
+void GclsCommand(const QString& mode, const QString& picture);
+// graphics/ : camera effects
+void ZoomScreen(uint8_t kind);
+void ScrollCommand(uint8_t kind, const QString& picture, bool hasPicture);
+void SlideInPicture(const QString& picture, int16_t kind);
+void PunchScreen();
+
+// message/ : message window
+void ShowMessage(const QString& text);   // a text line
+void NameCommand(const QString& argument);
+void TextSizeCommand(float points);      // TEXTSIZE and FONTSIZE
+
+// message/ : choices. index 1..3; SELECT3 then opens the window with ShowChoices.
+void SetChoice(int index, const QString& caption, const QString& label);
+void ShowChoices();
+
+// sound/
+void MidiCommand(const QString& argument);
+void WaveCommand(const QString& argument);
+void CdaCommand(const QString& argument);
+
+// screens/
+void LogoCommand();          // stops tmrDemo, loads "title" and shows it (SCN and the timer: dispatcher)
+void ShowBookmarkScreen();   // LOAD (after blnLoadMode is set) and SAVE
+void ShowLinerNotes();       // LINER (after blnLinerMode is set)
+void ShowMap();              // MAP
+void PlayEnding();           // END

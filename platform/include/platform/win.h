@@ -1,0 +1,208 @@
+// Our own stand-in for the desktop services the player was written against: raster graphics on
+// device contexts, window repaint hooks, the millisecond clock, global memory blocks.
+// Plain C linkage, so the effect library and the program call exactly the same entry points.
+// No Qt here: the forms layer wraps bitmap memory in QImage where it needs to draw text.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define PLATFORM_API __attribute__((visibility("default")))
+#else
+#define PLATFORM_API
+#endif
+
+// ---- basic types -----------------------------------------------------------------------------
+typedef int32_t BOOL;
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int32_t LONG;
+typedef uint32_t UINT;
+typedef void* HANDLE;
+typedef void* HGLOBAL;
+
+// Colour values as callers pass them: 0x00BBGGRR (red in the low byte), as RGB() builds them.
+// Pixels of colour bitmaps are stored as 0x00RRGGBB (QImage::Format_RGB32); the API converts.
+typedef uint32_t COLORREF;
+#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define GetRValue(c) ((BYTE)(c))
+#define GetGValue(c) ((BYTE)((c) >> 8))
+#define GetBValue(c) ((BYTE)((c) >> 16))
+#define CLR_INVALID 0xFFFFFFFFu
+
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+
+// Opaque handles. Every GDI object is one of these; HGDIOBJ is any of them.
+typedef struct PlatformDC* HDC;
+typedef struct PlatformGdiObject* HGDIOBJ;
+typedef HGDIOBJ HBITMAP;
+typedef HGDIOBJ HBRUSH;
+typedef struct PlatformWindow* HWND;
+
+typedef struct tagRECT {
+  LONG left, top, right, bottom;
+} RECT;
+
+typedef struct tagPOINT {
+  LONG x, y;
+} POINT;
+
+// ---- raster operation codes (ROP3: bits 16..23 are the truth table over P, S, D) ---------------
+#define SRCCOPY 0x00CC0020u
+#define SRCPAINT 0x00EE0086u
+#define SRCAND 0x008800C6u
+#define SRCINVERT 0x00660046u
+#define SRCERASE 0x00440328u
+#define NOTSRCCOPY 0x00330008u
+#define NOTSRCERASE 0x001100A6u
+#define MERGECOPY 0x00C000CAu
+#define MERGEPAINT 0x00BB0226u
+#define PATCOPY 0x00F00021u
+#define PATPAINT 0x00FB0A09u
+#define PATINVERT 0x005A0049u
+#define DSTINVERT 0x00550009u
+#define BLACKNESS 0x00000042u
+#define WHITENESS 0x00FF0062u
+
+// ---- device-independent bitmap header ------------------------------------------------------------
+#define BI_RGB 0
+#define DIB_RGB_COLORS 0
+
+typedef struct tagBITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;  // positive: rows stored bottom-up
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+} BITMAPINFOHEADER;
+
+typedef struct tagRGBQUAD {
+  BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
+} RGBQUAD;
+
+typedef struct tagBITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+} BITMAPINFO;
+
+// ---- device contexts and bitmaps ------------------------------------------------------------------
+// A memory DC made by CreateCompatibleDC starts with a 1x1 one-bit bitmap selected, black text and
+// white background, no brush. CreateCompatibleDC(NULL) is compatible with the screen (32 bits).
+PLATFORM_API HDC CreateCompatibleDC(HDC hdc);
+PLATFORM_API BOOL DeleteDC(HDC hdc);
+// A 32-bit colour bitmap, or a one-bit one when hdc has a one-bit bitmap selected (as in Windows).
+// Fresh pixels are black (0).
+PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
+// Only planes = 1 with bits = 1 (monochrome) or 32 are supported; bits may be NULL (black).
+PLATFORM_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+// 24-bit BI_RGB sections only: blue, green, red per pixel, rows padded to 4 bytes, bottom-up for a
+// positive height. *bits receives the real pixel memory.
+PLATFORM_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                                      DWORD offset);
+// Returns the previously selected object of the same kind, or NULL on failure.
+PLATFORM_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);
+// Deleting an object that is still selected into a DC fails and returns FALSE.
+PLATFORM_API BOOL DeleteObject(HGDIOBJ obj);
+// 0 for planes 1 per pixel
+#define BITSPIXEL 12
+#define PLANES 14
+#define HORZRES 8
+#define VERTRES 10
+PLATFORM_API int GetDeviceCaps(HDC hdc, int index);
+
+// ---- brushes and colours --------------------------------------------------------------------------
+// Pattern brush from the top-left 8x8 pixels of the bitmap (colour or one-bit).
+PLATFORM_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
+PLATFORM_API HBRUSH CreateSolidBrush(COLORREF colour);
+PLATFORM_API COLORREF SetBkColor(HDC hdc, COLORREF colour);
+PLATFORM_API COLORREF GetBkColor(HDC hdc);
+PLATFORM_API COLORREF SetTextColor(HDC hdc, COLORREF colour);
+PLATFORM_API COLORREF GetTextColor(HDC hdc);
+PLATFORM_API COLORREF GetPixel(HDC hdc, int x, int y);
+PLATFORM_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour);
+
+// ---- blits ---------------------------------------------------------------------------------------
+// hdcSrc may be NULL for codes that do not read the source. Clipped to both bitmaps.
+PLATFORM_API BOOL BitBlt(HDC hdcDest, int x, int y, int width, int height, HDC hdcSrc, int xSrc, int ySrc,
+                         DWORD rop);
+// Nearest-pixel sampling; whole and fractional factors, no mirroring.
+PLATFORM_API BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
+                             int ySrc, int wSrc, int hSrc, DWORD rop);
+// Fills the rectangle with the DC's selected brush through the ROP (PATCOPY for a plain fill).
+PLATFORM_API BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
+
+// ---- shapes --------------------------------------------------------------------------------------
+// Box drawing for the forms layer: outline of the given line width inside [left,right]x[top,bottom]
+// as the toolkit's Line ... B does (both corners inclusive), and filled boxes.
+PLATFORM_API BOOL PlatformDrawBox(HDC hdc, int left, int top, int right, int bottom, COLORREF colour,
+                                  int lineWidth);
+PLATFORM_API BOOL PlatformFillBox(HDC hdc, int left, int top, int right, int bottom, COLORREF colour);
+// Filled rounded rectangle in the DC's fill colour (corner size 0 is a plain rectangle), right and
+// bottom exclusive as in Windows.
+PLATFORM_API BOOL PlatformSetFillColor(HDC hdc, COLORREF colour);
+PLATFORM_API BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);
+
+// ---- raw access for the forms layer (text drawing, picture loading, presenting) --------------------
+typedef struct PlatformBitmapInfo {
+  int width;
+  int height;
+  int bitsPerPixel;  // 1, 24 or 32
+  int stride;        // bytes per row as stored
+  int bottomUp;      // rows stored bottom-up (24-bit sections)
+  void* bits;        // first stored row; one-bit bitmaps hold one byte per pixel, 0 or 1
+} PlatformBitmapInfo;
+PLATFORM_API BOOL PlatformGetBitmapInfo(HBITMAP bitmap, PlatformBitmapInfo* info);
+// The bitmap currently selected into the DC (never NULL for a live DC).
+PLATFORM_API HBITMAP PlatformGetSelectedBitmap(HDC hdc);
+
+// ---- windows -------------------------------------------------------------------------------------
+typedef void (*PlatformRepaintFn)(HWND hwnd, const RECT* dirty, void* context);
+PLATFORM_API HWND PlatformCreateWindowHandle(PlatformRepaintFn repaint, void* context);
+PLATFORM_API void PlatformDestroyWindowHandle(HWND hwnd);
+// Marks the rectangle (NULL: everything) as needing a repaint.
+PLATFORM_API BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+// Calls the window's repaint hook at once when something is invalid.
+PLATFORM_API BOOL UpdateWindow(HWND hwnd);
+
+// ---- clock ---------------------------------------------------------------------------------------
+PLATFORM_API DWORD timeGetTime(void);
+PLATFORM_API void Sleep(DWORD milliseconds);
+// Virtual clock: time stands still until Sleep or PlatformAdvanceClock moves it on.
+PLATFORM_API void PlatformUseVirtualClock(BOOL on, DWORD startMs);
+PLATFORM_API BOOL PlatformIsVirtualClock(void);
+PLATFORM_API void PlatformAdvanceClock(DWORD milliseconds);
+// Count of Sleep calls that actually waited (for tests of step floors).
+PLATFORM_API DWORD PlatformSleepCount(void);
+
+// ---- global memory -------------------------------------------------------------------------------
+#define GMEM_FIXED 0x0000u
+#define GMEM_ZEROINIT 0x0040u
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+PLATFORM_API HGLOBAL GlobalAlloc(UINT flags, size_t bytes);
+PLATFORM_API HGLOBAL GlobalFree(HGLOBAL block);
+// Tests: make the n-th following allocation (GlobalAlloc, CreateDIBSection, CreateBitmap,
+// CreateCompatibleBitmap) fail; 0 switches failure injection off.
+PLATFORM_API void PlatformFailAllocationAfter(int n);
+
+// Live object counts, for leak checks in tests.
+PLATFORM_API int PlatformLiveObjectCount(void);
+PLATFORM_API int PlatformLiveDCCount(void);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif

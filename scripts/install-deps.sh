@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests, the benchmarks and the player need.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends \
+  build-essential cmake ninja-build pkg-config \
+  qt6-base-dev qt6-base-dev-tools libgl-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  libpixman-1-dev \
+  libfluidsynth-dev timgm6mb-soundfont libsndfile1-dev libsdl2-dev \
+  fonts-ipafont-gothic fonts-ipafont-mincho \
+  xvfb xauth

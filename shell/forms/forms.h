@@ -1,0 +1,313 @@
+// Forms services: the windows, controls, timers, message boxes and program services that the player
+// is written against. The game-screen controls are light objects of our own, composited in z-order
+// into one frame that a single widget presents (or that a headless run writes out); real Qt widgets
+// serve only where a person types or picks.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win.h"
+
+namespace forms {
+
+// ---- fonts -----------------------------------------------------------------------------------
+// Point sizes convert to pixels at a fixed 96 dpi so layouts measure the same everywhere.
+// The classic face names ("ＭＳ ゴシック", "ＭＳ Ｐゴシック", "ＭＳ 明朝", their Latin spellings) map
+// to installed IPA faces.
+struct FontSpec {
+  QString Name = QStringLiteral("ＭＳ ゴシック");
+  double Size = 18.0;  // points
+  bool Bold = false;
+};
+QFont MakeQFont(const FontSpec& spec);
+void InstallFontSubstitutions();  // once, after QApplication exists
+
+// Toolkit colour numbers are 0x00BBGGRR like COLORREF.
+constexpr COLORREF vbWhite = 0x00FFFFFF;
+constexpr COLORREF vbBlack = 0x00000000;
+constexpr COLORREF vbHighlightText = 0x00FFFFFF;  // the system's highlighted-text colour
+constexpr COLORREF vbWindowBackground = 0x00FFFFFF;
+QColor ToQColor(COLORREF c);
+
+// ---- mouse and keys ---------------------------------------------------------------------------
+constexpr int vbLeftButton = 1;
+constexpr int vbRightButton = 2;
+constexpr int vbMiddleButton = 4;
+constexpr int vbShiftMask = 1;
+constexpr int vbCtrlMask = 2;
+constexpr int vbAltMask = 4;
+// Virtual-key codes the program uses (Windows numbering).
+constexpr int vbKeyReturn = 0x0D, vbKeySpace = 0x20, vbKeyEscape = 0x1B, vbKeyLeft = 0x25, vbKeyUp = 0x26,
+              vbKeyRight = 0x27, vbKeyDown = 0x28, vbKeyT = 0x54, vbKeyF4 = 0x73;
+
+// ---- game-screen controls ------------------------------------------------------------------------
+class Screen;
+
+class Control {
+ public:
+  explicit Control(QString name);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  QString Name;  // "PicText", "lblSelect1(1)"
+  int Left = 0, Top = 0;
+  virtual int Width() const { return width_; }
+  virtual int Height() const { return height_; }
+  virtual void Move(int left, int top);
+  virtual void Resize(int width, int height);
+  void Move(int left, int top, int width, int height);
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool v);
+  bool Enabled = true;  // a disabled control lets clicks through to what lies below
+
+  // Children are drawn after (above) their parent, in the order they were added.
+  void AddChild(Control* child);
+  Control* Parent() const { return parent_; }
+  const std::vector<Control*>& Children() const { return children_; }
+  // Position of the top-left corner in screen-frame coordinates.
+  QPoint FramePos() const;
+  bool ShownOnScreen() const;  // visible together with all its parents
+
+  // Events; the handlers are set by the window that owns the control.
+  std::function<void()> Click;
+  std::function<void(int button, int shift, int x, int y)> MouseDown;
+  std::function<void(int button, int shift, int x, int y)> MouseMove;
+  std::function<void(int button, int shift, int x, int y)> MouseUp;
+
+  // Composites this control (not its children) with its top-left at `origin`.
+  virtual void Paint(QImage& frame, QPoint origin) const = 0;
+  void MarkDirty() const;
+
+ protected:
+  int width_ = 0, height_ = 0;
+  bool visible_ = true;
+  Control* parent_ = nullptr;
+  std::vector<Control*> children_;
+};
+
+// A picture box with a persistent image: drawing lands in a 32-bit bitmap the size of the box,
+// selected into hDC, which survives hiding and repainting. hWnd repaints the frame on UpdateWindow.
+class PictureBox : public Control {
+ public:
+  explicit PictureBox(QString name, int width = 1, int height = 1);
+  ~PictureBox() override;
+
+  HDC hDC() const { return dc_; }
+  HWND hWnd() const { return wnd_; }
+  HBITMAP hBitmap() const { return bitmap_; }
+
+  bool AutoSize = false;  // grow (or shrink) to a loaded picture
+  COLORREF BackColor = vbWhite;
+  COLORREF ForeColor = vbBlack;
+  COLORREF FillColor = vbBlack;
+  bool FillSolid = false;  // FillStyle solid (true) or transparent (false)
+  int DrawWidth = 1;
+  bool BorderStyle = false;  // no border is drawn either way; kept for the layout values
+  FontSpec Font;
+  double CurrentX = 0, CurrentY = 0;
+
+  // Resizing keeps the image's top-left content; new area takes the back colour.
+  void Resize(int width, int height) override;
+  // Loads a .bmp (1/4/8/24/32 bits, RLE, top-down or bottom-up) with its exact palette colours.
+  // False (and nothing changed) when the file is missing, unreadable or corrupt.
+  bool LoadPicture(const QString& path);
+  // Takes the other box's image as this box's picture (Picture = other.Image).
+  void SetPictureFrom(const PictureBox& other);
+  // Takes an image (converted to 32 bits).
+  void SetPicture(const QImage& image);
+  // The image as a QImage sharing the bitmap's memory (valid until the next resize).
+  QImage ImageView() const;
+
+  void Cls();  // fill with BackColor, pen to (0, 0)
+  // Line (x1,y1)-(x2,y2), B or BF: an outlined box of DrawWidth in `colour`, or a filled box.
+  void DrawBox(int x1, int y1, int x2, int y2, COLORREF colour, bool filled);
+  // Print: text at the pen in Font and ForeColor, transparent background; the pen moves right by
+  // the text's width; with newline the pen goes to x 0 one line lower.
+  void Print(const QString& text, bool newline = false);
+  // Draws text at an exact position and colour without moving the pen.
+  void DrawText(double x, double y, const QString& text, COLORREF colour);
+  double TextWidth(const QString& text) const;
+  double TextHeight(const QString& text = QStringLiteral("Ag")) const;
+
+  // Shows the image at once (the frame is composed and presented synchronously).
+  void Refresh();
+
+  void Paint(QImage& frame, QPoint origin) const override;
+
+ private:
+  void Reallocate(int width, int height, bool keep);
+  static void RepaintHook(HWND hwnd, const RECT* dirty, void* self);
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ oldBitmap_ = nullptr;
+  HWND wnd_ = nullptr;
+};
+
+enum class Alignment { Left = 0, Right = 1, Center = 2 };
+
+// A transparent label: only its text is drawn.
+class Label : public Control {
+ public:
+  explicit Label(QString name);
+  QString Caption() const { return caption_; }
+  void SetCaption(const QString& c);
+  COLORREF ForeColor = vbBlack;
+  FontSpec Font;
+  Alignment Align = Alignment::Left;
+  bool WordWrap = false;
+  bool AutoSize = false;  // fit the width (and height) to the caption when it is set
+  bool BackTransparent = true;
+  COLORREF BackColor = vbWhite;
+  // Width of the caption in the label's font (for layouts "fitted to its caption").
+  int CaptionWidth() const;
+  void Paint(QImage& frame, QPoint origin) const override;
+
+ private:
+  QString caption_;
+};
+
+// The image control: shows a picture at its own size.
+class ImageBox : public Control {
+ public:
+  explicit ImageBox(QString name);
+  bool LoadPicture(const QString& path);  // takes the picture's size
+  void Clear();
+  void Paint(QImage& frame, QPoint origin) const override;
+
+ private:
+  QImage image_;
+};
+
+// Loads a .bmp into a 32-bit image with its exact colours; empty on any failure.
+QImage LoadBmp(const QString& path);
+
+// ---- the composed game screen -------------------------------------------------------------------
+// The root is the main window's client area (black). Present() composes every shown control in
+// z-order and hands the frame to the presenter (the widget, or the headless frame writer).
+class Screen {
+ public:
+  static Screen& Instance();
+  void SetRoot(Control* root, int width, int height, COLORREF background);
+  Control* Root() const { return root_; }
+  QSize Size() const { return size_; }
+  QImage Compose() const;
+  void Present();       // compose and present now
+  void MarkDirty() { dirty_ = true; }
+  bool Dirty() const { return dirty_; }
+  void PresentIfDirty();  // called after each event and timer tick
+  // The topmost shown, enabled control under the frame position (nullptr: the root's area).
+  Control* HitTest(QPoint framePos) const;
+  using Presenter = std::function<void(const QImage& frame)>;
+  void AddPresenter(Presenter p);
+  void ClearPresenters();
+
+ private:
+  Control* root_ = nullptr;
+  QSize size_;
+  COLORREF background_ = vbBlack;
+  bool dirty_ = false;
+  std::vector<Presenter> presenters_;
+};
+
+// ---- timers ------------------------------------------------------------------------------------
+// Runs on the UI thread, on the real or the virtual clock. The Timer event is not entered again
+// while it runs. Enabling (or changing the interval) restarts the period.
+class Timer {
+ public:
+  explicit Timer(QString name, int intervalMs = 0);
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+  QString Name;
+  int Interval() const { return interval_; }
+  void SetInterval(int ms);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  std::function<void()> Tick;
+
+  // Scheduler internals.
+  DWORD due = 0;
+  bool running = false;
+
+ private:
+  int interval_;
+  bool enabled_ = false;
+};
+
+// ---- menus -------------------------------------------------------------------------------------
+struct MenuItem {
+  explicit MenuItem(QString name, QString caption = {}) : Name(std::move(name)), Caption(std::move(caption)) {}
+  QString Name;
+  QString Caption;
+  bool Visible = true;
+  bool Enabled = true;
+  bool Checked = false;
+  std::function<void()> Click;
+  std::vector<MenuItem*> Items;  // sub-items, in order
+};
+
+// ---- message boxes -----------------------------------------------------------------------------
+constexpr int vbOKOnly = 0;
+constexpr int vbOKCancel = 1;
+constexpr int vbCritical = 16;
+constexpr int vbQuestion = 32;
+constexpr int vbExclamation = 48;  // the warning icon
+constexpr int vbInformation = 64;
+constexpr int vbOK = 1;
+constexpr int vbCancel = 2;
+// One service for every message box: a real dialog, or the next scripted answer in headless runs
+// and tests. Every box and its answer goes to the trace.
+int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = {});
+// Scripted answers: "OK"/"Cancel" (vbOK/vbCancel); when the list runs out, OK.
+void SetScriptedAnswers(std::vector<int> answers);
+void ClearScriptedAnswers();  // back to real dialogs
+void Beep();
+
+// ---- trace ---------------------------------------------------------------------------------------
+// One line per event: "<virtual ms> <kind> <detail>". Off unless a sink is set.
+void SetTraceSink(std::function<void(const QString& line)> sink);
+bool TraceOn();
+void Trace(const QString& kind, const QString& detail = {});
+
+// ---- event loop and program services -------------------------------------------------------------
+struct App {
+  // Handles pending window events and due timers (never re-entering a running timer).
+  static void DoEvents();
+  // Runs the event loop until the program ends or, in virtual time, until `untilMs` (0: forever).
+  static int Run(DWORD untilMs = 0);
+  static bool PrevInstance();  // another copy of the program is running
+  static QString Path();       // the program's directory, without a trailing separator
+  static void SetPath(const QString& dir);  // content directory override (tests, headless runs)
+  static QString Command();    // the command-line text
+  static void SetCommand(const QString& text);
+  static QSize ScreenSize();   // pixels
+  static int TwipsPerPixel() { return 15; }
+  static QStringList ScreenFonts();
+  static void Randomize(uint32_t seed);
+  static double Rnd();  // [0, 1)
+  static bool Headless();
+  static void SetHeadless(bool on);
+  // Ends the process (after the one shutdown path has run). Tests install a handler that throws
+  // ProgramEnded so the harness sees that the program ended and how.
+  [[noreturn]] static void EndProcess(int code);
+  static void SetEndHandler(std::function<void(int code)> handler);
+};
+
+struct ProgramEnded {
+  int code;
+};
+
+}  // namespace forms
