@@ -1,0 +1,375 @@
+// The one raster-operation engine behind BitBlt, StretchBlt and PatBlt.
+//
+// Every row is brought into the destination's working format first (32-bit words for colour and
+// 24-bit destinations, 0/1 bytes for one-bit ones), then combined word by word through the ROP3
+// truth table. The generic path evaluates the eight minterms with masks; the named codes have
+// hand-written expressions that must agree with it (the tests run both). SRCCOPY between equal
+// formats is a plain row copy.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "internal.h"
+
+namespace plat {
+namespace {
+
+std::atomic<bool> g_fastPaths{true};
+
+template <class T>
+constexpr T OutMask() {
+  if constexpr (sizeof(T) == 4) {
+    return kRgbMask;
+  } else {
+    return 1;
+  }
+}
+
+template <class T, class F>
+void RunRow(T* d, const T* s, const T* p, int n, F f) {
+  constexpr T m = OutMask<T>();
+  for (int i = 0; i < n; ++i) d[i] = static_cast<T>(f(p[i], s[i], d[i]) & m);
+}
+
+// Truth table over (P, S, D): bit (P<<2 | S<<1 | D) of the table byte is the result.
+template <class T>
+struct GenericRop {
+  T k0, k1, k2, k3, k4, k5, k6, k7;
+  explicit GenericRop(uint8_t t)
+      : k0(Mask(t, 0)),
+        k1(Mask(t, 1)),
+        k2(Mask(t, 2)),
+        k3(Mask(t, 3)),
+        k4(Mask(t, 4)),
+        k5(Mask(t, 5)),
+        k6(Mask(t, 6)),
+        k7(Mask(t, 7)) {}
+  static T Mask(uint8_t t, int m) { return ((t >> m) & 1) ? static_cast<T>(~T{0}) : T{0}; }
+  T operator()(T p, T s, T d) const {
+    const T np = static_cast<T>(~p), ns = static_cast<T>(~s), nd = static_cast<T>(~d);
+    return static_cast<T>((k0 & np & ns & nd) | (k1 & np & ns & d) | (k2 & np & s & nd) | (k3 & np & s & d) |
+                          (k4 & p & ns & nd) | (k5 & p & ns & d) | (k6 & p & s & nd) | (k7 & p & s & d));
+  }
+};
+
+template <class T>
+void ApplyRow(uint8_t t, T* d, const T* s, const T* p, int n) {
+  if (g_fastPaths.load(std::memory_order_relaxed)) {
+    switch (t) {
+      case 0x00:
+        RunRow(d, s, p, n, [](T, T, T) { return T{0}; });
+        return;
+      case 0xFF:
+        RunRow(d, s, p, n, [](T, T, T) { return static_cast<T>(~T{0}); });
+        return;
+      case 0xCC:
+        RunRow(d, s, p, n, [](T, T s_, T) { return s_; });
+        return;
+      case 0xEE:
+        RunRow(d, s, p, n, [](T, T s_, T d_) { return static_cast<T>(s_ | d_); });
+        return;
+      case 0x88:
+        RunRow(d, s, p, n, [](T, T s_, T d_) { return static_cast<T>(s_ & d_); });
+        return;
+      case 0x66:
+        RunRow(d, s, p, n, [](T, T s_, T d_) { return static_cast<T>(s_ ^ d_); });
+        return;
+      case 0x44:
+        RunRow(d, s, p, n, [](T, T s_, T d_) { return static_cast<T>(s_ & ~d_); });
+        return;
+      case 0x33:
+        RunRow(d, s, p, n, [](T, T s_, T) { return static_cast<T>(~s_); });
+        return;
+      case 0x11:
+        RunRow(d, s, p, n, [](T, T s_, T d_) { return static_cast<T>(~(s_ | d_)); });
+        return;
+      case 0xC0:
+        RunRow(d, s, p, n, [](T p_, T s_, T) { return static_cast<T>(p_ & s_); });
+        return;
+      case 0xBB:
+        RunRow(d, s, p, n, [](T, T s_, T d_) { return static_cast<T>(~s_ | d_); });
+        return;
+      case 0xF0:
+        RunRow(d, s, p, n, [](T p_, T, T) { return p_; });
+        return;
+      case 0xFB:
+        RunRow(d, s, p, n, [](T p_, T s_, T d_) { return static_cast<T>(p_ | ~s_ | d_); });
+        return;
+      case 0x5A:
+        RunRow(d, s, p, n, [](T p_, T, T d_) { return static_cast<T>(p_ ^ d_); });
+        return;
+      case 0x55:
+        RunRow(d, s, p, n, [](T, T, T d_) { return static_cast<T>(~d_); });
+        return;
+      default:
+        break;
+    }
+  }
+  RunRow(d, s, p, n, GenericRop<T>(t));
+}
+
+// 24-bit rows: a pixel's blue, green, red bytes read as a little-endian word are 0x??RRGGBB, so
+// one unaligned load per pixel does; the last pixel of a row is read byte by byte so the load
+// never runs past the row.
+inline void Read24(const uint8_t* row, int x0, int n, uint32_t* out) {
+  const uint8_t* p = row + 3 * static_cast<ptrdiff_t>(x0);
+  int i = 0;
+  for (; i + 1 < n; ++i) {
+    uint32_t v;
+    std::memcpy(&v, p + 3 * i, 4);
+    out[i] = v & kRgbMask;
+  }
+  if (i < n) {
+    const uint8_t* q = p + 3 * i;
+    out[i] = q[0] | (uint32_t{q[1]} << 8) | (uint32_t{q[2]} << 16);
+  }
+}
+
+// Writing ascending with 4-byte stores is safe: the stray fourth byte lands on the next pixel,
+// which the next store overwrites; the last pixel is stored byte by byte so fill bytes stay.
+inline void Write24(uint8_t* row, int x0, int n, const uint32_t* in) {
+  uint8_t* p = row + 3 * static_cast<ptrdiff_t>(x0);
+  int i = 0;
+  for (; i + 1 < n; ++i) std::memcpy(p + 3 * i, &in[i], 4);
+  if (i < n) {
+    uint8_t* q = p + 3 * i;
+    const uint32_t v = in[i];
+    q[0] = static_cast<uint8_t>(v);
+    q[1] = static_cast<uint8_t>(v >> 8);
+    q[2] = static_cast<uint8_t>(v >> 16);
+  }
+}
+
+inline uint32_t Load24(const uint8_t* row, int x) {
+  const uint8_t* q = row + 3 * static_cast<ptrdiff_t>(x);
+  return q[0] | (uint32_t{q[1]} << 8) | (uint32_t{q[2]} << 16);
+}
+
+// Brings source row sy, columns sx.. (or the columns in xmap), into the working format T of the
+// destination. Returns a pointer straight into the source when no conversion is needed.
+template <class T>
+const T* FetchSource(const Surface& src, int sy, int sx, const int* xmap, int n, const BlitColors& c,
+                     T* tmp) {
+  const uint8_t* row = src.Row(sy);
+  if constexpr (sizeof(T) == 4) {
+    switch (src.format) {
+      case Format::Rgb32: {
+        const auto* r = reinterpret_cast<const uint32_t*>(row);
+        if (!xmap) return r + sx;
+        for (int i = 0; i < n; ++i) tmp[i] = r[xmap[i]];
+        return tmp;
+      }
+      case Format::Bgr24:
+        if (!xmap) {
+          Read24(row, sx, n, tmp);
+        } else {
+          for (int i = 0; i < n; ++i) tmp[i] = Load24(row, xmap[i]);
+        }
+        return tmp;
+      case Format::Mono: {
+        const uint32_t one = c.destBk, zero = c.destText;
+        if (!xmap) {
+          const uint8_t* r = row + sx;
+          for (int i = 0; i < n; ++i) tmp[i] = r[i] ? one : zero;
+        } else {
+          for (int i = 0; i < n; ++i) tmp[i] = row[xmap[i]] ? one : zero;
+        }
+        return tmp;
+      }
+    }
+  } else {
+    const uint32_t key = c.srcBk & kRgbMask;
+    switch (src.format) {
+      case Format::Mono:
+        if (!xmap) return row + sx;
+        for (int i = 0; i < n; ++i) tmp[i] = row[xmap[i]];
+        return tmp;
+      case Format::Rgb32: {
+        const auto* r = reinterpret_cast<const uint32_t*>(row);
+        if (!xmap) {
+          r += sx;
+          for (int i = 0; i < n; ++i) tmp[i] = (r[i] & kRgbMask) == key ? 1 : 0;
+        } else {
+          for (int i = 0; i < n; ++i) tmp[i] = (r[xmap[i]] & kRgbMask) == key ? 1 : 0;
+        }
+        return tmp;
+      }
+      case Format::Bgr24:
+        for (int i = 0; i < n; ++i) tmp[i] = Load24(row, xmap ? xmap[i] : sx + i) == key ? 1 : 0;
+        return tmp;
+    }
+  }
+  return tmp;
+}
+
+template <class T>
+T PatternPixel(const BrushPattern& b, int i, const BlitColors& c) {
+  const uint32_t v = b.px[static_cast<size_t>(i)];
+  if constexpr (sizeof(T) == 4) {
+    return b.mono ? (v ? c.destBk : c.destText) : (v & kRgbMask);
+  } else {
+    return b.mono ? static_cast<T>(v ? 1 : 0) : MonoFromPixel(v);
+  }
+}
+
+struct Plan {
+  Surface* dst;
+  const Surface* src;
+  int dx0, dy0, n, rows;  // clipped destination rectangle
+  int sx0, sy0;           // source of its top-left pixel (unscaled case)
+  const int* xmap;        // absolute source column per destination column, or null
+  const int* ymap;        // absolute source row per destination row, or null
+  const BrushPattern* pattern;
+  BlitColors colors;
+  uint8_t table;
+};
+
+template <class T>
+void Execute(const Plan& pl) {
+  const int n = pl.n;
+  const bool usesP = RopUsesPattern(pl.table), usesS = RopUsesSource(pl.table), usesD = RopUsesDest(pl.table);
+  const bool to24 = pl.dst->format == Format::Bgr24;
+  const bool fast = g_fastPaths.load(std::memory_order_relaxed);
+
+  std::vector<T> zero(static_cast<size_t>(n), T{0});
+  std::vector<T> srcTmp(usesS ? static_cast<size_t>(n) : 0);
+  std::vector<uint32_t> dstTmp(to24 ? static_cast<size_t>(n) : 0);
+  std::vector<T> pat;
+  if (usesP) {
+    pat.resize(static_cast<size_t>(8) * n);
+    for (int r = 0; r < 8; ++r) {
+      T* out = pat.data() + static_cast<size_t>(r) * n;
+      for (int i = 0; i < n; ++i)
+        out[i] = PatternPixel<T>(*pl.pattern, r * 8 + ((pl.dx0 + i) & 7), pl.colors);
+    }
+  }
+
+  for (int r = 0; r < pl.rows; ++r) {
+    const int y = pl.dy0 + r;
+    uint8_t* drow = pl.dst->Row(y);
+    if constexpr (sizeof(T) == 4) {
+      if (to24 && fast && pl.table == 0xCC && pl.src->format == Format::Bgr24 && !pl.xmap) {
+        std::memmove(drow + 3 * static_cast<ptrdiff_t>(pl.dx0),
+                     pl.src->Row(pl.ymap ? pl.ymap[r] : pl.sy0 + r) + 3 * static_cast<ptrdiff_t>(pl.sx0),
+                     3 * static_cast<size_t>(n));
+        continue;
+      }
+    }
+    const T* s = zero.data();
+    if (usesS) {
+      const int sy = pl.ymap ? pl.ymap[r] : pl.sy0 + r;
+      s = FetchSource<T>(*pl.src, sy, pl.sx0, pl.xmap, n, pl.colors, srcTmp.data());
+    }
+    const T* p = usesP ? pat.data() + static_cast<size_t>(y & 7) * n : zero.data();
+
+    if constexpr (sizeof(T) == 4) {
+      if (to24) {
+        if (fast && pl.table == 0xCC) {
+          Write24(drow, pl.dx0, n, s);
+          continue;
+        }
+        if (usesD) Read24(drow, pl.dx0, n, dstTmp.data());
+        ApplyRow<uint32_t>(pl.table, dstTmp.data(), s, p, n);
+        Write24(drow, pl.dx0, n, dstTmp.data());
+        continue;
+      }
+    }
+    T* d = reinterpret_cast<T*>(drow) + pl.dx0;
+    if (fast && pl.table == 0xCC) {
+      if (s != d) std::memmove(d, s, sizeof(T) * static_cast<size_t>(n));
+      continue;
+    }
+    ApplyRow<T>(pl.table, d, s, p, n);
+  }
+}
+
+// Destination columns [lo, hi) relative to the destination rectangle whose samples fall inside
+// [0, limit) of the source; samples are nearest-pixel, taken at the centre of each destination
+// pixel.
+inline int64_t Sample(int64_t j, int64_t srcStart, int64_t srcLen, int64_t dstLen) {
+  const int64_t num = (2 * j + 1) * srcLen;
+  const int64_t den = 2 * dstLen;
+  return srcStart + num / den;
+}
+
+}  // namespace
+
+void SetRopFastPaths(bool on) { g_fastPaths.store(on, std::memory_order_relaxed); }
+
+bool RasterOp(Surface& dst, int x, int y, int w, int h, const Surface* src, int sx, int sy, int sw, int sh,
+              const BrushPattern* pattern, const BlitColors& colors, DWORD rop) {
+  const uint8_t t = RopTable(rop);
+  const bool usesS = RopUsesSource(t);
+  const bool usesP = RopUsesPattern(t);
+  if (w < 0 || h < 0 || sw < 0 || sh < 0) return false;
+  if (usesS && !src) return false;
+  if (usesP && !pattern) return false;
+  if (w == 0 || h == 0) return true;
+  if (usesS && (sw == 0 || sh == 0)) return true;
+  const bool scaled = usesS && (sw != w || sh != h);
+
+  // Destination clip, relative to (x, y).
+  int64_t j0 = std::max<int64_t>(0, -int64_t{x});
+  int64_t j1 = std::min<int64_t>(w, int64_t{dst.width} - x);
+  int64_t i0 = std::max<int64_t>(0, -int64_t{y});
+  int64_t i1 = std::min<int64_t>(h, int64_t{dst.height} - y);
+  std::vector<int> xmap, ymap;
+  if (usesS && !scaled) {
+    j0 = std::max<int64_t>(j0, -int64_t{sx});
+    j1 = std::min<int64_t>(j1, int64_t{src->width} - sx);
+    i0 = std::max<int64_t>(i0, -int64_t{sy});
+    i1 = std::min<int64_t>(i1, int64_t{src->height} - sy);
+  } else if (scaled) {
+    // Samples grow with the column, so the valid columns form one run.
+    while (j0 < j1 && Sample(j0, sx, sw, w) < 0) ++j0;
+    while (j1 > j0 && Sample(j1 - 1, sx, sw, w) >= src->width) --j1;
+    while (i0 < i1 && Sample(i0, sy, sh, h) < 0) ++i0;
+    while (i1 > i0 && Sample(i1 - 1, sy, sh, h) >= src->height) --i1;
+  }
+  if (j1 <= j0 || i1 <= i0) return true;
+
+  Plan pl{};
+  pl.dst = &dst;
+  pl.src = src;
+  pl.dx0 = static_cast<int>(x + j0);
+  pl.dy0 = static_cast<int>(y + i0);
+  pl.n = static_cast<int>(j1 - j0);
+  pl.rows = static_cast<int>(i1 - i0);
+  pl.pattern = pattern;
+  pl.colors = colors;
+  pl.table = t;
+  if (usesS && !scaled) {
+    pl.sx0 = static_cast<int>(sx + j0);
+    pl.sy0 = static_cast<int>(sy + i0);
+  }
+  if (scaled) {
+    xmap.resize(static_cast<size_t>(pl.n));
+    ymap.resize(static_cast<size_t>(pl.rows));
+    for (int k = 0; k < pl.n; ++k) xmap[static_cast<size_t>(k)] = static_cast<int>(Sample(j0 + k, sx, sw, w));
+    for (int k = 0; k < pl.rows; ++k)
+      ymap[static_cast<size_t>(k)] = static_cast<int>(Sample(i0 + k, sy, sh, h));
+    pl.xmap = xmap.data();
+    pl.ymap = ymap.data();
+  }
+
+  // A blit within one bitmap reads a snapshot unless every pixel reads only its own place.
+  std::vector<uint8_t> snapshotBits;
+  Surface snapshot;
+  if (usesS && src->bits == dst.bits && (scaled || pl.sx0 != pl.dx0 || pl.sy0 != pl.dy0)) {
+    const size_t bytes = static_cast<size_t>(src->stride) * static_cast<size_t>(src->height);
+    snapshotBits.assign(src->bits, src->bits + bytes);
+    snapshot = *src;
+    snapshot.bits = snapshotBits.data();
+    pl.src = &snapshot;
+  }
+
+  if (dst.format == Format::Mono) {
+    Execute<uint8_t>(pl);
+  } else {
+    Execute<uint32_t>(pl);
+  }
+  return true;
+}
+
+}  // namespace plat
