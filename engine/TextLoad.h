@@ -18,6 +18,10 @@ QString SplitAt(QString& text, QChar delimiter);
 // ---- labels ----
 void FindLabel(const QString& label);  // jumps; reports the label error when missing
 
+// ---- flags ----
+// A FLAG / FLG statement: sets or tests a flag; the flag error is shown and the script goes on.
+void RunFlagCommand(const QString& argument);
+
 // ---- calendar and debug monitor ----
 void StepDate();
 void RefreshDebugMonitor();
@@ -33,6 +37,9 @@ QString ResolvePath(const QString& name);
 // AddBmpExt + ResolvePath.
 inline QString ResolvePicture(const QString& name) { return ResolvePath(AddBmpExt(name)); }
 QString PrepareScenarioFile(const QString& name);
+// Writes the plain scenario file from its scrambled form (engine/Scramble.h); nothing when the
+// scrambled file is missing or empty. Reseeds the program's random generator from byte 0.
+void DescrambleFile(const QString& scrambledPath, const QString& plainPath);
 
 // Opens `path` (a full path from PrepareScenarioFile) as the scenario being read (intScnFile),
 // closing the previous one; CloseScenarioFile closes it at shutdown.

@@ -1,0 +1,57 @@
+// Pieces of the engine shared between its source files and its tests; not for other subsystems.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class ScenarioReader;
+
+namespace engine {
+
+// Where a run that never reaches a waiting command is cut off: lines read since the outermost
+// ReadNextLine call began, and ReadNextLine calls active at once (LOGO reading on through SCN,
+// SCROLL / SLID / END letting a demo tick in). Either limit ends in the script error report.
+constexpr int64_t kLineBudget = 1'000'000;
+constexpr int kMaxNesting = 64;
+
+// The operations the command rows hand their work to (engine/operations.h). Tests put recorders
+// in their place to see what the dispatcher passes on, whatever subsystems are linked.
+struct Operations {
+  void (*GrpCommand)(const QString& picture);
+  void (*ChrCommand)(const QString& picture, int32_t x, int32_t y);
+  void (*CchrCommand)(const QString& picture, int32_t x, int32_t y);
+  void (*ChrGclsCommand)();
+  void (*GclsCommand)(const QString& mode, const QString& picture);
+  void (*ZoomScreen)(uint8_t kind);
+  void (*ScrollCommand)(uint8_t kind, const QString& picture, bool hasPicture);
+  void (*SlideInPicture)(const QString& picture, int16_t kind);
+  void (*PunchScreen)();
+  void (*ShowMessage)(const QString& text);
+  void (*NameCommand)(const QString& argument);
+  void (*TextSizeCommand)(float points);
+  void (*SetChoice)(int index, const QString& caption, const QString& label);
+  void (*ShowChoices)();
+  void (*MidiCommand)(const QString& argument);
+  void (*WaveCommand)(const QString& argument);
+  void (*CdaCommand)(const QString& argument);
+  void (*LogoCommand)();
+  void (*ShowBookmarkScreen)();
+  void (*ShowLinerNotes)();
+  void (*ShowMap)();
+  void (*PlayEnding)();
+};
+Operations RealOperations();
+Operations& Ops();
+
+ScenarioReader& ScenarioFile();  // intScnFile
+bool InsideCommand();            // a command row is being performed
+
+// The content directory (strAppPath once start-up has set it), ending in "/".
+QString ContentDir();
+// A name that can only mean a file directly inside the content directory.
+bool IsBareContentName(const QString& name);
+// The file's name as it lies on disk (matched without regard to case), or a null string.
+QString FindContentFile(const QString& name);
+
+}  // namespace engine

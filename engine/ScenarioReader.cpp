@@ -1,0 +1,47 @@
+#include "engine/ScenarioReader.h"
+
+#include <QFile>
+
+#include <cstring>
+
+ScenarioReader::ScenarioReader() : decoder_("CP932", QStringConverter::Flag::Stateless) {}
+
+bool ScenarioReader::Open(const QString& path) {
+  Close();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  QByteArray data = file.readAll();
+  if (file.error() != QFileDevice::NoError) return false;
+  data_ = std::move(data);
+  open_ = true;
+  return true;
+}
+
+void ScenarioReader::Close() {
+  data_.clear();
+  pos_ = 0;
+  open_ = false;
+  ++generation_;
+}
+
+bool ScenarioReader::ReadLine(QByteArrayView& line) {
+  const qsizetype size = data_.size();
+  if (pos_ >= size) return false;
+  const char* begin = data_.constData() + pos_;
+  const void* cr = std::memchr(begin, '\r', static_cast<size_t>(size - pos_));
+  if (!cr) {
+    line = QByteArrayView(begin, size - pos_);
+    pos_ = size;
+    return true;
+  }
+  const qsizetype end = static_cast<const char*>(cr) - data_.constData();
+  line = QByteArrayView(begin, end - pos_);
+  pos_ = end + 1;
+  if (pos_ < size && data_[pos_] == '\n') ++pos_;
+  return true;
+}
+
+void ScenarioReader::Seek(int64_t pos) {
+  if (pos < 0) pos = 0;
+  pos_ = pos > data_.size() ? data_.size() : static_cast<qsizetype>(pos);
+}

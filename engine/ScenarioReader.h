@@ -1,0 +1,44 @@
+// The one way scenario files are read: raw lines with byte positions, decoded from code page 932
+// one line at a time. A line ends at CR LF or at a lone CR; the last line needs no end. A lone LF
+// is an ordinary character of the line, as the original line input treats it. Line ends and the
+// field characters ":" and "|" are ASCII and never the second byte of a CP932 character, so lines
+// can be cut before decoding, while fields are split only after it.
+//
+// The file is read into memory when it is opened: scenario files are small, positions then stay
+// exact whatever else happens on disk, and label search needs no re-reading.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
+
+#include <cstdint>
+
+class ScenarioReader {
+ public:
+  ScenarioReader();
+
+  bool Open(const QString& path);  // false if it cannot be read; the reader is then closed
+  void Close();
+  bool IsOpen() const { return open_; }
+  bool AtEnd() const { return pos_ >= data_.size(); }
+
+  // The next line without its end; false at the end of the file (or when closed).
+  bool ReadLine(QByteArrayView& line);
+  // Byte offset of the next unread byte, from 0.
+  int64_t Tell() const { return pos_; }
+  // Moves to a byte offset; a position past the end leaves the reader at its end.
+  void Seek(int64_t pos);
+  // Changes with every Open, so caches tied to one file's contents can tell it is another file.
+  uint64_t Generation() const { return generation_; }
+
+  QString Decode(QByteArrayView line) { return decoder_.decode(line); }
+
+ private:
+  QByteArray data_;
+  qsizetype pos_ = 0;
+  bool open_ = false;
+  uint64_t generation_ = 0;
+  QStringDecoder decoder_;
+};

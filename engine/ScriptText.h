@@ -1,0 +1,49 @@
+// Text helpers of the scenario language: trimming, field splitting and the number conversion that
+// every numeric argument goes through.
+//
+// Settled choices:
+// - Only U+0020 counts as a space when lines, command words, fields and numbers are trimmed. The
+//   full-width space U+3000 is text: Japanese prose indents paragraphs with it, and a text line
+//   keeps that indentation.
+// - Numbers: optional spaces, an optional "+" or "-", decimal digits with an optional fraction
+//   ("12", " -3 ", "2.5", ".5", "7."), optional spaces. No exponents, hexadecimal or digit
+//   grouping, and no full-width digits. A fraction is rounded to the nearest integer, a half to the
+//   even neighbour, before the range check, so "255.5" does not fit a byte while "254.5" gives 254.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace script {
+
+QString TrimSpaces(const QString& text);  // U+0020 at both ends
+
+// Splits at the first "|": head before it, rest after it. False (head = whole text, rest empty)
+// when the text holds no "|".
+bool SplitField(const QString& text, QString& head, QString& rest);
+
+// The number conversion. nullopt when the text is not a number or the rounded value lies outside
+// [min, max].
+std::optional<int64_t> ToInteger(const QString& text, int64_t min, int64_t max);
+inline std::optional<uint8_t> ToByte(const QString& text) {
+  auto v = ToInteger(text, 0, 255);
+  return v ? std::optional<uint8_t>(static_cast<uint8_t>(*v)) : std::nullopt;
+}
+inline std::optional<int16_t> ToInt16(const QString& text) {
+  auto v = ToInteger(text, INT16_MIN, INT16_MAX);
+  return v ? std::optional<int16_t>(static_cast<int16_t>(*v)) : std::nullopt;
+}
+inline std::optional<int32_t> ToInt32(const QString& text) {
+  auto v = ToInteger(text, INT32_MIN, INT32_MAX);
+  return v ? std::optional<int32_t>(static_cast<int32_t>(*v)) : std::nullopt;
+}
+// Single precision, same syntax, not rounded; nullopt beyond the float range.
+std::optional<float> ToSingle(const QString& text);
+
+// Index drawn by RND and RNDSCN from r in [0, 1) over k + 1 alternatives: r * k rounded to the
+// nearest integer, a half to the even neighbour (so the first and last come up half as often).
+int RandomIndex(double r, int k);
+
+}  // namespace script

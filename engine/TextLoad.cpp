@@ -1,0 +1,485 @@
+// The script runner and the dispatcher: reads scenario lines, hands each to its command row, and
+// keeps the control flow (labels, calls, loops, scenario switches, random branches) and the flags.
+//
+// Settled choices:
+// - A run of continuing commands is read in a loop, not by recursion: a row that reads on returns
+//   to the loop, which checks the gates again before the next read, exactly the order a call of
+//   ReadNextLine at the end of the row would give. Recursion is left only where a row runs
+//   another command that reads on (LOGO's SCN) or lets events in; engine::kMaxNesting bounds it.
+// - A jump that never reaches a waiting command is cut off after engine::kLineBudget lines read
+//   in one go and ends in the script error report.
+// - Label names compare with Unicode case folding (full-width Latin letters fold too); width,
+//   hiragana and katakana are not made equal: labels are identifiers, not prose.
+// - Message boxes use the service's default caption, the program's title.
+#include "engine/TextLoad.h"
+
+#include <QHash>
+#include <QLatin1StringView>
+#include <QStringList>
+
+#include <array>
+
+#include "engine/EngineInternal.h"
+#include "engine/ScenarioReader.h"
+#include "engine/ScriptText.h"
+#include "engine/operations.h"
+#include "frmMain.h"
+
+using script::SplitField;
+using script::TrimSpaces;
+
+namespace {
+
+int g_nesting = 0;        // active ReadNextLine calls
+int g_commandDepth = 0;   // command rows being performed
+int64_t g_linesRead = 0;  // lines read since the outermost ReadNextLine began
+
+struct Counted {
+  explicit Counted(int& counter) : counter_(counter) { ++counter_; }
+  ~Counted() { --counter_; }
+  Counted(const Counted&) = delete;
+  Counted& operator=(const Counted&) = delete;
+  int& counter_;
+};
+
+const QString kScriptErrorText = QStringLiteral("シナリオ記述エラー\n\nEXIT:がありません");
+const QString kLabelErrorText = QStringLiteral("シナリオ記述エラー\n\n無効なラベル名の指定があります");
+const QString kFlagErrorText = QStringLiteral(
+    "シナリオ記述エラー\n\nフラグの値が不正です\n0 から 255 "
+    "の間に設定して下さい\nＯＫを押すとそのまま続行します");
+
+// The fatal reports end here: forced close through the one shutdown path, which ends the process.
+[[noreturn]] void EndProgram(int code) {
+  G().blnForceQuit = true;
+  if (frmMainExists()) frmMain().Close();
+  forms::App::EndProcess(code);
+}
+
+[[noreturn]] void LabelError(const QString& label) {
+  forms::Trace(QStringLiteral("error"), "label " + label);
+  forms::MsgBox(kLabelErrorText, forms::vbOKOnly | forms::vbExclamation);
+  EndProgram(1);
+}
+
+void FlagError(const QString& statement) {
+  forms::Trace(QStringLiteral("error"), "flag " + statement);
+  forms::MsgBox(kFlagErrorText, forms::vbOKOnly | forms::vbExclamation);
+}
+
+template <typename T>
+T Required(const std::optional<T>& value) {
+  if (!value) ScriptError();
+  return *value;
+}
+
+// ---- labels: an index of the open file, built by one pass on the first search ----
+
+struct LabelIndex {
+  uint64_t generation = UINT64_MAX;
+  QHash<QString, int64_t> after;  // folded name -> position of the line after the label line
+};
+
+LabelIndex& Labels() {
+  static LabelIndex index;
+  return index;
+}
+
+// The name of a label line ("*" before the first ":", spaces around it), checked on the raw
+// bytes: spaces, "*" and ":" are ASCII and cannot be part of a double-byte character.
+bool LabelLineName(QByteArrayView line, QByteArrayView& name) {
+  qsizetype i = 0, n = line.size();
+  while (n > 0 && line[n - 1] == ' ') --n;
+  while (i < n && line[i] == ' ') ++i;
+  if (i >= n || line[i] != '*') return false;
+  ++i;
+  while (i < n && line[i] == ' ') ++i;
+  if (i >= n || line[i] != ':') return false;
+  name = line.sliced(i + 1, n - i - 1);
+  return true;
+}
+
+void BuildLabelIndex(ScenarioReader& reader, LabelIndex& index) {
+  index.after.clear();
+  index.generation = reader.Generation();
+  reader.Seek(0);
+  QByteArrayView line, name;
+  while (reader.ReadLine(line)) {
+    if (!LabelLineName(line, name)) continue;
+    // The first label of a name from the top wins.
+    const QString key = reader.Decode(name).toCaseFolded();
+    if (!index.after.contains(key)) index.after.insert(key, reader.Tell());
+  }
+}
+
+// ---- reading ----
+
+bool GateHolds() {
+  const frmMain_t& f = frmMain();
+  return f.tmrLogo.Enabled() || f.intTextPos > 0 || f.intGclsType != 0 || f.blnSelecting || f.blnMapMode ||
+         f.blnLinerMode || f.blnShioriMode;
+}
+
+// The next line of length > 0, split into command and argument; false at the end of the file.
+bool NextLine(QString& command, QString& argument) {
+  ScenarioReader& reader = engine::ScenarioFile();
+  QByteArrayView raw;
+  do {
+    if (!reader.ReadLine(raw)) return false;
+    if (++g_linesRead > engine::kLineBudget) ScriptError();
+  } while (raw.isEmpty());
+  argument = TrimSpaces(reader.Decode(raw));
+  command = TrimSpaces(SplitAt(argument, u':')).toUpper();
+  return true;
+}
+
+void OpenScenario(const QString& name) { OpenScenarioFile(PrepareScenarioFile(name)); }
+
+// RND and RNDSCN: 2 to 10 alternatives separated by "|".
+QString DrawAlternative(const QString& argument) {
+  const QStringList alternatives = argument.split(u'|');
+  const int k = static_cast<int>(alternatives.size()) - 1;
+  if (k < 1 || alternatives.size() > 10) ScriptError();
+  return alternatives[script::RandomIndex(forms::App::Rnd(), k)];
+}
+
+// CHR and CCHR: picture ["|" x ["|" y]], x and y 32-bit, 0 when left out.
+struct Placed {
+  QString picture;
+  int32_t x = 0, y = 0;
+};
+Placed PlacedPicture(const QString& argument) {
+  Placed p;
+  QString rest;
+  if (!SplitField(argument, p.picture, rest)) return p;
+  QString xText, yText;
+  const bool hasY = SplitField(rest, xText, yText);
+  p.x = Required(script::ToInt32(xText));
+  if (hasY) p.y = Required(script::ToInt32(yText));
+  return p;
+}
+
+void SelectRow(int index, QString& selLabel, const QString& argument) {
+  QString caption, label;
+  if (!SplitField(argument, caption, label)) ScriptError();
+  selLabel = label;
+  engine::Ops().SetChoice(index, caption, label);
+}
+
+// ---- the command table ----
+
+enum class Flow : uint8_t { ReadsOn, Waits };
+
+struct CommandRow {
+  QLatin1StringView word;
+  void (*perform)(QString& argument);
+  Flow flow;
+};
+
+void Nothing(QString&) {}
+
+// In the order the dispatcher tests them; the first equal word runs.
+const std::array<CommandRow, 43> kCommands{{
+    {QLatin1StringView("SLID"),
+     [](QString& a) {
+       QString kind, picture;
+       SplitField(a, kind, picture);
+       engine::Ops().SlideInPicture(picture, Required(script::ToInt16(kind)));
+     },
+     Flow::Waits},
+    {QLatin1StringView("LOGO"),
+     [](QString&) {
+       engine::Ops().LogoCommand();
+       QString first = QStringLiteral("OPEN.SCN");
+       RunCommand(QStringLiteral("SCN"), first);
+       frmMain().tmrDemo.SetEnabled(true);
+     },
+     Flow::Waits},  // it has read on through SCN already
+    {QLatin1StringView("LOAD"),
+     [](QString&) {
+       frmMain().blnLoadMode = true;
+       engine::Ops().ShowBookmarkScreen();
+     },
+     Flow::Waits},
+    {QLatin1StringView("SAVE"), [](QString&) { engine::Ops().ShowBookmarkScreen(); }, Flow::Waits},
+    {QLatin1StringView("LINER"),
+     [](QString&) {
+       frmMain().blnLinerMode = true;
+       engine::Ops().ShowLinerNotes();
+     },
+     Flow::Waits},
+    {QLatin1StringView("ZOOM"), [](QString& a) { engine::Ops().ZoomScreen(Required(script::ToByte(a))); },
+     Flow::Waits},
+    {QLatin1StringView("CALL"),
+     [](QString& a) {
+       // 1-based, as the position of a file opened for line input counts.
+       frmMain().lngCallPos = static_cast<int32_t>(engine::ScenarioFile().Tell() + 1);
+       FindLabel(a);
+     },
+     Flow::ReadsOn},
+    {QLatin1StringView("ENDCALL"),
+     [](QString&) {
+       if (frmMain().lngCallPos < 1) ScriptError();  // no CALL yet: 0 is not a position
+       engine::ScenarioFile().Seek(frmMain().lngCallPos - 1);
+     },
+     Flow::ReadsOn},
+    {QLatin1StringView("MAP"),
+     [](QString&) {
+       frmMain().intTextPos = 0;
+       engine::Ops().ShowMap();
+     },
+     Flow::Waits},
+    {QLatin1StringView("DATEUP"), [](QString&) { StepDate(); }, Flow::ReadsOn},
+    {QLatin1StringView("DATEON"), [](QString&) { frmMain().PicDate.SetVisible(true); }, Flow::ReadsOn},
+    {QLatin1StringView("DATEOFF"), [](QString&) { frmMain().PicDate.SetVisible(false); }, Flow::ReadsOn},
+    {QLatin1StringView("CCHR"),
+     [](QString& a) {
+       const Placed p = PlacedPicture(a);
+       engine::Ops().CchrCommand(p.picture, p.x, p.y);
+     },
+     Flow::Waits},
+    {QLatin1StringView("EXIT"), [](QString&) { EndProgram(0); }, Flow::Waits},
+    {QLatin1StringView("TITLE"), Nothing, Flow::ReadsOn},
+    {QLatin1StringView("AUTHOR"), Nothing, Flow::ReadsOn},
+    {QLatin1StringView("MEMO"), Nothing, Flow::ReadsOn},
+    {QLatin1StringView("RND"), [](QString& a) { FindLabel(DrawAlternative(a)); }, Flow::ReadsOn},
+    {QLatin1StringView("RNDSCN"), [](QString& a) { OpenScenario(DrawAlternative(a)); }, Flow::ReadsOn},
+    {QLatin1StringView("*"), Nothing, Flow::ReadsOn},
+    {QLatin1StringView("END"), [](QString&) { engine::Ops().PlayEnding(); }, Flow::Waits},
+    {QLatin1StringView("SCN"),
+     [](QString& a) {
+       QString file, label;
+       const bool hasLabel = SplitField(a, file, label);
+       OpenScenario(file);
+       if (hasLabel) FindLabel(label);
+     },
+     Flow::ReadsOn},
+    {QLatin1StringView("CNT"), [](QString& a) { frmMain().bytLoopCount = Required(script::ToByte(a)); },
+     Flow::ReadsOn},
+    {QLatin1StringView("LOOP"),
+     [](QString& a) {
+       if (frmMain().bytLoopCount > 1) {
+         --frmMain().bytLoopCount;
+         FindLabel(a);
+       }
+     },
+     Flow::ReadsOn},
+    {QLatin1StringView("GOTO"), [](QString& a) { FindLabel(a); }, Flow::ReadsOn},
+    {QLatin1StringView("FLAG"), [](QString& a) { RunFlagCommand(a); }, Flow::ReadsOn},
+    {QLatin1StringView("FLG"), [](QString& a) { RunFlagCommand(a); }, Flow::ReadsOn},
+    {QLatin1StringView("MIDI"), [](QString& a) { engine::Ops().MidiCommand(a); }, Flow::ReadsOn},
+    {QLatin1StringView("WAVE"), [](QString& a) { engine::Ops().WaveCommand(a); }, Flow::ReadsOn},
+    {QLatin1StringView("CDA"), [](QString& a) { engine::Ops().CdaCommand(a); }, Flow::ReadsOn},
+    {QLatin1StringView("SELECT1"), [](QString& a) { SelectRow(1, G().strSelLabel1, a); }, Flow::ReadsOn},
+    {QLatin1StringView("SELECT2"), [](QString& a) { SelectRow(2, G().strSelLabel2, a); }, Flow::ReadsOn},
+    {QLatin1StringView("SELECT3"),
+     [](QString& a) {
+       SelectRow(3, G().strSelLabel3, a);
+       frmMain_t& f = frmMain();
+       f.intTextPos = 0;
+       G().bytKeySel = 0;
+       f.PicName.SetVisible(false);
+       f.lblAddText.SetVisible(false);
+       f.blnSelecting = true;
+       engine::Ops().ShowChoices();
+     },
+     Flow::Waits},
+    {QLatin1StringView("GCLS"),
+     [](QString& a) {
+       QString mode, picture;
+       SplitField(a, mode, picture);
+       engine::Ops().GclsCommand(mode, picture);
+     },
+     Flow::Waits},
+    {QLatin1StringView("GRP"), [](QString& a) { engine::Ops().GrpCommand(a); }, Flow::Waits},
+    {QLatin1StringView("CHRGCLS"), [](QString&) { engine::Ops().ChrGclsCommand(); }, Flow::ReadsOn},
+    {QLatin1StringView("TEXTSIZE"),
+     [](QString& a) { engine::Ops().TextSizeCommand(a.isEmpty() ? 18.0f : Required(script::ToSingle(a))); },
+     Flow::ReadsOn},
+    {QLatin1StringView("FONTSIZE"),
+     [](QString& a) { engine::Ops().TextSizeCommand(a.isEmpty() ? 18.0f : Required(script::ToSingle(a))); },
+     Flow::ReadsOn},
+    {QLatin1StringView("CHR"),
+     [](QString& a) {
+       const Placed p = PlacedPicture(a);
+       engine::Ops().ChrCommand(p.picture, p.x, p.y);
+     },
+     Flow::Waits},
+    {QLatin1StringView("PUNCH"), [](QString&) { engine::Ops().PunchScreen(); }, Flow::ReadsOn},
+    {QLatin1StringView("SCROLL"),
+     [](QString& a) {
+       QString kind, picture;
+       const bool hasPicture = SplitField(a, kind, picture);
+       engine::Ops().ScrollCommand(Required(script::ToByte(kind)), picture, hasPicture);
+     },
+     Flow::Waits},
+    {QLatin1StringView("NAME"), [](QString& a) { engine::Ops().NameCommand(a); }, Flow::ReadsOn},
+    {QLatin1StringView(""), [](QString& a) { engine::Ops().ShowMessage(a); }, Flow::Waits},  // a text line
+}};
+
+// Performs one command row; an unknown word does nothing and waits.
+Flow Dispatch(const QString& command, QString& argument) {
+  Counted inside(g_commandDepth);
+  frmMain_t& f = frmMain();
+  if (f.mnuTxtSpeed.Checked) f.lblAddText.SetVisible(true);
+  if (forms::TraceOn()) forms::Trace(QStringLiteral("cmd"), command + u':' + argument);
+  for (const CommandRow& row : kCommands) {
+    if (command == row.word) {
+      row.perform(argument);
+      return row.flow;
+    }
+  }
+  return Flow::Waits;
+}
+
+}  // namespace
+
+namespace engine {
+
+Operations RealOperations() {
+  return Operations{::GrpCommand,  ::ChrCommand,  ::CchrCommand,        ::ChrGclsCommand,
+                    ::GclsCommand, ::ZoomScreen,  ::ScrollCommand,      ::SlideInPicture,
+                    ::PunchScreen, ::ShowMessage, ::NameCommand,        ::TextSizeCommand,
+                    ::SetChoice,   ::ShowChoices, ::MidiCommand,        ::WaveCommand,
+                    ::CdaCommand,  ::LogoCommand, ::ShowBookmarkScreen, ::ShowLinerNotes,
+                    ::ShowMap,     ::PlayEnding};
+}
+
+Operations& Ops() {
+  static Operations operations = RealOperations();
+  return operations;
+}
+
+ScenarioReader& ScenarioFile() {
+  static ScenarioReader reader;
+  return reader;
+}
+
+bool InsideCommand() { return g_commandDepth > 0; }
+
+}  // namespace engine
+
+QString SplitAt(QString& text, QChar delimiter) {
+  const qsizetype p = text.indexOf(delimiter);
+  if (p < 0) return QString();
+  QString head = text.left(p);
+  text.remove(0, p + 1);
+  return head;
+}
+
+void ReadNextLine() {
+  Counted active(g_nesting);
+  if (g_nesting == 1) g_linesRead = 0;
+  if (g_nesting > engine::kMaxNesting) ScriptError();
+  QString command, argument;
+  for (;;) {
+    if (GateHolds()) return;
+    if (!NextLine(command, argument)) ScriptError();  // the end of the file included
+    if (Dispatch(command, argument) == Flow::Waits) return;
+  }
+}
+
+void RunCommand(const QString& command, QString& argument) {
+  if (Dispatch(command, argument) == Flow::ReadsOn) ReadNextLine();
+}
+
+void ScriptError() {
+  forms::Trace(QStringLiteral("error"), QStringLiteral("script"));
+  forms::MsgBox(kScriptErrorText, forms::vbOKOnly | forms::vbExclamation);
+  EndProgram(1);
+}
+
+void FindLabel(const QString& label) {
+  ScenarioReader& reader = engine::ScenarioFile();
+  reader.Seek(0);
+  if (label.isEmpty()) return;  // the search starts with the empty name: only the rewind
+  LabelIndex& index = Labels();
+  if (index.generation != reader.Generation()) BuildLabelIndex(reader, index);
+  const auto found = index.after.constFind(label.toCaseFolded());
+  if (found == index.after.cend()) LabelError(label);
+  reader.Seek(*found);
+}
+
+void OpenScenarioFile(const QString& path) {
+  if (!engine::ScenarioFile().Open(path)) ScriptError();
+}
+
+void CloseScenarioFile() { engine::ScenarioFile().Close(); }
+
+void RunFlagCommand(const QString& argument) {
+  QString number, rest;
+  if (!SplitField(argument, number, rest)) ScriptError();
+  std::array<uint8_t, 256>& flags = G().bytFlag;
+  uint8_t& flag = flags[Required(script::ToByte(number))];
+
+  // A value for the flag: a 32-bit number (text that is not one is a script error) within 0-255
+  // (outside it the flag error); nullopt after the flag error.
+  const auto value = [&](const QString& text) -> std::optional<uint8_t> {
+    const int32_t v = Required(script::ToInt32(text));
+    if (v < 0 || v > 255) {
+      FlagError(argument);
+      return std::nullopt;
+    }
+    return static_cast<uint8_t>(v);
+  };
+
+  QString condition, label;
+  if (!SplitField(rest, condition, label)) {
+    const QString& op = rest;
+    if (op.compare(QLatin1StringView("ON"), Qt::CaseInsensitive) == 0) {
+      flag = 1;
+    } else if (op.compare(QLatin1StringView("OFF"), Qt::CaseInsensitive) == 0) {
+      flag = 0;
+    } else if (op == u"+") {
+      if (flag < 255) ++flag;
+    } else if (op != u"-") {
+      const auto v = value(op);
+      if (!v) return;
+      flag = *v;
+    } else if (flag > 0) {
+      --flag;
+    }
+  } else {
+    bool jump = false;
+    qsizetype at = -1;
+    if (condition.compare(QLatin1StringView("ON"), Qt::CaseInsensitive) == 0) {
+      jump = flag != 0;
+    } else if (condition.compare(QLatin1StringView("OFF"), Qt::CaseInsensitive) == 0) {
+      jump = flag == 0;
+    } else if ((at = condition.indexOf(u'>')) >= 0) {
+      const auto v = value(condition.mid(at + 1));
+      if (!v) return;
+      jump = flag > *v;
+    } else if ((at = condition.indexOf(u'<')) >= 0) {
+      const auto v = value(condition.mid(at + 1));
+      if (!v) return;
+      jump = flag < *v;
+    } else if ((at = condition.indexOf(u'=')) >= 0) {
+      const auto v = value(condition.mid(at + 1));
+      if (!v) return;
+      jump = flag == *v;
+    } else {
+      const auto other = value(condition);  // a second flag number
+      if (!other) return;
+      jump = flag != 0 && flags[*other] != 0;
+    }
+    if (jump) FindLabel(label);
+  }
+  RefreshDebugMonitor();
+}
+
+// ---- calendar ----
+
+void StepDate() {
+  uint8_t& day = G().bytFlag[255];
+  if (day < 255) ++day;
+  if (frmMainExists()) {
+    // A space before a one-digit day keeps the captions lined up.
+    frmMain().lblDate.SetCaption((day < 10 ? QStringLiteral(" 8月 ") : QStringLiteral(" 8月")) +
+                                 QString::number(day) + QStringLiteral("日"));
+    static const std::array<QString, 7> kWeekday{
+        QStringLiteral("土"), QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"),
+        QStringLiteral("水"), QStringLiteral("木"), QStringLiteral("金")};
+    frmMain().lblYoubi.SetCaption(kWeekday[day % 7] + QStringLiteral("曜日"));
+  }
+  RefreshDebugMonitor();
+}

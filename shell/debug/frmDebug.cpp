@@ -1,0 +1,70 @@
+#include "shell/debug/frmDebug.h"
+
+#include <QApplication>
+#include <QListWidget>
+
+#include <array>
+#include <memory>
+
+#include "engine/TextLoad.h"
+#include "frmMain.h"
+
+namespace {
+
+std::unique_ptr<frmDebug>& Window() {
+  static std::unique_ptr<frmDebug> window;
+  return window;
+}
+bool g_hooked = false;
+
+// A widget must not outlive the application object: drop the window when it goes away.
+void DropWindow() {
+  Window().reset();
+  g_hooked = false;
+}
+
+}  // namespace
+
+frmDebug::frmDebug()
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("frmDebug"));
+  setWindowTitle(QStringLiteral("ﾃﾞﾊﾞｯｸ ﾓﾆﾀｰ"));
+  // 2220 x 2445 twips at 15 twips per pixel.
+  resize(2220 / forms::App::TwipsPerPixel(), 2445 / forms::App::TwipsPerPixel());
+  lstDebug.setObjectName(QStringLiteral("lstDebug"));
+  lstDebug.setGeometry(8, 8, 129, 139);
+  lstDebug.setFont(forms::MakeQFont(forms::FontSpec{QStringLiteral("ＭＳ ゴシック"), 11.25, false}));
+  for (int row = 0; row < 7; ++row) lstDebug.addItem(QString());
+}
+
+frmDebug* DebugMonitor() { return Window().get(); }
+
+void UnloadDebugMonitor() { Window().reset(); }
+
+void RefreshDebugMonitor() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;  // no widgets without one
+  std::unique_ptr<frmDebug>& window = Window();
+  if (!window) {
+    // Load: the main window's icon, then the list is filled below.
+    window = std::make_unique<frmDebug>();
+    window->setWindowIcon(QApplication::windowIcon());
+    if (!g_hooked) {
+      qAddPostRoutine(DropWindow);
+      g_hooked = true;
+    }
+  }
+  const std::array<uint8_t, 256>& flag = G().bytFlag;
+  const std::array<QString, 7> rows{
+      QStringLiteral("日　付　") + QString::number(flag[255]) + QStringLiteral("日"),
+      QString(),
+      QStringLiteral("＜らぶり～度＞"),
+      QStringLiteral("ティル　") + QString::number(flag[15]),
+      QStringLiteral("千　景　") + QString::number(flag[16]),
+      QStringLiteral("葉　月　") + QString::number(flag[17]),
+      QStringLiteral("しずく　") + QString::number(flag[18]),
+  };
+  // The seven rows are rewritten in place: the same list as clearing and adding them again.
+  QListWidget& list = window->lstDebug;
+  for (int row = 0; row < 7; ++row) list.item(row)->setText(rows[row]);
+}
