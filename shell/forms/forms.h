@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,8 @@ struct FontSpec {
 };
 QFont MakeQFont(const FontSpec& spec);
 void InstallFontSubstitutions();  // once, after QApplication exists
+// Pixel size of a point size at 96 dpi.
+int PointsToPixels(double points);
 
 // Toolkit colour numbers are 0x00BBGGRR like COLORREF.
 constexpr COLORREF vbWhite = 0x00FFFFFF;
@@ -79,7 +82,8 @@ class Control {
   const std::vector<Control*>& Children() const { return children_; }
   // Position of the top-left corner in screen-frame coordinates.
   QPoint FramePos() const;
-  bool ShownOnScreen() const;  // visible together with all its parents
+  bool ShownOnScreen() const;  // visible together with all its parents, on the screen's tree
+  QRect FrameRect() const { return {FramePos(), QSize(Width(), Height())}; }
 
   // Events; the handlers are set by the window that owns the control.
   std::function<void()> Click;
@@ -144,6 +148,8 @@ class PictureBox : public Control {
 
   // Shows the image at once (the frame is composed and presented synchronously).
   void Refresh();
+  // Pixel of the image as a COLORREF (0x00BBGGRR); CLR_INVALID outside.
+  COLORREF Point(int x, int y) const;
 
   void Paint(QImage& frame, QPoint origin) const override;
 
@@ -185,6 +191,7 @@ class ImageBox : public Control {
   explicit ImageBox(QString name);
   bool LoadPicture(const QString& path);  // takes the picture's size
   void Clear();
+  const QImage& Picture() const { return image_; }
   void Paint(QImage& frame, QPoint origin) const override;
 
  private:
@@ -193,6 +200,7 @@ class ImageBox : public Control {
 
 // Loads a .bmp into a 32-bit image with its exact colours; empty on any failure.
 QImage LoadBmp(const QString& path);
+QImage DecodeBmp(const QByteArray& bytes);
 
 // ---- the composed game screen -------------------------------------------------------------------
 // The root is the main window's client area (black). Present() composes every shown control in
@@ -204,7 +212,7 @@ class Screen {
   Control* Root() const { return root_; }
   QSize Size() const { return size_; }
   QImage Compose() const;
-  void Present();       // compose and present now
+  void Present();  // compose and present now
   void MarkDirty() { dirty_ = true; }
   bool Dirty() const { return dirty_; }
   void PresentIfDirty();  // called after each event and timer tick
@@ -241,6 +249,8 @@ class Timer {
   // Scheduler internals.
   DWORD due = 0;
   bool running = false;
+  // Every live timer, in the order they were made (ties between due timers fire in this order).
+  static const std::vector<Timer*>& All();
 
  private:
   int interval_;
@@ -249,7 +259,8 @@ class Timer {
 
 // ---- menus -------------------------------------------------------------------------------------
 struct MenuItem {
-  explicit MenuItem(QString name, QString caption = {}) : Name(std::move(name)), Caption(std::move(caption)) {}
+  explicit MenuItem(QString name, QString caption = {})
+      : Name(std::move(name)), Caption(std::move(caption)) {}
   QString Name;
   QString Caption;
   bool Visible = true;
@@ -275,6 +286,8 @@ int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = {})
 void SetScriptedAnswers(std::vector<int> answers);
 void ClearScriptedAnswers();  // back to real dialogs
 void Beep();
+// "OK" / "Cancel" (any letter case), comma separated; false on an unknown word.
+bool ParseAnswers(const QString& list, std::vector<int>& answers);
 
 // ---- trace ---------------------------------------------------------------------------------------
 // One line per event: "<virtual ms> <kind> <detail>". Off unless a sink is set.
@@ -288,12 +301,12 @@ struct App {
   static void DoEvents();
   // Runs the event loop until the program ends or, in virtual time, until `untilMs` (0: forever).
   static int Run(DWORD untilMs = 0);
-  static bool PrevInstance();  // another copy of the program is running
-  static QString Path();       // the program's directory, without a trailing separator
+  static bool PrevInstance();               // another copy of the program is running
+  static QString Path();                    // the program's directory, without a trailing separator
   static void SetPath(const QString& dir);  // content directory override (tests, headless runs)
-  static QString Command();    // the command-line text
+  static QString Command();                 // the command-line text
   static void SetCommand(const QString& text);
-  static QSize ScreenSize();   // pixels
+  static QSize ScreenSize();  // pixels
   static int TwipsPerPixel() { return 15; }
   static QStringList ScreenFonts();
   static void Randomize(uint32_t seed);
@@ -304,6 +317,10 @@ struct App {
   // ProgramEnded so the harness sees that the program ended and how.
   [[noreturn]] static void EndProcess(int code);
   static void SetEndHandler(std::function<void(int code)> handler);
+  // Runs just before the process exits (no end handler): tears down windows in order.
+  static void SetExitCleanup(std::function<void()> cleanup);
+  // The seed last given to Randomize (the generator starts as if seeded with 5489).
+  static uint32_t Seed();
 };
 
 struct ProgramEnded {

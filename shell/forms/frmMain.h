@@ -21,7 +21,7 @@ struct frmMain_t {
   QString Caption;
   COLORREF BackColor = forms::vbBlack;
   int ClientWidth = 640, ClientHeight = 480;
-  forms::FontSpec Font;          // "ＭＳ ゴシック" 18 pt
+  forms::FontSpec Font;  // "ＭＳ ゴシック" 18 pt
   COLORREF ForeColor = forms::vbWhite;
   bool Loaded = false;
 
@@ -107,6 +107,10 @@ struct frmMain_t {
   forms::MenuItem mnuWeb{QStringLiteral("mnuWeb"), QStringLiteral("KES ﾎｰﾑﾍﾟｰｼﾞ")};
   forms::MenuItem mnukaihatu{QStringLiteral("mnukaihatu"), QStringLiteral("開発室より愛をこめて")};
   forms::MenuItem mnuAbout{QStringLiteral("mnuAbout")};
+  forms::MenuItem mnuSep1{QStringLiteral("mnuSep1"), QStringLiteral("-")};
+  forms::MenuItem mnuSep2{QStringLiteral("mnuSep2"), QStringLiteral("-")};
+  // The menu bar's top-level entries, in order.
+  std::array<forms::MenuItem*, 4> Menus{&mnuSys, &mnuHelp, &mnuLoad, &mnuSave};
 
   // ---- window events (set by the shell) ----
   std::function<void(int keyCode, int shift)> KeyDown;  // seen before the controls
@@ -139,6 +143,12 @@ struct frmMain_t {
   // Closes the main window: runs Unload (which may cancel) and, unless cancelled, the shutdown;
   // does not return when the program ends.
   void Close();
+
+  // The Qt window presenting this one (windowed runs only; null headless and in tests).
+  frmMainWindow* Window = nullptr;
+
+ private:
+  bool closing_ = false;
 };
 
 // The one main window of the program (created by the shell, or by a test fixture).

@@ -1,0 +1,210 @@
+// The program's entry: the command line, windowed and headless runs, the trace file and frames.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "frmMain.h"
+#include "shell/app/MainWindow.h"
+#include "shell/app/Startup.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: tiru_demo [OPTIONS] [SCENARIO]\n"
+    "       tiru_demo --headless SCENARIO [OPTIONS]\n"
+    "\n"
+    "Plays the demo in a window, starting from SCENARIO (default OPEN.SCN).\n"
+    "\n"
+    "  --headless SCENARIO  run without a display and without sound, on a virtual clock from 0 ms\n"
+    "  --run-for SECONDS    headless: stop at this virtual time (default 60), trace \"end timeout\"\n"
+    "  --trace FILE         write the trace, one line per event, to FILE (\"-\": standard output)\n"
+    "  --answers LIST       headless: answers for the message boxes in order, e.g. OK,Cancel\n"
+    "                       (OK when the list runs out)\n"
+    "  --frames DIR         write every presented frame of the game screen to DIR as PNG, named by\n"
+    "                       its millisecond (00002000.png, then 00002000-001.png ...)\n"
+    "  --content DIR        the content directory (default: the program's directory)\n"
+    "  --seed N             seed of the random numbers (default: the clock at start-up)\n"
+    "  --help               this text\n"
+    "\n"
+    "Exit status: the program's end code; 0 when a headless run reaches its time limit;\n"
+    "2 for a bad command line.\n";
+
+struct Options {
+  bool headless = false;
+  QString scenario;
+  double runForSeconds = 60.0;
+  QString trace;
+  QString answers;
+  QString frames;
+  QString content;
+  std::optional<uint32_t> seed;
+};
+
+// Returns an error text, or empty when the line parsed.
+QString Parse(int argc, char** argv, Options& o, bool& help) {
+  QStringList rest;
+  for (int i = 1; i < argc; ++i) {
+    const QString a = QString::fromLocal8Bit(argv[i]);
+    const auto value = [&](QString& out) {
+      if (i + 1 >= argc) return false;
+      out = QString::fromLocal8Bit(argv[++i]);
+      return true;
+    };
+    QString v;
+    if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+      help = true;
+    } else if (a == QLatin1String("--headless")) {
+      if (!value(o.scenario)) return QStringLiteral("--headless needs a scenario name");
+      o.headless = true;
+    } else if (a == QLatin1String("--run-for")) {
+      bool ok = false;
+      if (!value(v) || (o.runForSeconds = v.toDouble(&ok), !ok) || o.runForSeconds <= 0 ||
+          o.runForSeconds > 4000000.0) {
+        return QStringLiteral("--run-for needs a positive number of seconds");
+      }
+    } else if (a == QLatin1String("--trace")) {
+      if (!value(o.trace)) return QStringLiteral("--trace needs a file name");
+    } else if (a == QLatin1String("--answers")) {
+      if (!value(o.answers)) return QStringLiteral("--answers needs a list");
+    } else if (a == QLatin1String("--frames")) {
+      if (!value(o.frames)) return QStringLiteral("--frames needs a directory");
+    } else if (a == QLatin1String("--content")) {
+      if (!value(o.content)) return QStringLiteral("--content needs a directory");
+    } else if (a == QLatin1String("--seed")) {
+      bool ok = false;
+      uint32_t n = 0;
+      if (!value(v) || (n = v.toUInt(&ok), !ok)) return QStringLiteral("--seed needs a whole number");
+      o.seed = n;
+    } else if (a.startsWith(QLatin1String("--"))) {
+      return QStringLiteral("unknown option ") + a;
+    } else {
+      rest << a;
+    }
+  }
+  if (!rest.isEmpty()) {
+    if (o.headless) return QStringLiteral("unexpected argument ") + rest.first();
+    // The whole argument text names the first scenario, spaces and all.
+    o.scenario = rest.join(QLatin1Char(' '));
+  }
+  return {};
+}
+
+// Every presented frame of the game screen (MainPicture's rectangle) as a PNG named by its
+// millisecond; frames of one millisecond get a running number after the first.
+class FrameWriter {
+ public:
+  explicit FrameWriter(QString dir) : dir_(std::move(dir)) {}
+  void operator()(const QImage& frame) {
+    const DWORD now = timeGetTime();
+    if (count_ > 0 && now == lastMs_) {
+      ++sequence_;
+    } else {
+      sequence_ = 0;
+    }
+    lastMs_ = now;
+    ++count_;
+    QString name = QStringLiteral("%1").arg(now, 8, 10, QLatin1Char('0'));
+    if (sequence_ > 0) name += QStringLiteral("-%1").arg(sequence_, 3, 10, QLatin1Char('0'));
+    const QRect screen = frmMainExists() ? frmMain().MainPicture.FrameRect() : frame.rect();
+    frame.copy(screen).save(dir_ + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG");
+  }
+
+ private:
+  QString dir_;
+  DWORD lastMs_ = 0;
+  long count_ = 0;
+  int sequence_ = 0;
+};
+
+bool OpenTrace(const QString& target) {
+  std::shared_ptr<std::FILE> out;
+  if (target == QLatin1String("-")) {
+    out = std::shared_ptr<std::FILE>(stdout, [](std::FILE*) {});
+  } else {
+    std::FILE* f = std::fopen(QFile::encodeName(target).constData(), "w");
+    if (f == nullptr) return false;
+    out = std::shared_ptr<std::FILE>(f, [](std::FILE* file) { std::fclose(file); });
+  }
+  forms::SetTraceSink([out](const QString& line) {
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out.get());
+    std::fputc('\n', out.get());
+    std::fflush(out.get());
+  });
+  return true;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+  Options o;
+  bool help = false;
+  const QString error = Parse(argc, argv, o, help);
+  if (help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!error.isEmpty()) {
+    std::fprintf(stderr, "tiru_demo: %s\n\n%s", error.toLocal8Bit().constData(), kUsage);
+    return 2;
+  }
+  std::vector<int> answers;
+  if (!forms::ParseAnswers(o.answers, answers)) {
+    std::fprintf(stderr, "tiru_demo: --answers takes OK and Cancel, separated by commas\n");
+    return 2;
+  }
+
+  if (o.headless) {
+    // Before the application object exists, so Qt and SDL pick them up.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    PlatformUseVirtualClock(TRUE, 0);
+  }
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);  // the main window's Unload ends the program
+  forms::InstallFontSubstitutions();
+  forms::App::SetHeadless(o.headless);
+  if (o.headless) forms::SetScriptedAnswers(answers);
+
+  if (!o.trace.isEmpty() && !OpenTrace(o.trace)) {
+    std::fprintf(stderr, "tiru_demo: cannot write the trace file %s\n", o.trace.toLocal8Bit().constData());
+    return 2;
+  }
+  if (!o.frames.isEmpty()) {
+    if (!QDir().mkpath(o.frames)) {
+      std::fprintf(stderr, "tiru_demo: cannot make the frames directory %s\n",
+                   o.frames.toLocal8Bit().constData());
+      return 2;
+    }
+    forms::Screen::Instance().AddPresenter(FrameWriter(o.frames));
+  }
+  if (!o.content.isEmpty()) forms::App::SetPath(QDir(o.content).absolutePath());
+  forms::App::SetCommand(o.scenario);
+  SetStartupSeed(o.seed);
+  forms::App::SetExitCleanup([] {
+    DestroyMainWindowOnScreen();
+    forms::Screen::Instance().ClearPresenters();
+    DestroyMainWindow();
+  });
+
+  LoadMainWindow();
+  if (o.headless) {
+    forms::App::Run(static_cast<DWORD>(o.runForSeconds * 1000.0 + 0.5));
+    forms::Trace(QStringLiteral("end"), QStringLiteral("timeout"));
+    if (frmMainExists()) ReleaseMainWindowResources();
+    DestroyMainWindowOnScreen();
+    forms::Screen::Instance().ClearPresenters();
+    DestroyMainWindow();
+    forms::SetTraceSink(nullptr);
+    return 0;
+  }
+  const int code = forms::App::Run();
+  // The event loop ended without the shutdown (the session is going away): close properly.
+  G().blnForceQuit = true;
+  if (frmMainExists()) frmMain().Close();
+  return code;
+}

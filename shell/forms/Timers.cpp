@@ -1,0 +1,153 @@
+// Timers and the event loop. One scheduler serves every enabled timer on the UI thread, on the
+// real clock (a 1 ms Qt pump) or on the virtual clock (time jumps to the next due timer).
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "forms.h"
+
+namespace forms {
+namespace {
+
+std::vector<Timer*>& Registry() {
+  static std::vector<Timer*> timers;
+  return timers;
+}
+
+bool Alive(const Timer* t) {
+  const auto& all = Registry();
+  return std::find(all.begin(), all.end(), t) != all.end();
+}
+
+bool Waiting(const Timer* t) { return t->Enabled() && !t->running && t->Interval() > 0; }
+
+// Clears `running` however the handler leaves (a test's end handler throws through it).
+class RunningMark {
+ public:
+  explicit RunningMark(Timer* t) : t_(t) { t_->running = true; }
+  ~RunningMark() {
+    if (Alive(t_)) t_->running = false;
+  }
+  RunningMark(const RunningMark&) = delete;
+  RunningMark& operator=(const RunningMark&) = delete;
+
+ private:
+  Timer* t_;
+};
+
+// Fires every waiting timer that is due now, earliest first; equal times in creation order.
+void FireDue() {
+  const DWORD now = timeGetTime();
+  std::vector<Timer*> due;
+  for (Timer* t : Registry()) {
+    if (Waiting(t) && static_cast<int32_t>(now - t->due) >= 0) due.push_back(t);
+  }
+  std::stable_sort(due.begin(), due.end(),
+                   [](const Timer* a, const Timer* b) { return static_cast<int32_t>(a->due - b->due) < 0; });
+  for (Timer* t : due) {
+    // An earlier handler may have disabled, restarted or destroyed this one.
+    if (!Alive(t) || !Waiting(t) || static_cast<int32_t>(timeGetTime() - t->due) < 0) continue;
+    // The next period counts from this one's due time; a tick that comes late (a long handler
+    // ran) is not made up for with a burst of catch-up ticks.
+    const DWORD current = timeGetTime();
+    DWORD next = t->due + DWORD(t->Interval());
+    if (static_cast<int32_t>(next - current) <= 0) next = current + DWORD(t->Interval());
+    t->due = next;
+    {
+      RunningMark mark(t);
+      if (t->Tick) t->Tick();
+    }
+    Screen::Instance().PresentIfDirty();
+  }
+}
+
+std::optional<DWORD> EarliestDue() {
+  std::optional<DWORD> best;
+  for (const Timer* t : Registry()) {
+    if (!Waiting(t)) continue;
+    if (!best || static_cast<int32_t>(t->due - *best) < 0) best = t->due;
+  }
+  return best;
+}
+
+void ProcessQtEvents() {
+  if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+}  // namespace
+
+Timer::Timer(QString name, int intervalMs) : Name(std::move(name)), interval_(std::max(0, intervalMs)) {
+  Registry().push_back(this);
+}
+
+Timer::~Timer() {
+  auto& all = Registry();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+const std::vector<Timer*>& Timer::All() { return Registry(); }
+
+void Timer::SetInterval(int ms) {
+  ms = std::max(0, ms);
+  if (ms == interval_) return;
+  interval_ = ms;
+  if (enabled_) due = timeGetTime() + DWORD(interval_);
+}
+
+void Timer::SetEnabled(bool on) {
+  if (on == enabled_) return;
+  enabled_ = on;
+  if (on) due = timeGetTime() + DWORD(interval_);
+}
+
+void App::DoEvents() {
+  ProcessQtEvents();
+  FireDue();
+  Screen::Instance().PresentIfDirty();
+}
+
+int App::Run(DWORD untilMs) {
+  if (PlatformIsVirtualClock()) {
+    for (;;) {
+      ProcessQtEvents();
+      Screen::Instance().PresentIfDirty();
+      const DWORD now = timeGetTime();
+      const std::optional<DWORD> next = EarliestDue();
+      const bool pastLimit = next && untilMs != 0 && static_cast<int32_t>(*next - untilMs) > 0;
+      if (!next || pastLimit) {
+        // Nothing more happens before the limit: let the clock reach it and stop.
+        if (untilMs != 0 && static_cast<int32_t>(untilMs - now) > 0) PlatformAdvanceClock(untilMs - now);
+        return 0;
+      }
+      if (static_cast<int32_t>(*next - now) > 0) PlatformAdvanceClock(*next - now);
+      FireDue();
+    }
+  }
+  // Real clock: a precise 1 ms pump drives the scheduler inside Qt's own loop.
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return 0;
+  QTimer pump;
+  pump.setTimerType(Qt::PreciseTimer);
+  pump.setInterval(1);
+  QObject::connect(&pump, &QTimer::timeout, [] {
+    FireDue();
+    Screen::Instance().PresentIfDirty();
+  });
+  std::unique_ptr<QTimer> limit;
+  if (untilMs != 0) {
+    limit = std::make_unique<QTimer>();
+    limit->setInterval(1);
+    QObject::connect(limit.get(), &QTimer::timeout, [untilMs] {
+      if (static_cast<int32_t>(timeGetTime() - untilMs) >= 0) QCoreApplication::exit(0);
+    });
+    limit->start();
+  }
+  pump.start();
+  return QCoreApplication::exec();
+}
+
+}  // namespace forms

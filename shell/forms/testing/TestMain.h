@@ -1,0 +1,61 @@
+// The test main shared by every test that needs Qt and the forms services (library
+// tiru_test_main; link it together with tiru_core). Before the tests run it
+//   - creates a QApplication on the offscreen platform (QT_QPA_PLATFORM=offscreen unless set)
+//     and sets SDL_AUDIODRIVER=dummy,
+//   - installs the font substitutions (the classic Japanese face names to the IPA faces),
+//   - marks the run headless (no Qt main window, screen 640x480, no instance lock),
+//   - installs an end handler that throws forms::ProgramEnded{code}, so a test sees that the
+//     program ended and how: EXPECT_THROW(..., forms::ProgramEnded) or EndCodeOf(...).
+// Before each test it
+//   - switches the virtual clock on at 0 ms (timers fire in time order without waiting,
+//     Sleep advances the clock at once),
+//   - scripts the message boxes with an empty list (every box answers OK) and
+//   - clears the trace, which is collected in TraceLines() (every line "<ms> <kind> <detail>").
+//
+// Fixture: derive from tiru_testing::MainWindowTest to get a fresh main window (CreateMainWindow)
+// and fresh globals for each test; the window is destroyed after the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "forms.h"
+#include "frmMain.h"
+
+namespace testing {
+// The trace lines of the running test, oldest first.
+std::vector<QString>& TraceLines();
+}  // namespace testing
+
+namespace tiru_testing {
+
+using ::testing::TraceLines;
+
+// Lines of the trace whose kind is `kind`, without their time stamps ("<kind> <detail>" -> detail).
+std::vector<QString> TraceDetails(const QString& kind);
+
+// Message-box answers for this test, in order (forms::vbOK / forms::vbCancel).
+inline void AnswerMessageBoxes(std::vector<int> answers) { forms::SetScriptedAnswers(std::move(answers)); }
+
+// Runs `f`; the end code if it ended the program, nothing if it returned.
+std::optional<int> EndCodeOf(const std::function<void()>& f);
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGlobals();
+    CreateMainWindow();
+  }
+  void TearDown() override {
+    DestroyMainWindow();
+    ResetGlobals();
+  }
+  frmMain_t& f() { return frmMain(); }
+};
+
+}  // namespace tiru_testing
