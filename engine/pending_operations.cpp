@@ -35,9 +35,6 @@ TIRU_WEAK void SlideInPicture(const QString& picture, int16_t kind) {
 TIRU_WEAK void PunchScreen() { Pending(QStringLiteral("PunchScreen")); }
 
 // message/
-TIRU_WEAK void ShowMessage(const QString& text) { Pending("ShowMessage " + text); }
-TIRU_WEAK void NameCommand(const QString& argument) { Pending("NameCommand " + argument); }
-TIRU_WEAK void TextSizeCommand(float points) { Pending("TextSizeCommand " + QString::number(points)); }
 TIRU_WEAK void SetChoice(int index, const QString& caption, const QString& label) {
   Pending("SetChoice " + Num(index) + " " + caption + " " + label);
 }

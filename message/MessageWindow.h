@@ -3,6 +3,7 @@
 // operations other screens share.
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 namespace forms {
@@ -15,3 +16,9 @@ void DrawFramedWindow(forms::PictureBox& window);
 void SetTextColor(const QString& word);
 void TypeNextChar();
 void ToggleFastText();
+// The Timer event of tmrNext: blinks the page marker while a typed message waits.
+void BlinkPageMarker();
+
+// The border artwork: a strip of the frame, 8 pixels thick, `length` long; vertical strips run
+// down, horizontal ones across. The same picture serves both sides of a pair.
+QImage MakeBorderStrip(int length, bool vertical);

@@ -1,0 +1,91 @@
+// The message window against its timer: opening the window for a new message and typing one
+// character must each fit well inside the 3 ms tick of tmrText. Every case also reports its
+// share of that tick (tick_share = time per iteration / 3 ms); BM_TickPeriod is the tick itself,
+// slept on the real clock, as the baseline of the same run.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/operations.h"
+#include "forms.h"
+#include "frmMain.h"
+#include "message/MessageWindow.h"
+
+namespace {
+
+constexpr double kTickSeconds = 0.003;
+
+void ReportTickShare(benchmark::State& state) {
+  state.counters["tick_share"] = benchmark::Counter(
+      kTickSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// A 640x480 screen with a painted scene and the windows where start-up puts them.
+void MakeScreen() {
+  CreateMainWindow();
+  frmMain_t& f = frmMain();
+  f.MainPicture.Move(0, 0, 640, 480);
+  f.PicText.Move(16, 312, 608, 120);
+  f.PicName.Move(16, 270, 155, 35);
+  f.lblAddText.Move(9, 9, 599, 111);
+  InitMessageWindow();
+  QImage view = f.MainPicture.ImageView();
+  for (int y = 0; y < view.height(); ++y)
+    for (int x = 0; x < view.width(); ++x) view.setPixel(x, y, qRgb(x % 256, y % 256, 160));
+  NameCommand(QStringLiteral("美咲"));  // the plate is shown, as in most messages
+}
+
+void BM_TickPeriod(benchmark::State& state) {
+  for (auto _ : state) std::this_thread::sleep_for(std::chrono::microseconds(3000));
+  ReportTickShare(state);
+}
+BENCHMARK(BM_TickPeriod)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_OpenMessageWindow(benchmark::State& state) {
+  MakeScreen();
+  for (auto _ : state) OpenMessageWindow();
+  ReportTickShare(state);
+  DestroyMainWindow();
+}
+BENCHMARK(BM_OpenMessageWindow)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// One tick of tmrText that draws a full-width character with its shadow. The pen goes back to
+// the start of the window after each line so every character lands inside the window.
+void TypeOneChar(benchmark::State& state, bool present) {
+  MakeScreen();
+  frmMain_t& f = frmMain();
+  ShowMessage(QString(20, QChar(0x3042)));
+  for (auto _ : state) {
+    if (f.intTextPos > 20) {
+      f.intTextPos = 1;
+      f.PicText.CurrentX = 9;
+    }
+    TypeNextChar();
+    if (present) forms::Screen::Instance().PresentIfDirty();  // what the timer does after the tick
+  }
+  ReportTickShare(state);
+  DestroyMainWindow();
+}
+
+void BM_TypeOneChar(benchmark::State& state) { TypeOneChar(state, false); }
+BENCHMARK(BM_TypeOneChar)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_TypeOneCharAndPresent(benchmark::State& state) { TypeOneChar(state, true); }
+BENCHMARK(BM_TypeOneCharAndPresent)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  forms::InstallFontSubstitutions();
+  forms::App::SetHeadless(true);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
