@@ -86,12 +86,15 @@ struct PlatformWindow {
 
 namespace plat {
 
+struct GlobalBlock;  // never defined: GlobalAlloc blocks are plain heap memory
+
 struct Registry {
   std::mutex mutex;
   std::unordered_map<PlatformGdiObject*, std::unique_ptr<PlatformGdiObject>> objects;
   std::unordered_map<PlatformDC*, std::unique_ptr<PlatformDC>> dcs;
   std::unordered_map<PlatformWindow*, std::unique_ptr<PlatformWindow>> windows;
-  std::unordered_map<void*, size_t> blocks;        // GlobalAlloc blocks
+  // GlobalAlloc blocks, keyed by a type of our own so the map stays out of the export table.
+  std::unordered_map<GlobalBlock*, size_t> blocks;
   std::unique_ptr<PlatformGdiObject> stockBitmap;  // the 1x1 one-bit bitmap of a fresh memory DC
   std::unique_ptr<PlatformGdiObject> stockBrush;   // white, the brush of a fresh memory DC
   int failCountdown = 0;

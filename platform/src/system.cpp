@@ -140,7 +140,7 @@ HGLOBAL GlobalAlloc(UINT flags, size_t bytes) {
   if (!p) return nullptr;
   Registry& r = Reg();
   std::lock_guard lock(r.mutex);
-  r.blocks.emplace(p, bytes);
+  r.blocks.emplace(static_cast<GlobalBlock*>(p), bytes);
   return p;
 }
 
@@ -149,7 +149,7 @@ HGLOBAL GlobalFree(HGLOBAL block) {
   Registry& r = Reg();
   {
     std::lock_guard lock(r.mutex);
-    auto it = r.blocks.find(block);
+    auto it = r.blocks.find(static_cast<GlobalBlock*>(block));
     if (it == r.blocks.end()) return block;  // not ours: report failure as the desktop does
     r.blocks.erase(it);
   }
