@@ -85,7 +85,7 @@ void UnloadMainWindow(bool& cancel) {
     }
   }
   ReleaseMainWindowResources();
-  forms::App::EndProcess(0);
+  forms::App::EndProcess(f.EndCode());
 }
 
 void ReleaseMainWindowResources() {

@@ -155,9 +155,10 @@ frmMain_t::~frmMain_t() {
     forms::Screen::Instance().SetRoot(nullptr, 0, 0, forms::vbBlack);
 }
 
-void frmMain_t::Close() {
+void frmMain_t::Close(int endCode) {
   if (closing_) return;  // a second close while the question is open
   closing_ = true;
+  endCode_ = endCode;
   bool cancel = false;
   try {
     if (Unload) Unload(cancel);
@@ -166,7 +167,7 @@ void frmMain_t::Close() {
     throw;
   }
   closing_ = false;
-  if (!cancel) forms::App::EndProcess(0);
+  if (!cancel) forms::App::EndProcess(endCode);
 }
 
 frmMain_t& frmMain() { return *MainWindowSlot(); }

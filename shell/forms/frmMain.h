@@ -141,14 +141,17 @@ struct frmMain_t {
   bool blnScrolling = false;
 
   // Closes the main window: runs Unload (which may cancel) and, unless cancelled, the shutdown;
-  // does not return when the program ends.
-  void Close();
+  // does not return when the program ends. `endCode` is the exit status the shutdown ends the
+  // process with (a fatal report passes non-zero).
+  void Close(int endCode = 0);
+  int EndCode() const { return endCode_; }
 
   // The Qt window presenting this one (windowed runs only; null headless and in tests).
   frmMainWindow* Window = nullptr;
 
  private:
   bool closing_ = false;
+  int endCode_ = 0;
 };
 
 // The one main window of the program (created by the shell, or by a test fixture).
