@@ -17,6 +17,8 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "engine/EngineInternal.h"
@@ -134,7 +136,14 @@ void DescrambleFile(const QString& scrambledPath, const QString& plainPath) {
   // file that would win over the scrambled one from then on.
   QSaveFile out(plainPath);
   if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) ScriptError();
-  QFile::setPermissions(plainPath, in.permissions());
+  // The scrambled file's permission bits (read-only and the like); the file system's own, not
+  // Qt's per-user view, which would grant the writing user's rights back.
+  std::error_code ec;
+  const auto source = std::filesystem::status(QFile::encodeName(scrambledPath).toStdString(), ec);
+  if (!ec) {
+    std::filesystem::permissions(QFile::encodeName(plainPath).toStdString(),
+                                 source.permissions() & std::filesystem::perms::mask, ec);
+  }
 
   // The program's generator is reseeded from byte 0 and advanced one draw per block, as the key
   // draws would leave it; RND and RNDSCN go on from there.

@@ -1,0 +1,239 @@
+// Labels, calls, loops, scenario switches and random branches.
+#include <QFile>
+
+#include <random>
+
+#include "EngineTest.h"
+#include "engine/TextLoad.h"
+
+namespace engine_test {
+namespace {
+
+using Lines = std::vector<QString>;
+
+class LabelsTest : public EngineTest {};
+
+// ---- label search ----
+
+struct JumpCase {
+  const char* what;
+  QStringList script;
+  int calls;    // ReadNextLine calls before looking
+  Lines shown;  // ShowMessage texts by then
+};
+
+class Jumps : public LabelsTest, public ::testing::WithParamInterface<JumpCase> {};
+
+TEST_P(Jumps, LandAfterTheLabelLine) {
+  Start(GetParam().script);
+  for (int i = 0; i < GetParam().calls; ++i) ASSERT_FALSE(Step()) << "call " << i << ": " << Errors().size();
+  Lines shown;
+  for (const QString& op : Ops()) shown.push_back(op);
+  Lines expected;
+  for (const QString& s : GetParam().shown) expected.push_back("ShowMessage[" + s + "]");
+  EXPECT_EQ(shown, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, Jumps,
+    ::testing::Values(
+        JumpCase{"a label above the GOTO", {"*:up", "one", "GOTO:up"}, 2, {"one", "one"}},
+        JumpCase{"letter case does not matter", {"GOTO:sTaRt", "skipped", "*:Start", "here"}, 1, {"here"}},
+        JumpCase{"spaces around the star and before the colon",
+                 {"GOTO:x", "skipped", "  *  :x", "here"},
+                 1,
+                 {"here"}},
+        JumpCase{"a space after the colon belongs to the name",
+                 {"GOTO:sp", "*: sp", "wrong", "*:sp", "right", "GOTO: sp"},
+                 2,
+                 {"right", "wrong"}},
+        JumpCase{"the first of two equal names wins",
+                 {"GOTO:twice", "*:TWICE", "first", "*:twice", "second"},
+                 1,
+                 {"first"}},
+        JumpCase{"an empty label goes to the first line", {"top", "GOTO:"}, 2, {"top", "top"}},
+        JumpCase{
+            "full-width letters fold their case", {"GOTO:ａｂ", "skipped", "*:ＡＢ", "here"}, 1, {"here"}},
+        JumpCase{
+            "trailing spaces go with the line", {"GOTO:end", "skipped", "*:end   ", "here"}, 1, {"here"}}));
+
+TEST_F(LabelsTest, AMissingLabelIsTheLabelError) {
+  Start({QStringLiteral("GOTO:nowhere"), QStringLiteral("*:somewhere")});
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Errors(), Lines{QStringLiteral("label nowhere")});
+  EXPECT_EQ(Boxes(), Lines{kLabelErrorBox});
+  EXPECT_TRUE(G().blnForceQuit);
+}
+
+TEST_F(LabelsTest, KanaAndStarLinesWithoutColonAreNotTheLabel) {
+  Start({QStringLiteral("GOTO:ア"), QStringLiteral("*:あ")});
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Errors(), Lines{QStringLiteral("label ア")});
+
+  Start({QStringLiteral("GOTO:x"), QStringLiteral("*x")});
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Errors().back(), QStringLiteral("label x"));
+}
+
+TEST_F(LabelsTest, ALabelOnTheLastLineIsFoundAndTheNextReadFails) {
+  Start({QStringLiteral("GOTO:last"), QStringLiteral("*:last")});
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Errors(), Lines{QStringLiteral("script")});
+}
+
+TEST_F(LabelsTest, TheSameFileWrittenAgainIsSearchedAfresh) {
+  Start({QStringLiteral("GOTO:a"), QStringLiteral("*:a"), QStringLiteral("old")});
+  ASSERT_FALSE(Step());
+  Start({QStringLiteral("GOTO:a"), QStringLiteral("x"), QStringLiteral("*:a"), QStringLiteral("new")});
+  ASSERT_FALSE(Step());
+  EXPECT_EQ(Ops(), (Lines{QStringLiteral("ShowMessage[old]"), QStringLiteral("ShowMessage[new]")}));
+}
+
+// ---- CALL and ENDCALL ----
+
+TEST_F(LabelsTest, CallInsideACallReplacesTheReturnPosition) {
+  Start({QStringLiteral("CALL:outer"), QStringLiteral("MEMO:after-outer"), QStringLiteral("w-end"),
+         QStringLiteral("*:outer"), QStringLiteral("MEMO:in-outer"), QStringLiteral("CALL:inner"),
+         QStringLiteral("MEMO:after-inner"), QStringLiteral("w-mid"), QStringLiteral("ENDCALL:"),
+         QStringLiteral("*:inner"), QStringLiteral("MEMO:in-inner"), QStringLiteral("ENDCALL:")});
+  ASSERT_FALSE(Step());
+  EXPECT_EQ(Commands(),
+            (Lines{QStringLiteral("CALL:outer"), QStringLiteral("MEMO:in-outer"),
+                   QStringLiteral("CALL:inner"), QStringLiteral("MEMO:in-inner"), QStringLiteral("ENDCALL:"),
+                   QStringLiteral("MEMO:after-inner"), QStringLiteral(":w-mid")}));
+  // 1-based position of the line after "CALL:inner": 12 + 18 + 7 + 9 + 15 + 12 bytes before it.
+  EXPECT_EQ(f().lngCallPos, 74);
+  ASSERT_FALSE(Step());
+  EXPECT_EQ(Ops().back(), QStringLiteral("ShowMessage[w-mid]"));
+  EXPECT_EQ(Ops().size(), 2u);
+}
+
+TEST_F(LabelsTest, EndCallAfterScnReturnsIntoTheNewFileAtThatPosition) {
+  // "CALL:sub\r\n" is 10 bytes, so the return position is byte 11; in B.SCN that is "MEMO:b2".
+  WriteScenario(QStringLiteral("B.SCN"),
+                {QStringLiteral("ENDCALL:"), QStringLiteral("MEMO:b2"), QStringLiteral("in b")});
+  Start({QStringLiteral("CALL:sub"), QStringLiteral("in a"), QStringLiteral("*:sub"),
+         QStringLiteral("SCN:b.scn")});
+  ASSERT_FALSE(Step());
+  EXPECT_EQ(f().lngCallPos, 11);
+  EXPECT_EQ(Ops(), Lines{QStringLiteral("ShowMessage[in b]")});
+  EXPECT_TRUE(Traced(QStringLiteral("cmd"), QStringLiteral("MEMO:b2")));
+}
+
+// ---- CNT and LOOP ----
+
+struct LoopCase {
+  int n;
+  int runs;
+  int counterAfter;
+};
+
+class Loops : public LabelsTest, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(Loops, RunTheBlockNTimesAndOnceForZero) {
+  Start({"CNT:" + QString::number(GetParam().n), QStringLiteral("*:top"), QStringLiteral("MEMO:body"),
+         QStringLiteral("LOOP:top"), QStringLiteral("done")});
+  ASSERT_FALSE(Step());
+  int runs = 0;
+  for (const QString& c : Commands()) runs += c == u"MEMO:body";
+  EXPECT_EQ(runs, GetParam().runs);
+  EXPECT_EQ(f().bytLoopCount, GetParam().counterAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, Loops,
+                         ::testing::Values(LoopCase{0, 1, 0}, LoopCase{1, 1, 1}, LoopCase{2, 2, 1},
+                                           LoopCase{3, 3, 1}, LoopCase{255, 255, 1}));
+
+// ---- SCN ----
+
+TEST_F(LabelsTest, ScnOpensTheFileWithoutRegardToCaseAndJumps) {
+  WriteScenario(QStringLiteral("Next.Scn"),
+                {QStringLiteral("first"), QStringLiteral("*:there"), QStringLiteral("second")});
+  Start({QStringLiteral("SCN:NEXT.SCN|there")});
+  ASSERT_FALSE(Step());
+  Start({QStringLiteral("SCN:next.scn")});
+  ASSERT_FALSE(Step());
+  Start({QStringLiteral("SCN:next.scn|")});
+  ASSERT_FALSE(Step());
+  EXPECT_EQ(Ops(), (Lines{QStringLiteral("ShowMessage[second]"), QStringLiteral("ShowMessage[first]"),
+                          QStringLiteral("ShowMessage[first]")}));
+}
+
+TEST_F(LabelsTest, ScnFailures) {
+  WriteScenario(QStringLiteral("b.scn"), {QStringLiteral("x")});
+  Start({QStringLiteral("SCN:b.scn|missing")});
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Errors(), Lines{QStringLiteral("label missing")});
+
+  Start({QStringLiteral("SCN:none.scn")});
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Errors().back(), QStringLiteral("file none.scn"));
+  EXPECT_EQ(Boxes().back(), MissingFileBox(QStringLiteral("none.scn")));
+
+  // No "." in the name: no scrambled name can be formed, which inside a command is a script error.
+  Start({QStringLiteral("SCN:noext")});
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Errors().back(), QStringLiteral("script"));
+}
+
+// ---- RND and RNDSCN ----
+
+// A seed whose first draw lies in [lo, hi).
+uint32_t SeedDrawingIn(double lo, double hi) {
+  for (uint32_t seed = 0;; ++seed) {
+    forms::App::Randomize(seed);
+    const double r = forms::App::Rnd();
+    if (r >= lo && r < hi) return seed;
+  }
+}
+
+struct RndCase {
+  int alternatives;
+  double lo, hi;  // the draw
+  int index;      // r * (alternatives - 1) rounded, a half to even
+};
+
+class Rnd : public LabelsTest, public ::testing::WithParamInterface<RndCase> {};
+
+TEST_P(Rnd, MapsTheDrawToAnAlternative) {
+  const RndCase& c = GetParam();
+  QStringList script;
+  QString argument;
+  for (int i = 0; i < c.alternatives; ++i) {
+    argument += (i ? "|l" : "l") + QString::number(i);
+    script << "*:l" + QString::number(i) << "at " + QString::number(i);
+  }
+  script.prepend("RND:" + argument);
+  Start(script);
+  forms::App::Randomize(SeedDrawingIn(c.lo, c.hi));
+  ASSERT_FALSE(Step());
+  EXPECT_EQ(Ops(), Lines{"ShowMessage[at " + QString::number(c.index) + "]"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, Rnd,
+                         ::testing::Values(RndCase{2, 0.05, 0.45, 0}, RndCase{2, 0.55, 0.95, 1},
+                                           RndCase{3, 0.02, 0.24, 0}, RndCase{3, 0.26, 0.74, 1},
+                                           RndCase{3, 0.76, 0.99, 2}, RndCase{4, 0.01, 0.16, 0},
+                                           RndCase{4, 0.17, 0.49, 1}, RndCase{4, 0.51, 0.83, 2},
+                                           RndCase{4, 0.84, 0.99, 3}, RndCase{10, 0.0, 0.05, 0},
+                                           RndCase{10, 0.51, 0.55, 5}, RndCase{10, 0.95, 1.0, 9}));
+
+TEST_F(LabelsTest, AnEmptyAlternativeGoesToTheFirstLine) {
+  Start({QStringLiteral("top"), QStringLiteral("RND:|x")});
+  ASSERT_FALSE(Step());
+  forms::App::Randomize(SeedDrawingIn(0.0, 0.45));
+  ASSERT_FALSE(Step());
+  EXPECT_EQ(Ops(), (Lines{QStringLiteral("ShowMessage[top]"), QStringLiteral("ShowMessage[top]")}));
+}
+
+TEST_F(LabelsTest, RndScnOpensTheDrawnFileFromItsFirstLine) {
+  WriteScenario(QStringLiteral("a.scn"), {QStringLiteral("in a")});
+  WriteScenario(QStringLiteral("b.scn"), {QStringLiteral("in b"), QStringLiteral("*:b|x")});
+  Start({QStringLiteral("RNDSCN:a.scn|b.scn")});
+  forms::App::Randomize(SeedDrawingIn(0.55, 0.95));
+  ASSERT_FALSE(Step());
+  EXPECT_EQ(Ops(), Lines{QStringLiteral("ShowMessage[in b]")});
+}
+
+}  // namespace
+}  // namespace engine_test

@@ -1,0 +1,305 @@
+// The runner: line syntax, the command table and its flow, the gates, and how runs are cut off.
+#include <QStringList>
+
+#include "EngineTest.h"
+#include "engine/EngineInternal.h"
+#include "engine/TextLoad.h"
+
+namespace engine_test {
+namespace {
+
+using Lines = std::vector<QString>;
+
+class RunnerTest : public EngineTest {};
+
+// ---- line syntax ----
+
+struct LineCase {
+  const char* what;
+  QByteArray bytes;  // the whole file
+  Lines commands;    // "cmd" details until the read past the end
+};
+
+class LineSyntax : public RunnerTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LineSyntax, SplitsIntoCommandAndArgument) {
+  const LineCase& c = GetParam();
+  StartBytes(c.bytes);
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(Commands(), c.commands);
+  // Every case ends by reading past the last line.
+  EXPECT_EQ(Errors(), Lines{QStringLiteral("script")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineSyntax,
+    ::testing::Values(
+        LineCase{"spaces around the line and the word; the one after the colon stays",
+                 Cp932(QStringLiteral("  memo : a b  \r\n")),
+                 {QStringLiteral("MEMO: a b")}},
+        LineCase{"no colon: a text line", Cp932(QStringLiteral("GOTO x\r\n")), {QStringLiteral(":GOTO x")}},
+        LineCase{"a leading colon keeps the rest as text",
+                 Cp932(QStringLiteral(":12:30 です\r\n")),
+                 {QStringLiteral(":12:30 です")}},
+        LineCase{"a colon inside text makes an unknown word",
+                 Cp932(QStringLiteral("12:30 です\r\n")),
+                 {QStringLiteral("12:30 です")}},
+        LineCase{
+            "a star without colon is text", Cp932(QStringLiteral("*start\r\n")), {QStringLiteral(":*start")}},
+        LineCase{"a line of spaces is an empty text line",
+                 Cp932(QStringLiteral("   \r\n")),
+                 {QStringLiteral(":")}},
+        LineCase{"empty lines are skipped", Cp932(QStringLiteral("\r\n\r\nA\r\n")), {QStringLiteral(":A")}},
+        LineCase{"lone CR ends a line; the last needs no end",
+                 Cp932(QStringLiteral("MEMO:a\rMEMO:b\r\nC")),
+                 {QStringLiteral("MEMO:a"), QStringLiteral("MEMO:b"), QStringLiteral(":C")}},
+        LineCase{"a lone LF is part of the line",
+                 Cp932(QStringLiteral("MEMO:a\nb\r\n")),
+                 {QStringLiteral("MEMO:a\nb")}},
+        LineCase{
+            "tabs are not spaces", Cp932(QStringLiteral("\tMEMO:x\t\r\n")), {QStringLiteral("\tMEMO:x\t")}},
+        LineCase{"a full-width space is text, not a space",
+                 Cp932(QStringLiteral("　字下げ\r\n")),
+                 {QStringLiteral(":　字下げ")}},
+        LineCase{"a full-width colon does not split",
+                 Cp932(QStringLiteral("ＭＥＭＯ：x\r\n")),
+                 {QStringLiteral(":ＭＥＭＯ：x")}},
+        // 表 is 0x95 0x5C and ソ 0x83 0x5C: a second byte that is "\" on its own.
+        LineCase{"double-byte characters with a backslash byte",
+                 Cp932(QStringLiteral("MEMO:表|ソ\\①\r\n")),
+                 {QStringLiteral("MEMO:表|ソ\\①")}}));
+
+// ---- the command table ----
+
+struct RowCase {
+  QString line;
+  Lines ops;     // what the row hands on
+  bool readsOn;  // the next line ran in the same call
+};
+
+class CommandRows : public RunnerTest, public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(CommandRows, PassOnTheirFieldsAndFlow) {
+  const RowCase& c = GetParam();
+  Start({c.line, QStringLiteral("MEMO:after"), QStringLiteral("wait")});
+  ASSERT_FALSE(Step()) << Errors().size();
+  EXPECT_EQ(Ops(), c.ops);
+  EXPECT_EQ(Traced(QStringLiteral("cmd"), QStringLiteral("MEMO:after")), c.readsOn);
+}
+
+RowCase Waits(const char* line, Lines ops) { return {QString::fromUtf8(line), std::move(ops), false}; }
+RowCase ReadsOn(const char* line, Lines ops) {
+  ops.push_back(QStringLiteral("ShowMessage[wait]"));
+  return {QString::fromUtf8(line), std::move(ops), true};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandRows,
+    ::testing::Values(
+        Waits("SLID:2|bg", {"SlideInPicture[bg][2]"}),
+        Waits("SLID:-32768|bg", {"SlideInPicture[bg][-32768]"}), Waits("SLID:3", {"SlideInPicture[][3]"}),
+        Waits("LOAD:", {"ShowBookmarkScreen"}), Waits("SAVE:x", {"ShowBookmarkScreen"}),
+        Waits("LINER:", {"ShowLinerNotes"}), Waits("ZOOM:3", {"ZoomScreen[3]"}),
+        Waits("ZOOM: 254.5", {"ZoomScreen[254]"}), Waits("ZOOM:1.5", {"ZoomScreen[2]"}),
+        Waits("MAP:", {"ShowMap"}), ReadsOn("DATEUP:", {}), ReadsOn("DATEON:", {}), ReadsOn("DATEOFF:", {}),
+        Waits("CCHR:c|10|20", {"CchrCommand[c][10][20]"}), Waits("CCHR:c", {"CchrCommand[c][0][0]"}),
+        Waits("CCHR:c|-5", {"CchrCommand[c][-5][0]"}), ReadsOn("TITLE:t", {}), ReadsOn("AUTHOR:a", {}),
+        ReadsOn("MEMO:m", {}), ReadsOn("*:label", {}), Waits("END:", {"PlayEnding"}), ReadsOn("CNT:4", {}),
+        ReadsOn("LOOP:nowhere", {}), ReadsOn("FLAG:1|ON", {}), ReadsOn("FLG:1|ON", {}),
+        ReadsOn("MIDI:a.mid", {"MidiCommand[a.mid]"}), ReadsOn("WAVE:off", {"WaveCommand[off]"}),
+        ReadsOn("CDA:3", {"CdaCommand[3]"}), ReadsOn("SELECT1:はい|yes", {"SetChoice[1][はい][yes]"}),
+        ReadsOn("SELECT2:a|b|c", {"SetChoice[2][a][b|c]"}),
+        Waits("SELECT3:x|z", {"SetChoice[3][x][z]", "ShowChoices"}), Waits("GCLS:1", {"GclsCommand[1][]"}),
+        Waits("GCLS:1 |bg", {"GclsCommand[1 ][bg]"}), Waits("GCLS:2|bg|x", {"GclsCommand[2][bg|x]"}),
+        Waits("GRP:bg", {"GrpCommand[bg]"}), ReadsOn("CHRGCLS:", {"ChrGclsCommand"}),
+        ReadsOn("TEXTSIZE:", {"TextSizeCommand[18]"}), ReadsOn("FONTSIZE: 12.5", {"TextSizeCommand[12.5]"}),
+        Waits("CHR:c|1|2", {"ChrCommand[c][1][2]"}),
+        Waits("CHR:c|2147483647|-2147483648", {"ChrCommand[c][2147483647][-2147483648]"}),
+        ReadsOn("PUNCH:", {"PunchScreen"}), Waits("SCROLL:1|bg", {"ScrollCommand[1][bg][1]"}),
+        Waits("SCROLL:2", {"ScrollCommand[2][][0]"}), Waits("SCROLL:0|", {"ScrollCommand[0][][1]"}),
+        ReadsOn("NAME:$", {"NameCommand[$]"}), ReadsOn("name:OFF", {"NameCommand[OFF]"}),
+        Waits("text $ line", {"ShowMessage[text $ line]"}), Waits("FOO:bar", {}), Waits("SLIDE:1|x", {})));
+
+// Rows that change player state themselves.
+TEST_F(RunnerTest, RowsSetTheirOwnState) {
+  f().intTextPos = -1;
+  Start({QStringLiteral("MAP:")});
+  ASSERT_FALSE(Step());
+  EXPECT_EQ(f().intTextPos, 0);
+
+  Start({QStringLiteral("LOAD:")});
+  ASSERT_FALSE(Step());
+  EXPECT_TRUE(f().blnLoadMode);
+
+  Start({QStringLiteral("LINER:")});
+  ASSERT_FALSE(Step());
+  EXPECT_TRUE(f().blnLinerMode);
+}
+
+TEST_F(RunnerTest, DateOnAndOffShowAndHideThePlate) {
+  f().PicDate.SetVisible(false);
+  Start({QStringLiteral("DATEON:"), QStringLiteral("w1"), QStringLiteral("DATEOFF:"), QStringLiteral("w2")});
+  ASSERT_FALSE(Step());
+  EXPECT_TRUE(f().PicDate.Visible());
+  ASSERT_FALSE(Step());
+  EXPECT_FALSE(f().PicDate.Visible());
+}
+
+TEST_F(RunnerTest, Select3OpensTheChoiceWindow) {
+  f().intTextPos = -1;
+  G().bytKeySel = 2;
+  f().PicName.SetVisible(true);
+  f().lblAddText.SetVisible(true);
+  f().PicText.SetVisible(true);
+  Start({QStringLiteral("SELECT1:一|l1"), QStringLiteral("SELECT2:二|l2"), QStringLiteral("SELECT3:三|l3")});
+  ASSERT_FALSE(Step());
+  EXPECT_EQ(G().strSelLabel1, QStringLiteral("l1"));
+  EXPECT_EQ(G().strSelLabel2, QStringLiteral("l2"));
+  EXPECT_EQ(G().strSelLabel3, QStringLiteral("l3"));
+  EXPECT_EQ(f().intTextPos, 0);
+  EXPECT_EQ(G().bytKeySel, 0);
+  EXPECT_FALSE(f().PicName.Visible());
+  EXPECT_FALSE(f().lblAddText.Visible());
+  EXPECT_TRUE(f().PicText.Visible());
+  EXPECT_TRUE(f().blnSelecting);
+}
+
+TEST_F(RunnerTest, LogoReadsOnThroughOpenScnThenStartsTheDemoTimer) {
+  WriteScenario(QStringLiteral("OPEN.SCN"), {QStringLiteral("MEMO:open"), QStringLiteral("first")});
+  Start({QStringLiteral("LOGO:"), QStringLiteral("MEMO:not read")});
+  f().tmrDemo.SetEnabled(false);
+  ASSERT_FALSE(Step());
+  EXPECT_EQ(Commands(), (Lines{QStringLiteral("LOGO:"), QStringLiteral("SCN:OPEN.SCN"),
+                               QStringLiteral("MEMO:open"), QStringLiteral(":first")}));
+  EXPECT_EQ(Ops(), (Lines{QStringLiteral("LogoCommand"), QStringLiteral("ShowMessage[first]")}));
+  EXPECT_TRUE(f().tmrDemo.Enabled());
+}
+
+TEST_F(RunnerTest, ExitEndsWithoutAsking) {
+  Start({QStringLiteral("EXIT:"), QStringLiteral("MEMO:never")});
+  ASSERT_TRUE(Step());
+  EXPECT_TRUE(G().blnForceQuit);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_FALSE(Traced(QStringLiteral("cmd"), QStringLiteral("MEMO:never")));
+}
+
+TEST_F(RunnerTest, FastTextShowsTheFastLabelBeforeEveryCommand) {
+  f().mnuTxtSpeed.Checked = true;
+  f().lblAddText.SetVisible(false);
+  Start({QStringLiteral("MEMO:x"), QStringLiteral("w")});
+  ASSERT_FALSE(Step());
+  EXPECT_TRUE(f().lblAddText.Visible());
+}
+
+// ---- fields that fail ----
+
+class FieldErrors : public RunnerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FieldErrors, AreTheScriptErrorBeforeAnythingIsDone) {
+  Start({QString::fromUtf8(GetParam()), QStringLiteral("MEMO:after")});
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Errors(), Lines{QStringLiteral("script")});
+  EXPECT_EQ(Boxes(), Lines{kScriptErrorBox});
+  EXPECT_TRUE(G().blnForceQuit);
+  EXPECT_TRUE(Ops().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, FieldErrors,
+                         ::testing::Values("ZOOM:", "ZOOM:256", "ZOOM:-1", "ZOOM:255.5", "ZOOM:abc",
+                                           "ZOOM:1e2", "ZOOM:1 2", "CNT:", "CNT:300", "SCROLL:", "SCROLL:|bg",
+                                           "SCROLL:x|bg", "SLID:|bg", "SLID:32768|bg", "CHR:c|", "CHR:c|1|",
+                                           "CHR:c|x|1", "CCHR:c|2147483648", "CCHR:c|1|-2147483649",
+                                           "TEXTSIZE:12pt", "FONTSIZE:big", "SELECT1:no bar",
+                                           "SELECT3:no bar", "ENDCALL:", "RND:only",
+                                           "RND:0|1|2|3|4|5|6|7|8|9|10", "RNDSCN:a.scn"));
+
+// ---- gates ----
+
+struct Gate {
+  const char* name;
+  std::function<void(frmMain_t&, bool)> set;
+};
+
+class Gates : public RunnerTest, public ::testing::WithParamInterface<Gate> {};
+
+TEST_P(Gates, HoldTheRunnerUntilCleared) {
+  Start({QStringLiteral("MEMO:x"), QStringLiteral("w")});
+  GetParam().set(f(), true);
+  ASSERT_FALSE(Step());
+  EXPECT_TRUE(Commands().empty());
+  GetParam().set(f(), false);
+  ASSERT_FALSE(Step());
+  EXPECT_EQ(Commands(), (Lines{QStringLiteral("MEMO:x"), QStringLiteral(":w")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, Gates,
+    ::testing::Values(Gate{"tmrLogo", [](frmMain_t& f, bool on) { f.tmrLogo.SetEnabled(on); }},
+                      Gate{"typing", [](frmMain_t& f, bool on) { f.intTextPos = on ? 1 : -1; }},
+                      Gate{"transition", [](frmMain_t& f, bool on) { f.intGclsType = on ? -3 : 0; }},
+                      Gate{"choices", [](frmMain_t& f, bool on) { f.blnSelecting = on; }},
+                      Gate{"map", [](frmMain_t& f, bool on) { f.blnMapMode = on; }},
+                      Gate{"liner", [](frmMain_t& f, bool on) { f.blnLinerMode = on; }},
+                      Gate{"bookmarks", [](frmMain_t& f, bool on) { f.blnShioriMode = on; }}),
+    [](const ::testing::TestParamInfo<Gate>& info) { return std::string(info.param.name); });
+
+// A row that reads on checks the gates again before the next read.
+TEST_F(RunnerTest, AContinuingCommandStopsAtAGateItOpened) {
+  // CHRGCLS reads on; its operation starts a transition here, as a running effect would.
+  engine::Ops().ChrGclsCommand = [] { frmMain().intGclsType = 2; };
+  Start({QStringLiteral("CHRGCLS:"), QStringLiteral("MEMO:next"), QStringLiteral("w")});
+  ASSERT_FALSE(Step());
+  EXPECT_EQ(Commands(), Lines{QStringLiteral("CHRGCLS:")});
+}
+
+// ---- runs that never wait ----
+
+TEST_F(RunnerTest, ALongRunOfContinuingLinesIsReadInOneCall) {
+  QByteArray bytes;
+  for (int i = 0; i < 200'000; ++i) bytes += "MEMO:x\r\n";
+  bytes += "end\r\n";
+  DropCommandTrace();
+  StartBytes(bytes);
+  ASSERT_FALSE(Step());
+  EXPECT_EQ(Ops(), Lines{QStringLiteral("ShowMessage[end]")});
+}
+
+TEST_F(RunnerTest, ACircularJumpEndsInTheScriptError) {
+  DropCommandTrace();
+  Start({QStringLiteral("*:again"), QStringLiteral("MEMO:round"), QStringLiteral("GOTO:again")});
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Errors(), Lines{QStringLiteral("script")});
+  EXPECT_EQ(Boxes(), Lines{kScriptErrorBox});
+}
+
+TEST_F(RunnerTest, LogoInsideOpenScnEndsInTheScriptErrorAtTheNestingLimit) {
+  WriteScenario(QStringLiteral("OPEN.SCN"), {QStringLiteral("LOGO:")});
+  Start({QStringLiteral("LOGO:")});
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Errors(), Lines{QStringLiteral("script")});
+  EXPECT_EQ(Ops().size(), static_cast<size_t>(engine::kMaxNesting));
+}
+
+TEST_F(RunnerTest, RunCommandFromOtherScreensReadsOnOrReportsTheScriptError) {
+  WriteScenario(QStringLiteral("morning.scn"),
+                {QStringLiteral("MEMO:m"), QStringLiteral("*:load"), QStringLiteral("loaded")});
+  Start({QStringLiteral("w")});
+  QString argument = QStringLiteral("morning.scn|load");
+  ASSERT_FALSE(tiru_testing::EndCodeOf([&] { RunCommand(QStringLiteral("SCN"), argument); }));
+  EXPECT_EQ(Ops(), Lines{QStringLiteral("ShowMessage[loaded]")});
+
+  QString bad = QStringLiteral("no bar");
+  EXPECT_TRUE(tiru_testing::EndCodeOf([&] { RunCommand(QStringLiteral("SELECT1"), bad); }));
+  EXPECT_EQ(Errors(), Lines{QStringLiteral("script")});
+}
+
+TEST_F(RunnerTest, ReadingPastTheEndIsTheScriptError) {
+  Start({QStringLiteral("MEMO:last")});
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Commands(), Lines{QStringLiteral("MEMO:last")});
+  EXPECT_EQ(Boxes(), Lines{kScriptErrorBox});
+  EXPECT_TRUE(G().blnForceQuit);
+}
+
+}  // namespace
+}  // namespace engine_test
