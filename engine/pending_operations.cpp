@@ -13,27 +13,6 @@ QString Num(int64_t v) { return QString::number(v); }
 
 #define TIRU_WEAK __attribute__((weak))
 
-// graphics/
-TIRU_WEAK void GrpCommand(const QString& picture) { Pending("GrpCommand " + picture); }
-TIRU_WEAK void ChrCommand(const QString& picture, int32_t x, int32_t y) {
-  Pending("ChrCommand " + picture + " " + Num(x) + " " + Num(y));
-}
-TIRU_WEAK void CchrCommand(const QString& picture, int32_t x, int32_t y) {
-  Pending("CchrCommand " + picture + " " + Num(x) + " " + Num(y));
-}
-TIRU_WEAK void ChrGclsCommand() { Pending(QStringLiteral("ChrGclsCommand")); }
-TIRU_WEAK void GclsCommand(const QString& mode, const QString& picture) {
-  Pending("GclsCommand " + mode + " " + picture);
-}
-TIRU_WEAK void ZoomScreen(uint8_t kind) { Pending("ZoomScreen " + Num(kind)); }
-TIRU_WEAK void ScrollCommand(uint8_t kind, const QString& picture, bool hasPicture) {
-  Pending("ScrollCommand " + Num(kind) + (hasPicture ? " " + picture : QString()));
-}
-TIRU_WEAK void SlideInPicture(const QString& picture, int16_t kind) {
-  Pending("SlideInPicture " + picture + " " + Num(kind));
-}
-TIRU_WEAK void PunchScreen() { Pending(QStringLiteral("PunchScreen")); }
-
 // message/
 TIRU_WEAK void SetChoice(int index, const QString& caption, const QString& label) {
   Pending("SetChoice " + Num(index) + " " + caption + " " + label);
