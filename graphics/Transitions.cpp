@@ -15,6 +15,9 @@ constexpr int16 kFadeInFromBlack = 4;
 constexpr int16 kFadeToWhite = 8;
 constexpr int16 kDitherDissolve = 9;
 constexpr int16 kStripWipe = 10;
+// Started by the input handling: the right click opens the quit overlay, the next left click closes it.
+constexpr int16 kQuitOverlayClose = 6;
+constexpr int16 kQuitOverlayOpen = 7;
 constexpr int16 kRunning = 10;
 
 constexpr int kBlindCell = 8;
@@ -197,10 +200,10 @@ void GclsTimerTick() {
     case kStripWipe + kRunning:
       StripWipeFrame();
       break;
-    case 6 + kRunning:
+    case kQuitOverlayClose + kRunning:
       CloseQuitOverlayFrame();
       break;
-    case 7 + kRunning:
+    case kQuitOverlayOpen + kRunning:
       OpenQuitOverlayFrame();
       break;
     default:
