@@ -16,11 +16,13 @@ inline constexpr const char* kLibraryFile = "libVexel32.so";
 int32_t VxlFeedOut(HWND hwnd, HDC hdc, int32_t width, int32_t height, uint32_t stepMs, int32_t toBlack);
 int32_t VxlFeedIn(HWND hwnd, HDC hdc, int32_t width, int32_t height, uint32_t stepMs, int32_t fromBlack);
 int32_t VxlMono(HWND hwnd, HDC hdc, int32_t width, int32_t height);
-int32_t VxlTransBlt(HDC dest, HDC background, int32_t width, int32_t height, int32_t x, int32_t y, HDC picture,
-                    int32_t pictureWidth, int32_t pictureHeight);
+int32_t VxlTransBlt(HDC dest, HDC background, int32_t width, int32_t height, int32_t x, int32_t y,
+                    HDC picture, int32_t pictureWidth, int32_t pictureHeight);
 int32_t VxlColorBlt(HWND hwnd, HDC hdc, int32_t width, int32_t height, int32_t amount);
 
 // Whether the library has been loaded (tests).
 bool IsLoaded();
+// Tests: load the library from exactly this path instead (before the first call).
+void UseLibraryPathForTests(const char* path);
 
 }  // namespace VexelDLL
