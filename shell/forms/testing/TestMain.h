@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <vector>
 
@@ -59,3 +60,6 @@ class MainWindowTest : public ::testing::Test {
 };
 
 }  // namespace tiru_testing
+
+// Readable QString values in gtest messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
