@@ -224,10 +224,13 @@ TEST_F(MessageWindowTest, TypesACharacterBeyondTheBasicPlaneInOneTick) {
 // ---- the "$" substitution ----------------------------------------------------------------------
 
 struct SubstitutionCase {
+  const char* id;
   const char* name;
   const char* line;
   const char* expected;
 };
+
+void PrintTo(const SubstitutionCase& c, std::ostream* os) { *os << c.id; }
 
 class SubstitutionTest : public MessageWindowTest, public ::testing::WithParamInterface<SubstitutionCase> {};
 
@@ -237,12 +240,14 @@ TEST_P(SubstitutionTest, PutsTheNameInOnceForEachDollar) {
   EXPECT_EQ(F().strMessage, QString::fromUtf8(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SubstitutionTest,
-                         ::testing::Values(SubstitutionCase{"A$B", "$", "A$B"},
-                                           SubstitutionCase{"A$B", "x$y$", "xA$ByA$B"},
-                                           SubstitutionCase{"健汰", "「$くん」", "「健汰くん」"},
-                                           SubstitutionCase{"", "a$b", "ab"},
-                                           SubstitutionCase{"健汰", "no name;here", "no name;here"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, SubstitutionTest,
+    ::testing::Values(SubstitutionCase{"NameWithDollar", "A$B", "$", "A$B"},
+                      SubstitutionCase{"TwoDollars", "A$B", "x$y$", "xA$ByA$B"},
+                      SubstitutionCase{"InJapanese", "健汰", "「$くん」", "「健汰くん」"},
+                      SubstitutionCase{"EmptyName", "", "a$b", "ab"},
+                      SubstitutionCase{"NoDollar", "健汰", "no name;here", "no name;here"}),
+    [](const auto& info) { return std::string(info.param.id); });
 
 // ---- fast text ---------------------------------------------------------------------------------------
 
@@ -344,10 +349,13 @@ TEST_F(MessageWindowTest, TimersTypeTheMessageAndBlinkTheMarker) {
 // ---- NAME and TEXTSIZE ---------------------------------------------------------------------------------
 
 struct NameCase {
+  const char* id;
   const char* argument;
   bool shown;
   const char* caption;  // when shown
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.id; }
 
 class NameTest : public MessageWindowTest, public ::testing::WithParamInterface<NameCase> {};
 
@@ -361,11 +369,14 @@ TEST_P(NameTest, ShowsOrHidesThePlate) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, NameTest,
-                         ::testing::Values(NameCase{"OFF", false, ""}, NameCase{"off", false, ""},
-                                           NameCase{"oFf", false, ""}, NameCase{"$", true, "健汰"},
-                                           NameCase{"$くん", true, "$くん"}, NameCase{"美咲", true, "美咲"},
-                                           NameCase{"", true, ""}, NameCase{" OFF", true, " OFF"}));
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, NameTest,
+    ::testing::Values(NameCase{"Off", "OFF", false, ""}, NameCase{"OffLower", "off", false, ""},
+                      NameCase{"OffMixed", "oFf", false, ""}, NameCase{"Dollar", "$", true, "健汰"},
+                      NameCase{"DollarWithMore", "$くん", true, "$くん"},
+                      NameCase{"Literal", "美咲", true, "美咲"}, NameCase{"Empty", "", true, ""},
+                      NameCase{"SpaceBeforeOff", " OFF", true, " OFF"}),
+    [](const auto& info) { return std::string(info.param.id); });
 
 TEST_F(MessageWindowTest, TextSizeSetsTheWindowAndTheFastTextLabel) {
   TextSizeCommand(22.0f);
