@@ -64,7 +64,7 @@ void ReportMissing(const QString& text) {
   forms::MsgBox(text, forms::vbCritical);
   G().blnForceQuit = true;
   if (frmMainExists()) {
-    frmMain().Close();
+    frmMain().Close(1);
   } else {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     forms::App::EndProcess(1);
@@ -119,6 +119,10 @@ int32_t VxlColorBlt(HWND hwnd, HDC hdc, int32_t width, int32_t height, int32_t a
 
 bool IsLoaded() { return B().library != nullptr; }
 
-void UseLibraryPathForTests(const char* path) { B().overridePath = path ? path : ""; }
+void UseLibraryPathForTests(const char* path) {
+  // Start over, as before the first call; a library already loaded stays mapped.
+  B() = Binding{};
+  B().overridePath = path ? path : "";
+}
 
 }  // namespace VexelDLL
