@@ -110,7 +110,8 @@ class FrameWriter {
     QString name = QStringLiteral("%1").arg(now, 8, 10, QLatin1Char('0'));
     if (sequence_ > 0) name += QStringLiteral("-%1").arg(sequence_, 3, 10, QLatin1Char('0'));
     const QRect screen = frmMainExists() ? frmMain().MainPicture.FrameRect() : frame.rect();
-    frame.copy(screen).save(dir_ + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG");
+    // Fast compression: a run writes hundreds of frames.
+    frame.copy(screen).save(dir_ + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG", 80);
   }
 
  private:

@@ -20,9 +20,13 @@ std::optional<uint32_t>& SeedOverride() {
 // the next line (it refuses by itself while a gate holds); Ctrl+T is the hidden fast-text item.
 void WireDefaultInput(frmMain_t& f) {
   const auto readOn = [] { ReadNextLine(); };
+  // The game screen itself reads on when the left button goes down (its Click is not a route).
+  f.MainPicture.MouseDown = [](int button, int, int, int) {
+    if (button == forms::vbLeftButton) ReadNextLine();
+  };
   for (forms::Control* c :
-       std::initializer_list<forms::Control*>{&f.MainPicture, &f.PicText, &f.PicName, &f.lblPicName[0],
-                                              &f.lblPicName[1], &f.PicDate, &f.lblDate, &f.lblAddText}) {
+       std::initializer_list<forms::Control*>{&f.PicText, &f.PicName, &f.lblPicName[0], &f.lblPicName[1],
+                                              &f.PicDate, &f.lblDate, &f.lblAddText}) {
     c->Click = readOn;
   }
   f.KeyDown = [](int key, int shift) {
