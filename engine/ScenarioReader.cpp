@@ -45,3 +45,10 @@ void ScenarioReader::Seek(int64_t pos) {
   if (pos < 0) pos = 0;
   pos_ = pos > data_.size() ? data_.size() : static_cast<qsizetype>(pos);
 }
+
+QString ScenarioReader::Decode(QByteArrayView bytes) {
+  // Code page 932 keeps ASCII as it is (0x5C and 0x7E included), so ASCII text skips the converter.
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return decoder_.decode(bytes);
+  return QString::fromLatin1(bytes);
+}

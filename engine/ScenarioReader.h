@@ -33,7 +33,7 @@ class ScenarioReader {
   // Changes with every Open, so caches tied to one file's contents can tell it is another file.
   uint64_t Generation() const { return generation_; }
 
-  QString Decode(QByteArrayView line) { return decoder_.decode(line); }
+  QString Decode(QByteArrayView bytes);
 
  private:
   QByteArray data_;

@@ -12,35 +12,37 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <optional>
 
 namespace script {
 
-QString TrimSpaces(const QString& text);  // U+0020 at both ends
+// Views into the caller's text: they live as long as it does.
+QStringView TrimSpaces(QStringView text);  // U+0020 at both ends
 
 // Splits at the first "|": head before it, rest after it. False (head = whole text, rest empty)
 // when the text holds no "|".
-bool SplitField(const QString& text, QString& head, QString& rest);
+bool SplitField(QStringView text, QStringView& head, QStringView& rest);
 
 // The number conversion. nullopt when the text is not a number or the rounded value lies outside
 // [min, max].
-std::optional<int64_t> ToInteger(const QString& text, int64_t min, int64_t max);
-inline std::optional<uint8_t> ToByte(const QString& text) {
+std::optional<int64_t> ToInteger(QStringView text, int64_t min, int64_t max);
+inline std::optional<uint8_t> ToByte(QStringView text) {
   auto v = ToInteger(text, 0, 255);
   return v ? std::optional<uint8_t>(static_cast<uint8_t>(*v)) : std::nullopt;
 }
-inline std::optional<int16_t> ToInt16(const QString& text) {
+inline std::optional<int16_t> ToInt16(QStringView text) {
   auto v = ToInteger(text, INT16_MIN, INT16_MAX);
   return v ? std::optional<int16_t>(static_cast<int16_t>(*v)) : std::nullopt;
 }
-inline std::optional<int32_t> ToInt32(const QString& text) {
+inline std::optional<int32_t> ToInt32(QStringView text) {
   auto v = ToInteger(text, INT32_MIN, INT32_MAX);
   return v ? std::optional<int32_t>(static_cast<int32_t>(*v)) : std::nullopt;
 }
 // Single precision, same syntax, not rounded; nullopt beyond the float range.
-std::optional<float> ToSingle(const QString& text);
+std::optional<float> ToSingle(QStringView text);
 
 // Index drawn by RND and RNDSCN from r in [0, 1) over k + 1 alternatives: r * k rounded to the
 // nearest integer, a half to the even neighbour (so the first and last come up half as often).

@@ -13,20 +13,21 @@
 // - Message boxes use the service's default caption, the program's title.
 #include "engine/TextLoad.h"
 
-#include <QHash>
 #include <QLatin1StringView>
 #include <QStringList>
 
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "engine/EngineInternal.h"
+#include "engine/LabelTable.h"
 #include "engine/ScenarioReader.h"
 #include "engine/ScriptText.h"
 #include "engine/operations.h"
 #include "frmMain.h"
 
 using script::SplitField;
-using script::TrimSpaces;
 
 namespace {
 
@@ -72,12 +73,48 @@ T Required(const std::optional<T>& value) {
   return *value;
 }
 
-// ---- labels: an index of the open file, built by one pass on the first search ----
+// ---- labels: an index of the open file, filled as far as searches have read ----
+//
+// Searching from the top for the first label of a name gives the same line as looking the name up
+// among the labels seen so far and, when it is not there yet, reading on from where the last
+// search stopped. So every line of a file is passed over at most once, however often it jumps.
 
 struct LabelIndex {
   uint64_t generation = UINT64_MAX;
-  QHash<QString, int64_t> after;  // folded name -> position of the line after the label line
+  int64_t scanned = 0;  // the labels of every line before this position are in the table
+  bool complete = false;
+  LabelTable after;
 };
+
+bool IsAscii(QByteArrayView bytes) {
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// The key of a label name, into `key`: equal for two names exactly when their Unicode case
+// foldings are equal. The folding itself when it is ASCII (where folding only lowers A-Z), else
+// a mark byte and its UTF-8.
+void LabelKey(const QString& name, std::string& key) {
+  key.clear();
+  bool ascii = true;
+  for (const QChar c : name) ascii = ascii && c.unicode() < 0x80;
+  if (ascii) {
+    for (const QChar c : name) key.push_back(LowerAscii(static_cast<char>(c.unicode())));
+    return;
+  }
+  const QByteArray utf8 = name.toCaseFolded().toUtf8();
+  if (!IsAscii(utf8)) key.push_back('\xFF');
+  key.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+// The same key straight from a label name's CP932 bytes.
+void LabelKey(ScenarioReader& reader, QByteArrayView bytes, std::string& key) {
+  if (!IsAscii(bytes)) return LabelKey(reader.Decode(bytes), key);
+  key.clear();
+  for (const char c : bytes) key.push_back(LowerAscii(c));
+}
 
 LabelIndex& Labels() {
   static LabelIndex index;
@@ -98,17 +135,22 @@ bool LabelLineName(QByteArrayView line, QByteArrayView& name) {
   return true;
 }
 
-void BuildLabelIndex(ScenarioReader& reader, LabelIndex& index) {
-  index.after.clear();
-  index.generation = reader.Generation();
-  reader.Seek(0);
+// Reads on from where the index stopped until the label `key` (folded) is passed or the file
+// ends; true when found, the reader then standing after the label line.
+bool ScanForLabel(ScenarioReader& reader, LabelIndex& index, std::string_view key) {
+  reader.Seek(index.scanned);
   QByteArrayView line, name;
-  while (reader.ReadLine(line)) {
+  static std::string nameKey;  // reused: no allocation per label
+  bool found = false;
+  while (!found && reader.ReadLine(line)) {
     if (!LabelLineName(line, name)) continue;
-    // The first label of a name from the top wins.
-    const QString key = reader.Decode(name).toCaseFolded();
-    if (!index.after.contains(key)) index.after.insert(key, reader.Tell());
+    LabelKey(reader, name, nameKey);
+    index.after.Add(nameKey, reader.Tell());  // a label line ends after byte 0, so Tell() > 0
+    found = nameKey == key;
   }
+  index.scanned = reader.Tell();
+  index.complete = !found;
+  return found;
 }
 
 // ---- reading ----
@@ -127,8 +169,30 @@ bool NextLine(QString& command, QString& argument) {
     if (!reader.ReadLine(raw)) return false;
     if (++g_linesRead > engine::kLineBudget) ScriptError();
   } while (raw.isEmpty());
-  argument = TrimSpaces(reader.Decode(raw));
-  command = TrimSpaces(SplitAt(argument, u':')).toUpper();
+  // Split on the bytes (":" is never part of a double-byte character), so a command word in ASCII,
+  // the usual case, needs no decoding of its own.
+  qsizetype begin = 0, end = raw.size();
+  while (end > begin && raw[end - 1] == ' ') --end;
+  while (begin < end && raw[begin] == ' ') ++begin;
+  const QByteArrayView line = raw.sliced(begin, end - begin);
+  const qsizetype colon = line.indexOf(':');
+  if (colon < 0) {
+    command.clear();
+    argument = reader.Decode(line);
+    return true;
+  }
+  QByteArrayView head = line.first(colon);
+  while (!head.isEmpty() && head.back() == ' ') head.chop(1);
+  while (!head.isEmpty() && head.front() == ' ') head = head.sliced(1);
+  if (IsAscii(head)) {
+    command = QString(head.size(), Qt::Uninitialized);
+    QChar* out = command.data();
+    for (const char c : head)
+      *out++ = QLatin1Char(c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c);
+  } else {
+    command = reader.Decode(head).toUpper();
+  }
+  argument = reader.Decode(line.sliced(colon + 1));
   return true;
 }
 
@@ -149,9 +213,11 @@ struct Placed {
 };
 Placed PlacedPicture(const QString& argument) {
   Placed p;
-  QString rest;
-  if (!SplitField(argument, p.picture, rest)) return p;
-  QString xText, yText;
+  QStringView picture, rest;
+  const bool hasX = SplitField(argument, picture, rest);
+  p.picture = picture.toString();
+  if (!hasX) return p;
+  QStringView xText, yText;
   const bool hasY = SplitField(rest, xText, yText);
   p.x = Required(script::ToInt32(xText));
   if (hasY) p.y = Required(script::ToInt32(yText));
@@ -159,10 +225,10 @@ Placed PlacedPicture(const QString& argument) {
 }
 
 void SelectRow(int index, QString& selLabel, const QString& argument) {
-  QString caption, label;
+  QStringView caption, label;
   if (!SplitField(argument, caption, label)) ScriptError();
-  selLabel = label;
-  engine::Ops().SetChoice(index, caption, label);
+  selLabel = label.toString();
+  engine::Ops().SetChoice(index, caption.toString(), selLabel);
 }
 
 // ---- the command table ----
@@ -181,9 +247,9 @@ void Nothing(QString&) {}
 const std::array<CommandRow, 43> kCommands{{
     {QLatin1StringView("SLID"),
      [](QString& a) {
-       QString kind, picture;
+       QStringView kind, picture;
        SplitField(a, kind, picture);
-       engine::Ops().SlideInPicture(picture, Required(script::ToInt16(kind)));
+       engine::Ops().SlideInPicture(picture.toString(), Required(script::ToInt16(kind)));
      },
      Flow::Waits},
     {QLatin1StringView("LOGO"),
@@ -247,10 +313,10 @@ const std::array<CommandRow, 43> kCommands{{
     {QLatin1StringView("END"), [](QString&) { engine::Ops().PlayEnding(); }, Flow::Waits},
     {QLatin1StringView("SCN"),
      [](QString& a) {
-       QString file, label;
+       QStringView file, label;
        const bool hasLabel = SplitField(a, file, label);
-       OpenScenario(file);
-       if (hasLabel) FindLabel(label);
+       OpenScenario(file.toString());
+       if (hasLabel) FindLabel(label.toString());
      },
      Flow::ReadsOn},
     {QLatin1StringView("CNT"), [](QString& a) { frmMain().bytLoopCount = Required(script::ToByte(a)); },
@@ -285,9 +351,9 @@ const std::array<CommandRow, 43> kCommands{{
      Flow::Waits},
     {QLatin1StringView("GCLS"),
      [](QString& a) {
-       QString mode, picture;
+       QStringView mode, picture;
        SplitField(a, mode, picture);
-       engine::Ops().GclsCommand(mode, picture);
+       engine::Ops().GclsCommand(mode.toString(), picture.toString());
      },
      Flow::Waits},
     {QLatin1StringView("GRP"), [](QString& a) { engine::Ops().GrpCommand(a); }, Flow::Waits},
@@ -307,14 +373,24 @@ const std::array<CommandRow, 43> kCommands{{
     {QLatin1StringView("PUNCH"), [](QString&) { engine::Ops().PunchScreen(); }, Flow::ReadsOn},
     {QLatin1StringView("SCROLL"),
      [](QString& a) {
-       QString kind, picture;
+       QStringView kind, picture;
        const bool hasPicture = SplitField(a, kind, picture);
-       engine::Ops().ScrollCommand(Required(script::ToByte(kind)), picture, hasPicture);
+       engine::Ops().ScrollCommand(Required(script::ToByte(kind)), picture.toString(), hasPicture);
      },
      Flow::Waits},
     {QLatin1StringView("NAME"), [](QString& a) { engine::Ops().NameCommand(a); }, Flow::ReadsOn},
     {QLatin1StringView(""), [](QString& a) { engine::Ops().ShowMessage(a); }, Flow::Waits},  // a text line
 }};
+
+// Exact comparison, cheap for the usual mismatch in the first letters.
+bool SameWord(const QString& command, QLatin1StringView word) {
+  if (command.size() != word.size()) return false;
+  const QChar* c = command.constData();
+  const char* w = word.data();
+  for (qsizetype i = 0; i < word.size(); ++i)
+    if (c[i].unicode() != static_cast<unsigned char>(w[i])) return false;
+  return true;
+}
 
 // Performs one command row; an unknown word does nothing and waits.
 Flow Dispatch(const QString& command, QString& argument) {
@@ -323,7 +399,7 @@ Flow Dispatch(const QString& command, QString& argument) {
   if (f.mnuTxtSpeed.Checked) f.lblAddText.SetVisible(true);
   if (forms::TraceOn()) forms::Trace(QStringLiteral("cmd"), command + u':' + argument);
   for (const CommandRow& row : kCommands) {
-    if (command == row.word) {
+    if (SameWord(command, row.word)) {
       row.perform(argument);
       return row.flow;
     }
@@ -393,10 +469,19 @@ void FindLabel(const QString& label) {
   reader.Seek(0);
   if (label.isEmpty()) return;  // the search starts with the empty name: only the rewind
   LabelIndex& index = Labels();
-  if (index.generation != reader.Generation()) BuildLabelIndex(reader, index);
-  const auto found = index.after.constFind(label.toCaseFolded());
-  if (found == index.after.cend()) LabelError(label);
-  reader.Seek(*found);
+  if (index.generation != reader.Generation()) {
+    index.generation = reader.Generation();
+    index.scanned = 0;
+    index.complete = false;
+    index.after.Clear();
+  }
+  static std::string key;
+  LabelKey(label, key);
+  if (const auto known = index.after.Find(key)) {
+    reader.Seek(*known);
+    return;
+  }
+  if (index.complete || !ScanForLabel(reader, index, key)) LabelError(label);
 }
 
 void OpenScenarioFile(const QString& path) {
@@ -406,14 +491,14 @@ void OpenScenarioFile(const QString& path) {
 void CloseScenarioFile() { engine::ScenarioFile().Close(); }
 
 void RunFlagCommand(const QString& argument) {
-  QString number, rest;
+  QStringView number, rest;
   if (!SplitField(argument, number, rest)) ScriptError();
   std::array<uint8_t, 256>& flags = G().bytFlag;
   uint8_t& flag = flags[Required(script::ToByte(number))];
 
   // A value for the flag: a 32-bit number (text that is not one is a script error) within 0-255
   // (outside it the flag error); nullopt after the flag error.
-  const auto value = [&](const QString& text) -> std::optional<uint8_t> {
+  const auto value = [&](QStringView text) -> std::optional<uint8_t> {
     const int32_t v = Required(script::ToInt32(text));
     if (v < 0 || v > 255) {
       FlagError(argument);
@@ -422,9 +507,9 @@ void RunFlagCommand(const QString& argument) {
     return static_cast<uint8_t>(v);
   };
 
-  QString condition, label;
+  QStringView condition, label;
   if (!SplitField(rest, condition, label)) {
-    const QString& op = rest;
+    const QStringView op = rest;
     if (op.compare(QLatin1StringView("ON"), Qt::CaseInsensitive) == 0) {
       flag = 1;
     } else if (op.compare(QLatin1StringView("OFF"), Qt::CaseInsensitive) == 0) {
@@ -446,15 +531,15 @@ void RunFlagCommand(const QString& argument) {
     } else if (condition.compare(QLatin1StringView("OFF"), Qt::CaseInsensitive) == 0) {
       jump = flag == 0;
     } else if ((at = condition.indexOf(u'>')) >= 0) {
-      const auto v = value(condition.mid(at + 1));
+      const auto v = value(condition.sliced(at + 1));
       if (!v) return;
       jump = flag > *v;
     } else if ((at = condition.indexOf(u'<')) >= 0) {
-      const auto v = value(condition.mid(at + 1));
+      const auto v = value(condition.sliced(at + 1));
       if (!v) return;
       jump = flag < *v;
     } else if ((at = condition.indexOf(u'=')) >= 0) {
-      const auto v = value(condition.mid(at + 1));
+      const auto v = value(condition.sliced(at + 1));
       if (!v) return;
       jump = flag == *v;
     } else {
@@ -462,7 +547,7 @@ void RunFlagCommand(const QString& argument) {
       if (!other) return;
       jump = flag != 0 && flags[*other] != 0;
     }
-    if (jump) FindLabel(label);
+    if (jump) FindLabel(label.toString());
   }
   RefreshDebugMonitor();
 }

@@ -16,11 +16,14 @@ std::unique_ptr<frmDebug>& Window() {
   return window;
 }
 bool g_hooked = false;
+bool g_filled = false;  // the list shows g_shown
+std::array<uint8_t, 5> g_shown{};
 
 // A widget must not outlive the application object: drop the window when it goes away.
 void DropWindow() {
   Window().reset();
   g_hooked = false;
+  g_filled = false;
 }
 
 }  // namespace
@@ -40,7 +43,10 @@ frmDebug::frmDebug()
 
 frmDebug* DebugMonitor() { return Window().get(); }
 
-void UnloadDebugMonitor() { Window().reset(); }
+void UnloadDebugMonitor() {
+  Window().reset();
+  g_filled = false;
+}
 
 void RefreshDebugMonitor() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;  // no widgets without one
@@ -48,6 +54,7 @@ void RefreshDebugMonitor() {
   if (!window) {
     // Load: the main window's icon, then the list is filled below.
     window = std::make_unique<frmDebug>();
+    g_filled = false;
     window->setWindowIcon(QApplication::windowIcon());
     if (!g_hooked) {
       qAddPostRoutine(DropWindow);
@@ -55,6 +62,12 @@ void RefreshDebugMonitor() {
     }
   }
   const std::array<uint8_t, 256>& flag = G().bytFlag;
+  // The rows depend on five flags only; when none changed since the last refresh the list
+  // already reads as a rewrite would leave it.
+  const std::array<uint8_t, 5> shown{flag[255], flag[15], flag[16], flag[17], flag[18]};
+  if (g_filled && shown == g_shown) return;
+  g_filled = true;
+  g_shown = shown;
   const std::array<QString, 7> rows{
       QStringLiteral("日　付　") + QString::number(flag[255]) + QStringLiteral("日"),
       QString(),
