@@ -1,11 +1,13 @@
 // The message window against its timer: opening the window for a new message and typing one
 // character must each fit well inside the 3 ms tick of tmrText. Every case also reports its
-// share of that tick (tick_share = time per iteration / 3 ms); BM_TickPeriod is the tick itself,
-// slept on the real clock, as the baseline of the same run.
+// share of that tick (tick_share = wall time per iteration / 3 ms); BM_TickPeriod is the tick
+// itself, slept on the real clock, as the baseline of the same run. The screen has a presenter
+// that takes each frame, as a windowed or headless run does, so presenting composes for real.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -18,10 +20,23 @@ namespace {
 
 constexpr double kTickSeconds = 0.003;
 
-void ReportTickShare(benchmark::State& state) {
-  state.counters["tick_share"] = benchmark::Counter(
-      kTickSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+// Wall time of the measured loop, per iteration, as a share of the tick.
+class TickShare {
+ public:
+  explicit TickShare(benchmark::State& state) : state_(state), start_(std::chrono::steady_clock::now()) {}
+  ~TickShare() {
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start_;
+    const double iterations =
+        static_cast<double>(std::max<benchmark::IterationCount>(1, state_.iterations()));
+    state_.counters["tick_share"] = spent.count() / iterations / kTickSeconds;
+  }
+  TickShare(const TickShare&) = delete;
+  TickShare& operator=(const TickShare&) = delete;
+
+ private:
+  benchmark::State& state_;
+  std::chrono::steady_clock::time_point start_;
+};
 
 // A 640x480 screen with a painted scene and the windows where start-up puts them.
 void MakeScreen() {
@@ -36,21 +51,44 @@ void MakeScreen() {
   for (int y = 0; y < view.height(); ++y)
     for (int x = 0; x < view.width(); ++x) view.setPixel(x, y, qRgb(x % 256, y % 256, 160));
   NameCommand(QStringLiteral("美咲"));  // the plate is shown, as in most messages
+  forms::Screen::Instance().ClearPresenters();
+  forms::Screen::Instance().AddPresenter(
+      [](const QImage& frame) { benchmark::DoNotOptimize(frame.constBits()); });
+}
+
+void DropScreen() {
+  forms::Screen::Instance().ClearPresenters();
+  DestroyMainWindow();
 }
 
 void BM_TickPeriod(benchmark::State& state) {
+  const TickShare share(state);
   for (auto _ : state) std::this_thread::sleep_for(std::chrono::microseconds(3000));
-  ReportTickShare(state);
 }
 BENCHMARK(BM_TickPeriod)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_OpenMessageWindow(benchmark::State& state) {
   MakeScreen();
-  for (auto _ : state) OpenMessageWindow();
-  ReportTickShare(state);
-  DestroyMainWindow();
+  {
+    const TickShare share(state);
+    for (auto _ : state) OpenMessageWindow();
+  }
+  DropScreen();
 }
 BENCHMARK(BM_OpenMessageWindow)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// One frame of the screen composed and handed to the presenter, with the message window and the
+// plate shown: the cost that every synchronous repaint adds on top of the window's own work.
+void BM_PresentFrame(benchmark::State& state) {
+  MakeScreen();
+  ShowMessage(QStringLiteral("x"));
+  {
+    const TickShare share(state);
+    for (auto _ : state) forms::Screen::Instance().Present();
+  }
+  DropScreen();
+}
+BENCHMARK(BM_PresentFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // One tick of tmrText that draws a full-width character with its shadow. The pen goes back to
 // the start of the window after each line so every character lands inside the window.
@@ -58,16 +96,19 @@ void TypeOneChar(benchmark::State& state, bool present) {
   MakeScreen();
   frmMain_t& f = frmMain();
   ShowMessage(QString(20, QChar(0x3042)));
-  for (auto _ : state) {
-    if (f.intTextPos > 20) {
-      f.intTextPos = 1;
-      f.PicText.CurrentX = 9;
+  forms::Screen::Instance().PresentIfDirty();
+  {
+    const TickShare share(state);
+    for (auto _ : state) {
+      if (f.intTextPos > 20) {
+        f.intTextPos = 1;
+        f.PicText.CurrentX = 9;
+      }
+      TypeNextChar();
+      if (present) forms::Screen::Instance().PresentIfDirty();  // what the timer does after the tick
     }
-    TypeNextChar();
-    if (present) forms::Screen::Instance().PresentIfDirty();  // what the timer does after the tick
   }
-  ReportTickShare(state);
-  DestroyMainWindow();
+  DropScreen();
 }
 
 void BM_TypeOneChar(benchmark::State& state) { TypeOneChar(state, false); }
