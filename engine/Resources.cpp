@@ -102,7 +102,7 @@ void ReportMissingFile(const QString& name) {
   forms::MsgBox(QStringLiteral("ファイル ") + name + QStringLiteral(" が見つかりません"),
                 forms::vbOKOnly | forms::vbCritical);
   G().blnForceQuit = true;
-  if (frmMainExists()) frmMain().Close();
+  if (frmMainExists()) frmMain().Close(1);
   forms::App::EndProcess(1);
 }
 

@@ -52,7 +52,7 @@ const QString kFlagErrorText = QStringLiteral(
 // The fatal reports end here: forced close through the one shutdown path, which ends the process.
 [[noreturn]] void EndProgram(int code) {
   G().blnForceQuit = true;
-  if (frmMainExists()) frmMain().Close();
+  if (frmMainExists()) frmMain().Close(code);
   forms::App::EndProcess(code);
 }
 

@@ -51,6 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"GOTO:twice", "*:TWICE", "first", "*:twice", "second"},
                  1,
                  {"first"}},
+        JumpCase{"a later search keeps the first of two equal names",
+                 {"GOTO:c", "*:dup", "first", "*:c", "GOTO:e", "*:dup", "second", "*:e", "GOTO:Dup"},
+                 1,
+                 {"first"}},
+        JumpCase{"names in Japanese", {"GOTO:はじまり", "skipped", "*:はじまり", "here"}, 1, {"here"}},
         JumpCase{"an empty label goes to the first line", {"top", "GOTO:"}, 2, {"top", "top"}},
         JumpCase{
             "full-width letters fold their case", {"GOTO:ａｂ", "skipped", "*:ＡＢ", "here"}, 1, {"here"}},
