@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "internal.h"
 
 namespace plat {
@@ -109,36 +113,81 @@ void ApplyRow(uint8_t t, T* d, const T* s, const T* p, int n) {
   RunRow(d, s, p, n, GenericRop<T>(t));
 }
 
-// 24-bit rows: a pixel's blue, green, red bytes read as a little-endian word are 0x??RRGGBB, so
-// one unaligned load per pixel does; the last pixel of a row is read byte by byte so the load
-// never runs past the row.
-inline void Read24(const uint8_t* row, int x0, int n, uint32_t* out) {
-  const uint8_t* p = row + 3 * static_cast<ptrdiff_t>(x0);
-  int i = 0;
-  for (; i + 1 < n; ++i) {
-    uint32_t v;
-    std::memcpy(&v, p + 3 * i, 4);
-    out[i] = v & kRgbMask;
-  }
-  if (i < n) {
-    const uint8_t* q = p + 3 * i;
-    out[i] = q[0] | (uint32_t{q[1]} << 8) | (uint32_t{q[2]} << 16);
+// 24-bit rows. They touch exactly the pixel bytes, so the fill bytes at the row ends stay as they
+// are. Where the processor has byte shuffles (every x86-64 but the very first) four pixels move
+// per instruction; the plain loops do the rest and serve elsewhere.
+void Read24Plain(const uint8_t* p, int i, int n, uint32_t* out) {
+  for (; i < n; ++i) out[i] = p[3 * i] | (uint32_t{p[3 * i + 1]} << 8) | (uint32_t{p[3 * i + 2]} << 16);
+}
+
+void Write24Plain(uint8_t* p, int i, int n, const uint32_t* in) {
+  for (; i < n; ++i) {
+    const uint32_t v = in[i];
+    p[3 * i] = static_cast<uint8_t>(v);
+    p[3 * i + 1] = static_cast<uint8_t>(v >> 8);
+    p[3 * i + 2] = static_cast<uint8_t>(v >> 16);
   }
 }
 
-// Writing ascending with 4-byte stores is safe: the stray fourth byte lands on the next pixel,
-// which the next store overwrites; the last pixel is stored byte by byte so fill bytes stay.
-inline void Write24(uint8_t* row, int x0, int n, const uint32_t* in) {
+#if defined(__x86_64__) || defined(__i386__)
+const bool kHasShuffles = __builtin_cpu_supports("ssse3");
+
+// Sixteen pixels are 48 bytes, three whole vectors; a single group of four is read with a 16-byte
+// load that reaches into pixel i + 5, so that loop stops six pixels short.
+__attribute__((target("ssse3"))) int Read24Shuffled(const uint8_t* p, int n, uint32_t* out) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const auto* in = reinterpret_cast<const __m128i*>(p + 3 * i);
+    const __m128i v0 = _mm_loadu_si128(in), v1 = _mm_loadu_si128(in + 1), v2 = _mm_loadu_si128(in + 2);
+    auto* o = reinterpret_cast<__m128i*>(out + i);
+    _mm_storeu_si128(o, _mm_shuffle_epi8(v0, spread));
+    _mm_storeu_si128(o + 1, _mm_shuffle_epi8(_mm_alignr_epi8(v1, v0, 12), spread));
+    _mm_storeu_si128(o + 2, _mm_shuffle_epi8(_mm_alignr_epi8(v2, v1, 8), spread));
+    _mm_storeu_si128(o + 3, _mm_shuffle_epi8(_mm_srli_si128(v2, 4), spread));
+  }
+  for (; i + 6 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi8(v, spread));
+  }
+  return i;
+}
+
+// Sixteen pixels pack into three whole vectors; the plain loop does the rest.
+__attribute__((target("ssse3"))) int Write24Shuffled(uint8_t* p, int n, const uint32_t* in) {
+  const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const auto* v = reinterpret_cast<const __m128i*>(in + i);
+    const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(v), pack);
+    const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(v + 1), pack);
+    const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(v + 2), pack);
+    const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(v + 3), pack);
+    auto* o = reinterpret_cast<__m128i*>(p + 3 * i);
+    _mm_storeu_si128(o, _mm_or_si128(a, _mm_slli_si128(b, 12)));
+    _mm_storeu_si128(o + 1, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+    _mm_storeu_si128(o + 2, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+  }
+  return i;
+}
+#endif
+
+void Read24(const uint8_t* row, int x0, int n, uint32_t* out) {
+  const uint8_t* p = row + 3 * static_cast<ptrdiff_t>(x0);
+  int i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (kHasShuffles) i = Read24Shuffled(p, n, out);
+#endif
+  Read24Plain(p, i, n, out);
+}
+
+void Write24(uint8_t* row, int x0, int n, const uint32_t* in) {
   uint8_t* p = row + 3 * static_cast<ptrdiff_t>(x0);
   int i = 0;
-  for (; i + 1 < n; ++i) std::memcpy(p + 3 * i, &in[i], 4);
-  if (i < n) {
-    uint8_t* q = p + 3 * i;
-    const uint32_t v = in[i];
-    q[0] = static_cast<uint8_t>(v);
-    q[1] = static_cast<uint8_t>(v >> 8);
-    q[2] = static_cast<uint8_t>(v >> 16);
-  }
+#if defined(__x86_64__) || defined(__i386__)
+  if (kHasShuffles) i = Write24Shuffled(p, n, in);
+#endif
+  Write24Plain(p, i, n, in);
 }
 
 inline uint32_t Load24(const uint8_t* row, int x) {
@@ -231,6 +280,14 @@ void Execute(const Plan& pl) {
   const bool usesP = RopUsesPattern(pl.table), usesS = RopUsesSource(pl.table), usesD = RopUsesDest(pl.table);
   const bool to24 = pl.dst->format == Format::Bgr24;
   const bool fast = g_fastPaths.load(std::memory_order_relaxed);
+  const bool copy = fast && pl.table == 0xCC;
+  // Whole rows of equal formats lie back to back: one copy for the block.
+  if (copy && !pl.xmap && pl.src->format == pl.dst->format && pl.dst->format != Format::Bgr24 &&
+      pl.dx0 == 0 && pl.sx0 == 0 && n == pl.dst->width && n == pl.src->width) {
+    std::memmove(pl.dst->Row(pl.dy0), pl.src->Row(pl.sy0),
+                 static_cast<size_t>(pl.dst->stride) * static_cast<size_t>(pl.rows));
+    return;
+  }
 
   std::vector<T> zero(static_cast<size_t>(n), T{0});
   std::vector<T> srcTmp(usesS ? static_cast<size_t>(n) : 0);
@@ -259,13 +316,15 @@ void Execute(const Plan& pl) {
     const T* s = zero.data();
     if (usesS) {
       const int sy = pl.ymap ? pl.ymap[r] : pl.sy0 + r;
-      s = FetchSource<T>(*pl.src, sy, pl.sx0, pl.xmap, n, pl.colors, srcTmp.data());
+      // A plain copy converts straight into the destination row.
+      T* into = copy && !to24 ? reinterpret_cast<T*>(drow) + pl.dx0 : srcTmp.data();
+      s = FetchSource<T>(*pl.src, sy, pl.sx0, pl.xmap, n, pl.colors, into);
     }
     const T* p = usesP ? pat.data() + static_cast<size_t>(y & 7) * n : zero.data();
 
     if constexpr (sizeof(T) == 4) {
       if (to24) {
-        if (fast && pl.table == 0xCC) {
+        if (copy) {
           Write24(drow, pl.dx0, n, s);
           continue;
         }
@@ -276,7 +335,7 @@ void Execute(const Plan& pl) {
       }
     }
     T* d = reinterpret_cast<T*>(drow) + pl.dx0;
-    if (fast && pl.table == 0xCC) {
+    if (copy) {
       if (s != d) std::memmove(d, s, sizeof(T) * static_cast<size_t>(n));
       continue;
     }
@@ -284,9 +343,8 @@ void Execute(const Plan& pl) {
   }
 }
 
-// Destination columns [lo, hi) relative to the destination rectangle whose samples fall inside
-// [0, limit) of the source; samples are nearest-pixel, taken at the centre of each destination
-// pixel.
+// Source column (or row) sampled by destination column j of a scaled blit: nearest pixel, taken
+// at the centre of the destination pixel.
 inline int64_t Sample(int64_t j, int64_t srcStart, int64_t srcLen, int64_t dstLen) {
   const int64_t num = (2 * j + 1) * srcLen;
   const int64_t den = 2 * dstLen;

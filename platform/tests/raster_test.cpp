@@ -180,42 +180,47 @@ TEST_F(PlatformTest, OneBitToColourUsesTheDestinationColours) {
   EXPECT_EQ(tinted.at(1, 0), RGB(200, 100, 50));
 }
 
-// 3 pixels make 9 bytes a row, so every row ends in 3 fill bytes.
+// Rows of 3 pixels (9 bytes) end in 3 fill bytes, rows of 6 (18 bytes) in 2, rows of 27 (81
+// bytes) in 3; 27 pixels also take every path of the wide row conversions.
 TEST_F(PlatformTest, DibSectionKeepsItsMemoryLayout) {
-  for (const bool bottomUp : {true, false}) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 3;
-    info.bmiHeader.biHeight = bottomUp ? 2 : -2;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* raw = nullptr;
-    platform::MemorySurface dib;
-    ASSERT_TRUE(dib.Attach(CreateCompatibleDC(nullptr),
-                           CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &raw, nullptr, 0)));
-    ASSERT_NE(raw, nullptr);
-    auto* bytes = static_cast<uint8_t*>(raw);
-    for (int i = 0; i < 24; ++i) bytes[i] = 0xAB;
+  for (const auto& [w, stride] : std::array<std::pair<int, int>, 3>{{{3, 12}, {6, 20}, {27, 84}}}) {
+    for (const bool bottomUp : {true, false}) {
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      info.bmiHeader.biWidth = w;
+      info.bmiHeader.biHeight = bottomUp ? 2 : -2;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 24;
+      void* raw = nullptr;
+      platform::MemorySurface dib;
+      ASSERT_TRUE(dib.Attach(CreateCompatibleDC(nullptr),
+                             CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &raw, nullptr, 0)));
+      ASSERT_NE(raw, nullptr);
+      auto* bytes = static_cast<uint8_t*>(raw);
+      for (int i = 0; i < 2 * stride; ++i) bytes[i] = 0xAB;
 
-    Surface src(Kind::Colour, 3, 2), back(Kind::Colour, 3, 2);
-    src.fill(CoordColour);
-    ASSERT_TRUE(BitBlt(dib.hdc(), 0, 0, 3, 2, src.dc(), 0, 0, SRCCOPY));
-    for (int y = 0; y < 2; ++y) {
-      const uint8_t* row = bytes + 12 * (bottomUp ? 1 - y : y);
-      for (int x = 0; x < 3; ++x) {
-        const COLORREF c = CoordColour(x, y);
-        EXPECT_EQ(row[3 * x], GetBValue(c)) << x << "," << y;
-        EXPECT_EQ(row[3 * x + 1], GetGValue(c));
-        EXPECT_EQ(row[3 * x + 2], GetRValue(c));
+      Surface src(Kind::Colour, w, 2), back(Kind::Colour, w, 2);
+      src.fill(CoordColour);
+      ASSERT_TRUE(BitBlt(dib.hdc(), 0, 0, w, 2, src.dc(), 0, 0, SRCCOPY));
+      for (int y = 0; y < 2; ++y) {
+        const uint8_t* row = bytes + stride * (bottomUp ? 1 - y : y);
+        for (int x = 0; x < w; ++x) {
+          const COLORREF c = CoordColour(x, y);
+          EXPECT_EQ(row[3 * x], GetBValue(c)) << x << "," << y;
+          EXPECT_EQ(row[3 * x + 1], GetGValue(c));
+          EXPECT_EQ(row[3 * x + 2], GetRValue(c));
+        }
+        for (int i = 3 * w; i < stride; ++i)
+          EXPECT_EQ(row[i], 0xAB) << "fill byte " << i << " width " << w << " bottomUp=" << bottomUp;
       }
-      for (int i = 9; i < 12; ++i) EXPECT_EQ(row[i], 0xAB) << "fill byte " << i << " bottomUp=" << bottomUp;
+      // Writing through the pointer is what the blit back sees.
+      bytes[bottomUp ? stride : 0] = 0x42;  // blue of pixel (0, 0)
+      ASSERT_TRUE(BitBlt(back.dc(), 0, 0, w, 2, dib.hdc(), 0, 0, SRCCOPY));
+      const COLORREF c00 = CoordColour(0, 0);
+      EXPECT_EQ(back.at(0, 0), RGB(GetRValue(c00), GetGValue(c00), 0x42));
+      for (int y = 0; y < 2; ++y)
+        for (int x = y == 0 ? 1 : 0; x < w; ++x) EXPECT_EQ(back.at(x, y), CoordColour(x, y)) << x << "," << y;
     }
-    // Writing through the pointer is what the blit back sees.
-    bytes[bottomUp ? 12 : 0] = 0x42;  // blue of pixel (0, 0)
-    ASSERT_TRUE(BitBlt(back.dc(), 0, 0, 3, 2, dib.hdc(), 0, 0, SRCCOPY));
-    const COLORREF c00 = CoordColour(0, 0);
-    EXPECT_EQ(back.at(0, 0), RGB(GetRValue(c00), GetGValue(c00), 0x42));
-    EXPECT_EQ(back.at(2, 1), CoordColour(2, 1));
   }
 }
 
