@@ -60,11 +60,16 @@ void CopyPixels(const QImage& src, QRect srcRect, QImage& dst, QPoint at, uint32
   const QRect clipped = target.intersected(dst.rect());
   if (clipped.isEmpty()) return;
   const QPoint shift = srcRect.topLeft() - at;
+  // Raw row pointers: scanLine() per row would ask the image to detach every time.
+  const uchar* srcBits = src.constBits();
+  uchar* dstBits = dst.bits();
+  const qsizetype srcStride = src.bytesPerLine(), dstStride = dst.bytesPerLine();
+  const int width = clipped.width();
   for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
-    const auto* from =
-        reinterpret_cast<const uint32_t*>(src.constScanLine(y + shift.y())) + clipped.left() + shift.x();
-    auto* to = reinterpret_cast<uint32_t*>(dst.scanLine(y)) + clipped.left();
-    for (int x = 0; x < clipped.width(); ++x) to[x] = (from[x] & kRgbMask) | topByte;
+    const uint32_t* __restrict from =
+        reinterpret_cast<const uint32_t*>(srcBits + (y + shift.y()) * srcStride) + clipped.left() + shift.x();
+    uint32_t* __restrict to = reinterpret_cast<uint32_t*>(dstBits + y * dstStride) + clipped.left();
+    for (int x = 0; x < width; ++x) to[x] = (from[x] & kRgbMask) | topByte;
   }
 }
 
@@ -364,20 +369,25 @@ void Label::Paint(QImage& frame, QPoint origin) const {
     QPainter p(&frame);
     p.fillRect(box, ToQColor(BackColor));
   }
-  if (caption_.isEmpty() || box.isEmpty()) return;
-  const QFont font = MakeQFont(Font);
-  // Lay the caption out as the toolkit's labels do: wrapped at the label's width (unless it sizes
-  // itself to the caption), aligned, from the top; then stamp the glyphs hard-edged.
-  const QRect area = box.intersected(frame.rect());
-  if (area.isEmpty()) return;
-  QImage glyphs(area.size(), QImage::Format_ARGB32);
-  glyphs.fill(Qt::transparent);
-  {
-    QPainter p(&glyphs);
+  if (caption_.isEmpty() || box.isEmpty() || !box.intersects(frame.rect())) return;
+  Layout key;
+  key.caption = caption_;
+  key.face = Font.Name;
+  key.size = Font.Size;
+  key.bold = Font.Bold;
+  // Laid out as the toolkit's labels are: wrapped at the label's width (unless it sizes itself to
+  // the caption), aligned, from the top.
+  key.wrap = !AutoSize || WordWrap;
+  key.align = Align;
+  key.box = box.size();
+  if (!(key == layout_) || layout_.glyphs.isNull()) {
+    key.glyphs = QImage(box.size(), QImage::Format_ARGB32);
+    key.glyphs.fill(Qt::transparent);
+    QPainter p(&key.glyphs);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setFont(font);
-    p.setPen(ToQColor(ForeColor));
+    p.setFont(MakeQFont(Font));
+    p.setPen(Qt::black);
     int flags = Qt::AlignTop;
     switch (Align) {
       case Alignment::Left:
@@ -390,17 +400,19 @@ void Label::Paint(QImage& frame, QPoint origin) const {
         flags |= Qt::AlignHCenter;
         break;
     }
-    if (!AutoSize || WordWrap) flags |= Qt::TextWordWrap;
-    const QRect local(box.topLeft() - area.topLeft(), box.size());
-    p.setClipRect(local.intersected(glyphs.rect()));
-    p.drawText(local, flags, caption_);
+    if (key.wrap) flags |= Qt::TextWordWrap;
+    p.drawText(key.glyphs.rect(), flags, caption_);
+    p.end();
+    layout_ = std::move(key);
   }
+  // Stamp the glyphs hard-edged in the fore colour; everything else stays as it was.
+  const QRect area = box.intersected(frame.rect());
   const uint32_t pixel = ToPixel(ForeColor) | 0xFF000000u;
-  for (int y = 0; y < area.height(); ++y) {
-    const auto* from = reinterpret_cast<const uint32_t*>(glyphs.constScanLine(y));
-    auto* to = reinterpret_cast<uint32_t*>(frame.scanLine(y + area.top())) + area.left();
-    for (int x = 0; x < area.width(); ++x) {
-      if (qAlpha(from[x]) >= 128) to[x] = pixel;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* from = reinterpret_cast<const uint32_t*>(layout_.glyphs.constScanLine(y - box.top()));
+    auto* to = reinterpret_cast<uint32_t*>(frame.scanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (qAlpha(from[x - box.left()]) >= 128) to[x] = pixel;
     }
   }
 }

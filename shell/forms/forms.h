@@ -183,6 +183,20 @@ class Label : public Control {
 
  private:
   QString caption_;
+  // The laid-out glyphs (alpha only) of the last paint: labels rarely change between frames.
+  struct Layout {
+    QString caption, face;
+    double size = 0;
+    bool bold = false, wrap = false;
+    Alignment align = Alignment::Left;
+    QSize box;
+    QImage glyphs;
+    bool operator==(const Layout& o) const {
+      return caption == o.caption && face == o.face && size == o.size && bold == o.bold && wrap == o.wrap &&
+             align == o.align && box == o.box;
+    }
+  };
+  mutable Layout layout_;
 };
 
 // The image control: shows a picture at its own size.
