@@ -50,6 +50,7 @@ void LoadMainWindow() {
   f.Caption = QStringLiteral("ｔｉｒｕ 店頭デモ");
   f.Unload = UnloadMainWindow;
   f.BackColor = forms::vbBlack;
+  forms::Screen::Instance().SetBackground(f.BackColor);
   LayoutMainWindow();
   // Defaults first, so the subsystems' own set-up can take over any of these handlers.
   WireDefaultInput(f);

@@ -48,6 +48,12 @@ void Screen::SetRoot(Control* root, int width, int height, COLORREF background) 
   dirty_ = root_ != nullptr;
 }
 
+void Screen::SetBackground(COLORREF background) {
+  if (background == background_) return;
+  background_ = background;
+  dirty_ = root_ != nullptr;
+}
+
 QImage Screen::Compose() const {
   QImage frame(size_.isEmpty() ? QSize(1, 1) : size_, QImage::Format_RGB32);
   frame.fill(ToQColor(background_));

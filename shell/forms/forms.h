@@ -223,6 +223,8 @@ class Screen {
  public:
   static Screen& Instance();
   void SetRoot(Control* root, int width, int height, COLORREF background);
+  // The client area's colour, where no control covers it.
+  void SetBackground(COLORREF background);
   Control* Root() const { return root_; }
   QSize Size() const { return size_; }
   QImage Compose() const;

@@ -250,6 +250,16 @@ TEST_F(TextTest, LabelsDrawOnlyTheirGlyphsWhereTheyAreAligned) {
     }
     EXPECT_GT(ink, 10);
   }
+  // A new caption and colour show on the next frame: the second letter lands in 12..23.
+  label.Align = forms::Alignment::Left;
+  label.SetCaption(QStringLiteral("AA"));
+  label.ForeColor = kRed;
+  const QImage frame = Screen::Instance().Compose();
+  int second = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 12; x < 24; ++x) second += frame.pixel(x, y) == Rgb(kRed) ? 1 : 0;
+  }
+  EXPECT_GT(second, 10);
   Screen::Instance().SetRoot(nullptr, 0, 0, forms::vbBlack);
 }
 
