@@ -58,7 +58,7 @@ struct GenericRop {
 };
 
 template <class T>
-void ApplyRow(uint8_t t, T* d, const T* s, const T* p, int n) {
+inline void ApplyRowT(uint8_t t, T* d, const T* s, const T* p, int n) {
   if (g_fastPaths.load(std::memory_order_relaxed)) {
     switch (t) {
       case 0x00:
@@ -111,6 +111,22 @@ void ApplyRow(uint8_t t, T* d, const T* s, const T* p, int n) {
     }
   }
   RunRow(d, s, p, n, GenericRop<T>(t));
+}
+
+// The row loops are built for wider vector units too and picked at load time.
+__attribute__((target_clones("avx2", "default"))) void ApplyRow32(uint8_t t, uint32_t* d, const uint32_t* s,
+                                                                  const uint32_t* p, int n) {
+  ApplyRowT<uint32_t>(t, d, s, p, n);
+}
+__attribute__((target_clones("avx2", "default"))) void ApplyRow8(uint8_t t, uint8_t* d, const uint8_t* s,
+                                                                 const uint8_t* p, int n) {
+  ApplyRowT<uint8_t>(t, d, s, p, n);
+}
+inline void ApplyRow(uint8_t t, uint32_t* d, const uint32_t* s, const uint32_t* p, int n) {
+  ApplyRow32(t, d, s, p, n);
+}
+inline void ApplyRow(uint8_t t, uint8_t* d, const uint8_t* s, const uint8_t* p, int n) {
+  ApplyRow8(t, d, s, p, n);
 }
 
 // 24-bit rows. They touch exactly the pixel bytes, so the fill bytes at the row ends stay as they
@@ -329,7 +345,7 @@ void Execute(const Plan& pl) {
           continue;
         }
         if (usesD) Read24(drow, pl.dx0, n, dstTmp.data());
-        ApplyRow<uint32_t>(pl.table, dstTmp.data(), s, p, n);
+        ApplyRow(pl.table, dstTmp.data(), s, p, n);
         Write24(drow, pl.dx0, n, dstTmp.data());
         continue;
       }
@@ -339,7 +355,7 @@ void Execute(const Plan& pl) {
       if (s != d) std::memmove(d, s, sizeof(T) * static_cast<size_t>(n));
       continue;
     }
-    ApplyRow<T>(pl.table, d, s, p, n);
+    ApplyRow(pl.table, d, s, p, n);
   }
 }
 
