@@ -4,8 +4,11 @@ namespace {
 constexpr size_t kInitialSlots = 64;
 }
 
-void LabelTable::Clear() {
-  slots_.assign(kInitialSlots, Slot{});
+void LabelTable::Clear(int64_t fileBytes) {
+  // Room for a label every 64 bytes at half load; denser files grow.
+  size_t slots = kInitialSlots;
+  while (slots < 1u << 24 && static_cast<int64_t>(slots) * 32 < fileBytes) slots *= 2;
+  slots_.assign(slots, Slot{});
   keys_.clear();
   count_ = 0;
 }

@@ -12,7 +12,8 @@
 
 class LabelTable {
  public:
-  void Clear();
+  // Empties the table for a file of `fileBytes`, sized for the labels such a file usually holds.
+  void Clear(int64_t fileBytes = 0);
   std::optional<int64_t> Find(std::string_view key) const;
   // Keeps the first position given for a key; `after` must be greater than 0.
   void Add(std::string_view key, int64_t after);

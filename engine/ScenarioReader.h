@@ -28,6 +28,7 @@ class ScenarioReader {
   bool ReadLine(QByteArrayView& line);
   // Byte offset of the next unread byte, from 0.
   int64_t Tell() const { return pos_; }
+  int64_t Size() const { return data_.size(); }
   // Moves to a byte offset; a position past the end leaves the reader at its end.
   void Seek(int64_t pos);
   // Changes with every Open, so caches tied to one file's contents can tell it is another file.

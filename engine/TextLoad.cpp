@@ -161,8 +161,37 @@ bool GateHolds() {
          f.blnLinerMode || f.blnShioriMode;
 }
 
-// The next line of length > 0, split into command and argument; false at the end of the file.
-bool NextLine(QString& command, QString& argument) {
+// Command words as one integer each, so the dispatcher's comparisons in table order are single
+// compares: the length, then seven bits per character. Every word of the table is ASCII and at
+// most eight characters long; anything else packs to kNoWord, which equals no row.
+constexpr uint64_t kNoWord = UINT64_MAX;
+
+constexpr uint64_t PackWord(std::string_view word) {
+  uint64_t key = word.size();
+  for (const char c : word) key = (key << 7) | static_cast<unsigned char>(c);
+  return key;
+}
+
+// The upper-cased text of a packed word (the trace shows it).
+QString UnpackWord(uint64_t key) {
+  QString word;
+  for (; key > 0xF; key >>= 7) word.prepend(QChar(static_cast<char16_t>(key & 0x7F)));
+  return word;
+}
+
+uint64_t PackWord(const QString& command) {
+  if (command.size() > 8) return kNoWord;
+  uint64_t key = static_cast<uint64_t>(command.size());
+  for (const QChar c : command) {
+    if (c.unicode() >= 0x80) return kNoWord;
+    key = (key << 7) | c.unicode();
+  }
+  return key;
+}
+
+// The next line of length > 0, split into its command word (packed) and argument; false at the
+// end of the file. `command` holds the upper-cased word only when it does not pack.
+bool NextLine(uint64_t& word, QString& command, QString& argument) {
   ScenarioReader& reader = engine::ScenarioFile();
   QByteArrayView raw;
   do {
@@ -177,20 +206,20 @@ bool NextLine(QString& command, QString& argument) {
   const QByteArrayView line = raw.sliced(begin, end - begin);
   const qsizetype colon = line.indexOf(':');
   if (colon < 0) {
-    command.clear();
+    word = PackWord(std::string_view());
     argument = reader.Decode(line);
     return true;
   }
   QByteArrayView head = line.first(colon);
   while (!head.isEmpty() && head.back() == ' ') head.chop(1);
   while (!head.isEmpty() && head.front() == ' ') head = head.sliced(1);
-  if (IsAscii(head)) {
-    command = QString(head.size(), Qt::Uninitialized);
-    QChar* out = command.data();
+  if (head.size() <= 8 && IsAscii(head)) {
+    word = static_cast<uint64_t>(head.size());
     for (const char c : head)
-      *out++ = QLatin1Char(c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c);
+      word = (word << 7) | static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
   } else {
     command = reader.Decode(head).toUpper();
+    word = PackWord(command);
   }
   argument = reader.Decode(line.sliced(colon + 1));
   return true;
@@ -382,26 +411,27 @@ const std::array<CommandRow, 43> kCommands{{
     {QLatin1StringView(""), [](QString& a) { engine::Ops().ShowMessage(a); }, Flow::Waits},  // a text line
 }};
 
-// Exact comparison, cheap for the usual mismatch in the first letters.
-bool SameWord(const QString& command, QLatin1StringView word) {
-  if (command.size() != word.size()) return false;
-  const QChar* c = command.constData();
-  const char* w = word.data();
-  for (qsizetype i = 0; i < word.size(); ++i)
-    if (c[i].unicode() != static_cast<unsigned char>(w[i])) return false;
-  return true;
-}
+const std::array<uint64_t, kCommands.size()> kPackedWords = [] {
+  std::array<uint64_t, kCommands.size()> packed{};
+  for (size_t i = 0; i < kCommands.size(); ++i) {
+    const QLatin1StringView word = kCommands[i].word;
+    packed[i] = PackWord(std::string_view(word.data(), static_cast<size_t>(word.size())));
+  }
+  return packed;
+}();
 
 // Performs one command row; an unknown word does nothing and waits.
-Flow Dispatch(const QString& command, QString& argument) {
+// `command` is the word's text when it does not pack (word == kNoWord).
+Flow Dispatch(uint64_t word, const QString& command, QString& argument) {
   Counted inside(g_commandDepth);
   frmMain_t& f = frmMain();
   if (f.mnuTxtSpeed.Checked) f.lblAddText.SetVisible(true);
-  if (forms::TraceOn()) forms::Trace(QStringLiteral("cmd"), command + u':' + argument);
-  for (const CommandRow& row : kCommands) {
-    if (SameWord(command, row.word)) {
-      row.perform(argument);
-      return row.flow;
+  if (forms::TraceOn())
+    forms::Trace(QStringLiteral("cmd"), (word == kNoWord ? command : UnpackWord(word)) + u':' + argument);
+  for (size_t i = 0; i < kCommands.size(); ++i) {
+    if (kPackedWords[i] == word) {
+      kCommands[i].perform(argument);
+      return kCommands[i].flow;
     }
   }
   return Flow::Waits;
@@ -446,16 +476,17 @@ void ReadNextLine() {
   Counted active(g_nesting);
   if (g_nesting == 1) g_linesRead = 0;
   if (g_nesting > engine::kMaxNesting) ScriptError();
+  uint64_t word = kNoWord;
   QString command, argument;
   for (;;) {
     if (GateHolds()) return;
-    if (!NextLine(command, argument)) ScriptError();  // the end of the file included
-    if (Dispatch(command, argument) == Flow::Waits) return;
+    if (!NextLine(word, command, argument)) ScriptError();  // the end of the file included
+    if (Dispatch(word, command, argument) == Flow::Waits) return;
   }
 }
 
 void RunCommand(const QString& command, QString& argument) {
-  if (Dispatch(command, argument) == Flow::ReadsOn) ReadNextLine();
+  if (Dispatch(PackWord(command), command, argument) == Flow::ReadsOn) ReadNextLine();
 }
 
 void ScriptError() {
@@ -473,7 +504,7 @@ void FindLabel(const QString& label) {
     index.generation = reader.Generation();
     index.scanned = 0;
     index.complete = false;
-    index.after.Clear();
+    index.after.Clear(reader.Size());
   }
   static std::string key;
   LabelKey(label, key);
