@@ -62,6 +62,19 @@ INSTANTIATE_TEST_SUITE_P(
         JumpCase{
             "trailing spaces go with the line", {"GOTO:end", "skipped", "*:end   ", "here"}, 1, {"here"}}));
 
+TEST_F(LabelsTest, EveryOneOfManyLabelsIsFoundInAnyOrder) {
+  QStringList script;
+  for (int i = 0; i < 2000; ++i) script << "*:n" + QString::number(i) << "v" + QString::number(i);
+  Start(script);
+  for (int step = 0; step < 2000; ++step) {
+    const int i = step * 7919 % 2000;
+    Ops().clear();
+    ASSERT_FALSE(tiru_testing::EndCodeOf([&] { FindLabel("N" + QString::number(i)); }));
+    ASSERT_FALSE(Step());
+    ASSERT_EQ(Ops(), Lines{"ShowMessage[v" + QString::number(i) + "]"});
+  }
+}
+
 TEST_F(LabelsTest, AMissingLabelIsTheLabelError) {
   Start({QStringLiteral("GOTO:nowhere"), QStringLiteral("*:somewhere")});
   ASSERT_TRUE(Step());

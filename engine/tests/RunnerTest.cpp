@@ -64,6 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"a full-width colon does not split",
                  Cp932(QStringLiteral("ＭＥＭＯ：x\r\n")),
                  {QStringLiteral(":ＭＥＭＯ：x")}},
+        LineCase{"words of eight letters and more",
+                 Cp932(QStringLiteral("textsize:12\r\nlongwords1:x\r\n")),
+                 {QStringLiteral("TEXTSIZE:12"), QStringLiteral("LONGWORDS1:x")}},
+        LineCase{"full-width letters are upper-cased but are no command",
+                 Cp932(QStringLiteral("ｍｅｍｏ:x\r\n")),
+                 {QStringLiteral("ＭＥＭＯ:x")}},
         // 表 is 0x95 0x5C and ソ 0x83 0x5C: a second byte that is "\" on its own.
         LineCase{"double-byte characters with a backslash byte",
                  Cp932(QStringLiteral("MEMO:表|ソ\\①\r\n")),
