@@ -78,6 +78,17 @@ void BM_MergeCopyPatternBrush(benchmark::State& state) {
   }
 }
 
+// The dissolves mask a surface with a brush in place: the surface is its own source.
+void BM_MergeCopyOwnSource(benchmark::State& state) {
+  Image dst(false), pattern(false);
+  platform::UniqueGdiObject brush(CreatePatternBrush(pattern.s.bitmap.get()));
+  platform::SelectGuard sel(dst.dc(), brush.get());
+  for (auto _ : state) {
+    BitBlt(dst.dc(), 0, 0, kW, kH, dst.dc(), 0, 0, MERGECOPY);
+    benchmark::ClobberMemory();
+  }
+}
+
 // The colour-keyed lay-over: background AND mask, then XOR the blacked-out figure.
 void BM_ColourKeyedSrcAndSrcInvert(benchmark::State& state) {
   Image screen(false), figure(false), mask(true);
@@ -125,6 +136,7 @@ BENCHMARK(BM_BitBltSrcAnd);
 BENCHMARK(BM_BitBltSrcAndGeneric);
 BENCHMARK(BM_BitBltSrcInvert);
 BENCHMARK(BM_MergeCopyPatternBrush);
+BENCHMARK(BM_MergeCopyOwnSource);
 BENCHMARK(BM_ColourToOneBit);
 BENCHMARK(BM_OneBitToColour);
 BENCHMARK(BM_ColourKeyedSrcAndSrcInvert);

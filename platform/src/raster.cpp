@@ -146,7 +146,7 @@ void Write24Plain(uint8_t* p, int i, int n, const uint32_t* in) {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-const bool kHasShuffles = __builtin_cpu_supports("ssse3");
+const bool kHasShuffles = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
 
 // Sixteen pixels are 48 bytes, three whole vectors; a single group of four is read with a 16-byte
 // load that reaches into pixel i + 5, so that loop stops six pixels short.
