@@ -65,13 +65,16 @@ struct WorkImage {
   }
 };
 
+// The pixel loops are plain byte loops; built for wider vector units too and picked at load time.
+#define VEXEL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+
 // The step time is a floor: sleep only what is left of it.
 void WaitRemainder(DWORD t0, DWORD stepMs) {
   const DWORD elapsed = timeGetTime() - t0;
   if (elapsed < stepMs) Sleep(stepMs - elapsed);
 }
 
-void FadeOutStep(uint8_t* p, size_t n, bool toBlack) {
+VEXEL_VECTOR_CLONES void FadeOutStep(uint8_t* p, size_t n, bool toBlack) {
   if (toBlack) {
     for (size_t i = 0; i < n; ++i) p[i] = p[i] >= kFadeStep ? static_cast<uint8_t>(p[i] - kFadeStep) : 0;
   } else {
@@ -82,7 +85,7 @@ void FadeOutStep(uint8_t* p, size_t n, bool toBlack) {
 
 // Step i of the fade in: from black the level is L = 15 i and a goal value v shows when v < L + 15,
 // otherwise L; from white L = 255 - 15 i and v shows when v > L - 15.
-void FadeInStep(uint8_t* out, const uint8_t* goal, size_t n, int step, bool fromBlack) {
+VEXEL_VECTOR_CLONES void FadeInStep(uint8_t* out, const uint8_t* goal, size_t n, int step, bool fromBlack) {
   if (fromBlack) {
     const int level = kFadeStep * step;
     const int below = level + kFadeStep;
@@ -102,6 +105,10 @@ void FadeInStep(uint8_t* out, const uint8_t* goal, size_t n, int step, bool from
     const auto t = static_cast<uint8_t>(above), l = static_cast<uint8_t>(level);
     for (size_t i = 0; i < n; ++i) out[i] = goal[i] > t ? goal[i] : l;
   }
+}
+
+VEXEL_VECTOR_CLONES void Darken(uint8_t* p, size_t n, uint8_t a) {
+  for (size_t i = 0; i < n; ++i) p[i] = p[i] >= a ? static_cast<uint8_t>(p[i] - a) : 0;
 }
 
 }  // namespace
@@ -157,9 +164,7 @@ int32_t VxlColorBlt(HWND hwnd, HDC hdc, int32_t width, int32_t height, int32_t a
   WorkImage img;
   if (!img.Build(hdc, width, height)) return 0;
   const auto a = static_cast<uint8_t>(amount & 0xFF);
-  img.ForEachRow([a](uint8_t* row, size_t n, int32_t) {
-    for (size_t i = 0; i < n; ++i) row[i] = row[i] >= a ? static_cast<uint8_t>(row[i] - a) : 0;
-  });
+  img.ForEachRow([a](uint8_t* row, size_t n, int32_t) { Darken(row, n, a); });
   img.Show(hwnd, hdc);
   return 0;
 }
