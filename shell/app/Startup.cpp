@@ -49,6 +49,9 @@ void LoadMainWindow() {
   frmMain_t& f = frmMain();
   f.Caption = QStringLiteral("ｔｉｒｕ 店頭デモ");
   f.Unload = UnloadMainWindow;
+  // What the settings give when no settings file exists, until the settings are read here.
+  G().strPlayerName = QStringLiteral("健汰");
+  G().strFontName = QStringLiteral("ＭＳ ゴシック");
   f.BackColor = forms::vbBlack;
   forms::Screen::Instance().SetBackground(f.BackColor);
   LayoutMainWindow();
