@@ -8,6 +8,7 @@
 #include "graphics/Surfaces.h"
 #include "message/MessageWindow.h"
 #include "shell/app/MainWindow.h"
+#include "shell/debug/frmDebug.h"
 
 namespace {
 
@@ -104,4 +105,6 @@ void ReleaseMainWindowResources() {
   if (f.hBackBitmap != nullptr) DeleteObject(f.hBackBitmap);
   f.hBackDC = nullptr;
   f.hBackBitmap = nullptr;
+  // Every other window of the program closes with the main window.
+  UnloadDebugMonitor();
 }
