@@ -60,19 +60,20 @@ class GameView : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
-  void Show(const QImage& frame) {
-    frame_ = frame;
+  // Only the changed part is painted again, from the screen's persistent frame (no copy kept).
+  void Show(const QRect& changed) {
     // Shown at once: effects that block the thread between frames must still be seen.
-    repaint();
+    repaint(changed);
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
-    if (frame_.isNull()) {
+    const QImage& frame = forms::Screen::Instance().Frame();
+    if (frame.isNull()) {
       p.fillRect(rect(), Qt::black);
     } else {
-      p.drawImage(0, 0, frame_);
+      p.drawImage(e->rect().topLeft(), frame, e->rect());
     }
   }
 
@@ -127,7 +128,6 @@ class GameView : public QWidget {
   }
 
   frmMain_t& form_;
-  QImage frame_;
   forms::Control* pressed_ = nullptr;
 };
 
@@ -226,7 +226,7 @@ void frmMainWindow::SyncMenus() {
   }
 }
 
-void frmMainWindow::Present(const QImage& frame) { view_->Show(frame); }
+void frmMainWindow::Present(const QRect& changed) { view_->Show(changed); }
 
 void frmMainWindow::closeEvent(QCloseEvent* event) {
   // The close box goes through the one shutdown path, which may be cancelled.
@@ -240,7 +240,7 @@ void ShowMainWindowOnScreen() {
   slot = std::make_unique<frmMainWindow>(frmMain());
   frmMainWindow* w = slot.get();
   frmMain().Window = w;
-  forms::Screen::Instance().AddPresenter([w](const QImage& frame) { w->Present(frame); });
+  forms::Screen::Instance().AddPresenter([w](const QImage&, const QRect& changed) { w->Present(changed); });
   w->show();
   // Centred on the screen, frame included, as far as the window system lets us.
   if (QScreen* screen = w->screen()) {

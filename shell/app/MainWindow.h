@@ -16,7 +16,8 @@ class frmMainWindow : public QMainWindow {
  public:
   explicit frmMainWindow(frmMain_t& form);
   ~frmMainWindow() override;
-  void Present(const QImage& frame);
+  // Shows the changed part of the screen's frame at once.
+  void Present(const QRect& changed);
   // Menu items are plain data: their state is copied to the Qt menus when they open and every
   // few milliseconds for the bar itself.
   void SyncMenus();

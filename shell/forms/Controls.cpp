@@ -195,7 +195,22 @@ PictureBox::~PictureBox() {
   if (wnd_ != nullptr) PlatformDestroyWindowHandle(wnd_);
 }
 
-void PictureBox::RepaintHook(HWND, const RECT*, void* self) { static_cast<PictureBox*>(self)->Refresh(); }
+// Repaints only this window, or only its dirty part; a hidden window paints nothing.
+void PictureBox::RepaintHook(HWND, const RECT* dirty, void* self) {
+  const auto& box = *static_cast<const PictureBox*>(self);
+  Screen& screen = Screen::Instance();
+  QRect area = screen.ShownRect(box);
+  if (area.isEmpty()) return;
+  if (dirty != nullptr) {
+    // Window coordinates, right and bottom exclusive; cut to the window first so no sum overflows.
+    const LONG left = std::max<LONG>(dirty->left, 0), top = std::max<LONG>(dirty->top, 0);
+    const LONG right = std::min<LONG>(dirty->right, box.Width()),
+               bottom = std::min<LONG>(dirty->bottom, box.Height());
+    if (right <= left || bottom <= top) return;
+    area &= QRect(int(left), int(top), int(right - left), int(bottom - top)).translated(box.FramePos());
+  }
+  screen.PresentRegion(area);
+}
 
 void PictureBox::Reallocate(int width, int height, bool keep) {
   // The bitmap never goes below 1x1 so the DC always has a colour bitmap to draw on.
@@ -330,7 +345,8 @@ COLORREF PictureBox::Point(int x, int y) const {
 }
 
 void PictureBox::Refresh() {
-  if (ShownOnScreen()) Screen::Instance().Present();
+  // Only this box's part of the screen; the game screen's part is all of it.
+  Screen::Instance().PresentRegion(Screen::Instance().ShownRect(*this));
 }
 
 void PictureBox::Paint(QImage& frame, QPoint origin) const {

@@ -217,8 +217,10 @@ QImage LoadBmp(const QString& path);
 QImage DecodeBmp(const QByteArray& bytes);
 
 // ---- the composed game screen -------------------------------------------------------------------
-// The root is the main window's client area (black). Present() composes every shown control in
-// z-order and hands the frame to the presenter (the widget, or the headless frame writer).
+// The root is the main window's client area (black). The screen keeps one persistent frame, the
+// last presented picture as a person sees it. Present() composes every shown control in z-order;
+// PresentRegion() recomposes only one rectangle of it, as a windowing system repaints one window.
+// Either hands the frame to the presenters (the widget, or the headless frame writer).
 class Screen {
  public:
   static Screen& Instance();
@@ -227,22 +229,37 @@ class Screen {
   void SetBackground(COLORREF background);
   Control* Root() const { return root_; }
   QSize Size() const { return size_; }
-  QImage Compose() const;
-  void Present();  // compose and present now
+  QImage Compose() const;  // a fresh frame of everything, presenting nothing
+  void Present();          // compose the whole frame and present it now
+  // Recomposes `frameRect` (clipped to the screen) of the persistent frame and presents it. Other
+  // pending changes stay pending (Dirty() is left as it was) until the next whole present.
+  void PresentRegion(const QRect& frameRect);
+  // The last presented picture; it lives as long as the screen and changes on each present.
+  const QImage& Frame() const { return frame_; }
+  // The part of the frame where `c` shows: its rectangle within its parents' and the screen's;
+  // empty when it or a parent is hidden, or it is not on this screen.
+  QRect ShownRect(const Control& c) const;
   void MarkDirty() { dirty_ = true; }
   bool Dirty() const { return dirty_; }
   void PresentIfDirty();  // called after each event and timer tick
   // The topmost shown, enabled control under the frame position (nullptr: the root's area).
   Control* HitTest(QPoint framePos) const;
-  using Presenter = std::function<void(const QImage& frame)>;
+  // A presenter gets the whole frame and the rectangle of it that was composed anew.
+  using Presenter = std::function<void(const QImage& frame, const QRect& changed)>;
   void AddPresenter(Presenter p);
+  // A presenter that looks only at the frame.
+  void AddPresenter(std::function<void(const QImage& frame)> p);
   void ClearPresenters();
 
  private:
+  void ComposeInto(QImage& frame, const QRect& region) const;
+  void Hand(const QRect& changed);
   Control* root_ = nullptr;
   QSize size_;
   COLORREF background_ = vbBlack;
   bool dirty_ = false;
+  QImage frame_;
+  bool frameWhole_ = false;  // frame_ holds a whole composed picture of the current root and size
   std::vector<Presenter> presenters_;
 };
 

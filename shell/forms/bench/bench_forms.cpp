@@ -1,6 +1,6 @@
 // Composing the game screen, which runs after every timer tick that drew something (each typed
 // character), against the cheapest thing a frame can cost: one deep copy of a 640x480 image,
-// measured in the same run. Report the ratio compose / copy.
+// measured in the same run. Report the ratios compose / copy and repaint / present.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -44,6 +44,29 @@ void BM_ComposeReadingScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ComposeReadingScreen);
+
+// Presenting into the screen's persistent frame: the whole screen, and the message window's
+// repaint alone (what each UpdateWindow of the window costs).
+void PresentReadingScreen(benchmark::State& state, bool windowOnly) {
+  ShowReadingScreen();
+  forms::Screen& screen = forms::Screen::Instance();
+  screen.AddPresenter([](const QImage& frame, const QRect&) { benchmark::DoNotOptimize(frame.constBits()); });
+  screen.Present();
+  for (auto _ : state) {
+    if (windowOnly) {
+      frmMain().PicText.Refresh();
+    } else {
+      screen.Present();
+    }
+  }
+  screen.ClearPresenters();
+}
+
+void BM_PresentReadingScreen(benchmark::State& state) { PresentReadingScreen(state, false); }
+BENCHMARK(BM_PresentReadingScreen);
+
+void BM_RepaintMessageWindow(benchmark::State& state) { PresentReadingScreen(state, true); }
+BENCHMARK(BM_RepaintMessageWindow);
 
 }  // namespace
 
