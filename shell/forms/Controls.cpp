@@ -345,8 +345,16 @@ COLORREF PictureBox::Point(int x, int y) const {
 }
 
 void PictureBox::Refresh() {
-  // Only this box's part of the screen; the game screen's part is all of it.
-  Screen::Instance().PresentRegion(Screen::Instance().ShownRect(*this));
+  Screen& screen = Screen::Instance();
+  const QRect area = screen.ShownRect(*this);
+  if (area.isEmpty()) return;
+  // Refreshing the game screen shows everything pending with it, wherever it stands in the client
+  // area; a window inside it repaints only its own part.
+  if (Parent() != nullptr && Parent() == screen.Root()) {
+    screen.Present();
+  } else {
+    screen.PresentRegion(area);
+  }
 }
 
 void PictureBox::Paint(QImage& frame, QPoint origin) const {
