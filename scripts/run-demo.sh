@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the player and plays the bundled demo content in a window.
+# It builds only the program, and leaves the build's options (tests, benchmarks) as they are, so
+# the test command in the same build directory still finds and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DTIRU_TESTS=OFF -DTIRU_BENCHMARKS=OFF
+cmake -S . -B "$build_dir" -G Ninja
 cmake --build "$build_dir" -j "$(nproc)" --target tiru_demo
 exec "$build_dir/bin/tiru_demo" "$@"

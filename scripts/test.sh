@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything in BUILD_DIR (default build) and runs the whole test suite.
 # Extra arguments go to CMake's configure step, e.g. -DTIRU_SANITIZE=ON.
+# Tests are switched on whatever an earlier configure of the same directory chose, and CTest fails
+# when it finds no tests, so this command can never pass by testing nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
 jobs=$(nproc)
-cmake -S . -B "$build_dir" -G Ninja "$@"
+cmake -S . -B "$build_dir" -G Ninja -DTIRU_TESTS=ON "$@"
 cmake --build "$build_dir" -j "$jobs"
-QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
+  ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$jobs"
