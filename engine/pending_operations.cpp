@@ -4,7 +4,12 @@
 // here.
 #include "engine/operations.h"
 
+#include "engine/TextLoad.h"
 #include "forms.h"
+#include "frmMain.h"
+#include "message/Input.h"
+#include "screens/Screens.h"
+#include "sound/Sound.h"
 
 namespace {
 void Pending(const QString& detail) { forms::Trace(QStringLiteral("op"), detail); }
@@ -23,6 +28,21 @@ TIRU_WEAK void ShowChoices() { Pending(QStringLiteral("ShowChoices")); }
 TIRU_WEAK void MidiCommand(const QString& argument) { Pending("MidiCommand " + argument); }
 TIRU_WEAK void WaveCommand(const QString& argument) { Pending("WaveCommand " + argument); }
 TIRU_WEAK void CdaCommand(const QString& argument) { Pending("CdaCommand " + argument); }
+TIRU_WEAK int32_t StopMusic() { Pending(QStringLiteral("StopMusic")); return 0; }
+TIRU_WEAK int32_t CloseMusic() { Pending(QStringLiteral("CloseMusic")); return 0; }
+TIRU_WEAK int32_t OpenMusic(const QString& path) { Pending("OpenMusic " + path); return 0; }
+TIRU_WEAK int32_t PlayMusic() { Pending(QStringLiteral("PlayMusic")); return 0; }
+TIRU_WEAK int32_t StopSounds() { Pending(QStringLiteral("StopSounds")); return 0; }
+TIRU_WEAK void PlayCdTrack() { Pending(QStringLiteral("PlayCdTrack")); }
+TIRU_WEAK void OpenSoundDevices() { Pending(QStringLiteral("OpenSoundDevices")); }
+TIRU_WEAK void CloseSoundDevices() { Pending(QStringLiteral("CloseSoundDevices")); }
+TIRU_WEAK void ApplySoundSwitches(bool bgm, bool wave) {
+  Pending("ApplySoundSwitches " + Num(bgm) + " " + Num(wave));
+}
+
+// message/ : input routing
+TIRU_WEAK void GoOn() { ReadNextLine(); }
+TIRU_WEAK void MoveCursorTo(int x, int y) { Pending("MoveCursorTo " + Num(x) + " " + Num(y)); }
 
 // screens/
 TIRU_WEAK void LogoCommand() { Pending(QStringLiteral("LogoCommand")); }
@@ -30,3 +50,17 @@ TIRU_WEAK void ShowBookmarkScreen() { Pending(QStringLiteral("ShowBookmarkScreen
 TIRU_WEAK void ShowLinerNotes() { Pending(QStringLiteral("ShowLinerNotes")); }
 TIRU_WEAK void ShowMap() { Pending(QStringLiteral("ShowMap")); }
 TIRU_WEAK void PlayEnding() { Pending(QStringLiteral("PlayEnding")); }
+// Until the logo sequence lands the demo runs by itself from start-up.
+TIRU_WEAK void StartLogo() {
+  frmMain().intLogoState = 1;
+  frmMain().tmrDemo.SetInterval(2000);
+  frmMain().tmrDemo.SetEnabled(true);
+}
+TIRU_WEAK void DrawBookmarkPlate(int index, COLORREF colour) {
+  Pending("DrawBookmarkPlate " + Num(index) + " " + Num(colour));
+}
+TIRU_WEAK void PickBookmark(int index) { Pending("PickBookmark " + Num(index)); }
+TIRU_WEAK void LeaveScreen() { Pending(QStringLiteral("LeaveScreen")); }
+TIRU_WEAK void MapHover(int x, int y) { Pending("MapHover " + Num(x) + " " + Num(y)); }
+TIRU_WEAK void MapKeyStep() { Pending(QStringLiteral("MapKeyStep")); }
+TIRU_WEAK void MapKeyPick() { Pending(QStringLiteral("MapKeyPick")); }

@@ -10,6 +10,9 @@ $SUDO apt-get install -y --no-install-recommends \
   qt6-base-dev qt6-base-dev-tools libgl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libpixman-1-dev \
-  libfluidsynth-dev timgm6mb-soundfont libsndfile1-dev libsdl2-dev \
+  libfluidsynth-dev timgm6mb-soundfont libsndfile1-dev libsdl2-dev libcdio-dev \
+  qt6-translations-l10n \
+  clang libclang-rt-14-dev \
+  desktop-file-utils man-db \
   fonts-ipafont-gothic fonts-ipafont-mincho \
   xvfb xauth

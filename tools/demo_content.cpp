@@ -2,8 +2,10 @@
 // here so that no third-party image ships) and converts the scenario from UTF-8 with LF line ends
 // to CP932 with CR LF, the form the player reads.
 //
-//   demo_content <scenario.txt> <output directory>
+//   demo_content <content source directory> <output directory>
 //
+// Every NAME.txt of the source directory becomes the scenario NAME; every painter registered
+// with demo::Registration (this file and the other demo_*.cpp beside it) writes its files.
 // Pictures are written as uncompressed .bmp, most in 24 bits; the night sky and one of the two
 // characters in 8 bits with a palette, so that both loaders of the player are exercised. The
 // output is the same on every run: every random scatter comes from a fixed seed.
@@ -33,9 +35,11 @@
 #include <unordered_map>
 #include <vector>
 
-namespace {
+#include "tools/DemoContent.h"
 
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+namespace demo {
+
+void Fail(const std::string& what) { throw std::runtime_error(what); }
 
 // ---- .bmp writing ---------------------------------------------------------------------------------
 
@@ -127,7 +131,7 @@ void WriteBmp8(const QString& path, const QImage& source) {
 
 // ---- painting helpers -------------------------------------------------------------------------------
 
-QImage Canvas(int w, int h, QColor fill = Qt::black) {
+QImage Canvas(int w, int h, QColor fill) {
   QImage img(w, h, QImage::Format_RGB32);
   img.fill(fill);
   return img;
@@ -223,7 +227,7 @@ QFont Face(const char* family, int pixels, bool bold = false) {
 }
 
 void CentredText(QPainter& p, const QRect& r, const QString& text, const QFont& font, QColor colour,
-                 QColor shadow = QColor()) {
+                 QColor shadow) {
   p.setFont(font);
   if (shadow.isValid()) {
     p.setPen(shadow);
@@ -232,6 +236,11 @@ void CentredText(QPainter& p, const QRect& r, const QString& text, const QFont& 
   p.setPen(colour);
   p.drawText(r, Qt::AlignCenter, text);
 }
+
+}  // namespace demo
+
+namespace {
+using namespace demo;
 
 // ---- fixed screens: warning, maker logo, title -------------------------------------------------------
 
@@ -670,7 +679,11 @@ QImage Takumi() {
   return img;
 }
 
-// ---- the scenario -----------------------------------------------------------------------------------
+}  // namespace
+
+namespace demo {
+
+// ---- the scenarios ----------------------------------------------------------------------------------
 
 void WriteScenario(const QString& source, const QString& target) {
   QFile in(source);
@@ -695,33 +708,51 @@ void WriteScenario(const QString& source, const QString& target) {
   WriteFile(target, bytes);
 }
 
+std::vector<Painter>& Painters() {
+  static std::vector<Painter> painters;
+  return painters;
+}
+
+}  // namespace demo
+
+namespace {
+void PaintStory(const QDir& out) {
+  const auto path = [&](const char* name) { return out.filePath(QString::fromLatin1(name)); };
+  WriteBmp24(path("warning.bmp"), Warning());
+  WriteBmp24(path("logo.bmp"), MakerLogo());
+  WriteBmp24(path("title.bmp"), Title());
+  WriteBmp24(path("classroom.bmp"), Classroom());
+  WriteBmp24(path("town_dusk.bmp"), TownDusk());
+  WriteBmp24(path("shops_wide.bmp"), ShopsWide());
+  WriteBmp24(path("park_evening.bmp"), ParkEvening());
+  WriteBmp8(path("night_sky.bmp"), NightSky());
+  WriteBmp24(path("hill_tall.bmp"), HillTall());
+  WriteBmp24(path("town_night.bmp"), TownNight());
+  WriteBmp24(path("sky_morning.bmp"), SkyMorning());
+  WriteBmp8(path("misaki.bmp"), Misaki());
+  WriteBmp24(path("takumi.bmp"), Takumi());
+}
+const demo::Registration story{"story pictures", PaintStory};
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <scenario.txt> <output directory>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <content source directory> <output directory>\n", argv[0]);
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);  // text rendering needs the font database
   try {
+    const QDir source(QString::fromLocal8Bit(argv[1]));
     const QDir out(QString::fromLocal8Bit(argv[2]));
-    if (!QDir().mkpath(out.path())) Fail("cannot create " + out.path().toStdString());
-    const auto path = [&](const char* name) { return out.filePath(QString::fromLatin1(name)); };
-    WriteBmp24(path("warning.bmp"), Warning());
-    WriteBmp24(path("logo.bmp"), MakerLogo());
-    WriteBmp24(path("title.bmp"), Title());
-    WriteBmp24(path("classroom.bmp"), Classroom());
-    WriteBmp24(path("town_dusk.bmp"), TownDusk());
-    WriteBmp24(path("shops_wide.bmp"), ShopsWide());
-    WriteBmp24(path("park_evening.bmp"), ParkEvening());
-    WriteBmp8(path("night_sky.bmp"), NightSky());
-    WriteBmp24(path("hill_tall.bmp"), HillTall());
-    WriteBmp24(path("town_night.bmp"), TownNight());
-    WriteBmp24(path("sky_morning.bmp"), SkyMorning());
-    WriteBmp8(path("misaki.bmp"), Misaki());
-    WriteBmp24(path("takumi.bmp"), Takumi());
-    WriteScenario(QString::fromLocal8Bit(argv[1]), path("OPEN.SCN"));
+    if (!source.exists()) demo::Fail("no directory " + source.path().toStdString());
+    if (!QDir().mkpath(out.path())) demo::Fail("cannot create " + out.path().toStdString());
+    // Every NAME.EXT.txt of the source directory is a scenario written as NAME.EXT
+    // (OPEN.SCN.txt -> OPEN.SCN; the folder's own build file is not one).
+    for (const QString& name : source.entryList({QStringLiteral("*.*.txt")}, QDir::Files, QDir::Name)) {
+      demo::WriteScenario(source.filePath(name), out.filePath(name.chopped(4)));
+    }
+    for (const demo::Painter& painter : demo::Painters()) painter.paint(out);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "demo_content: %s\n", e.what());
     return 1;

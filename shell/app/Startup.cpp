@@ -7,6 +7,7 @@
 #include "frmMain.h"
 #include "graphics/Surfaces.h"
 #include "message/MessageWindow.h"
+#include "screens/Screens.h"
 #include "shell/app/MainWindow.h"
 #include "shell/debug/frmDebug.h"
 
@@ -78,10 +79,7 @@ void LoadMainWindow() {
   f.Loaded = true;
   forms::Screen::Instance().Present();
 
-  // Where the logo sequence ends: the demo runs by itself from here.
-  f.intLogoState = 1;
-  f.tmrDemo.SetInterval(2000);
-  f.tmrDemo.SetEnabled(true);
+  StartLogo();
 }
 
 void UnloadMainWindow(bool& cancel) {

@@ -1,0 +1,23 @@
+// Music, sound effects and CD audio: the entry points the rest of the program calls. The MIDI,
+// WAVE and CDA commands themselves are operations (engine/operations.h).
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Each returns the multimedia result it describes (0 success).
+int32_t StopMusic();                    // "stop midifile"
+int32_t CloseMusic();                   // "close midifile"
+int32_t OpenMusic(const QString& path); // stop, close, open the sequence under the alias midifile
+int32_t PlayMusic();                    // nothing while BGM is off; stop, then play
+int32_t StopSounds();                   // purges the playing WAVE effect
+void PlayCdTrack();                     // seeks to the start of strCdTrack and plays
+
+// Start-up: opens the CD device shareable (blnCdReady) and wires the loop check; the loop check
+// is enabled exactly when blnMidiOn, so call this after the settings are read.
+void OpenSoundDevices();
+// Shutdown: music and sounds stopped; the CD stopped and every device closed when it was ready.
+void CloseSoundDevices();
+// Options dialog OK: the BGM and WAVE switches with the loop check and the music that go with them.
+void ApplySoundSwitches(bool bgm, bool wave);
