@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/ContentDirectory.h"
+
 class ScenarioReader;
 
 namespace engine {
@@ -47,10 +49,14 @@ Operations& Ops();
 ScenarioReader& ScenarioFile();  // intScnFile
 bool InsideCommand();            // a command row is being performed
 
+// "FILE:LINE" of the scenario line being performed (once another file has been opened and none
+// of its lines read yet: of the line that opened it); empty before the first line.
+QString CurrentLocation();
+// Beside a fatal report: the place and what went wrong, to standard error and the trace ("where").
+void ReportWhere(const QString& what);
+
 // The content directory (strAppPath once start-up has set it), ending in "/".
 QString ContentDir();
-// A name that can only mean a file directly inside the content directory.
-bool IsBareContentName(const QString& name);
 // The file's name as it lies on disk (matched without regard to case), or a null string.
 QString FindContentFile(const QString& name);
 

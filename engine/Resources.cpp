@@ -1,16 +1,6 @@
 // Content files: the program directory, picture extensions, the case-blind lookup that keeps every
-// name inside the content directory, the missing-file report, and scrambled scenario files.
-//
-// Names are bare file names. On disk they are matched without regard to case through a listing
-// of the directory, keyed by case-folded Unicode names (script names are decoded from CP932 with
-// their line, names on disk from the file system's UTF-8). The listing is cached and read again
-// when a name is not found in it or its file has gone, so files the program writes itself (plain
-// scenario files, bookmarks) are found at once. When two names on disk differ only in case, the
-// one written exactly as asked wins, else the first in code-point order.
-//
-// A name holding "/" or "\" (absolute paths included), the names "." and "..", and the empty name
-// can only mean something outside the directory or the directory itself: they are missing files.
-// Dots elsewhere ("a..b.bmp") are ordinary characters of a bare name.
+// name inside the content directory (engine/ContentDirectory.h), the missing-file report, and
+// scrambled scenario files.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,63 +11,19 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/ContentDirectory.h"
 #include "engine/EngineInternal.h"
 #include "engine/Scramble.h"
 #include "engine/TextLoad.h"
 #include "frmMain.h"
 
-namespace {
-
-struct Listing {
-  QString dir;
-  bool valid = false;
-  QHash<QString, QStringList> byFolded;  // folded name -> names on disk, sorted
-};
-
-Listing& Cache() {
-  static Listing listing;
-  return listing;
-}
-
-void ReadListing(Listing& listing, const QString& dir) {
-  listing.dir = dir;
-  listing.valid = true;
-  listing.byFolded.clear();
-  const QStringList names =
-      QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-  for (const QString& name : names) listing.byFolded[name.toCaseFolded()].append(name);
-}
-
-QString Lookup(const Listing& listing, const QString& name) {
-  const auto found = listing.byFolded.constFind(name.toCaseFolded());
-  if (found == listing.byFolded.cend()) return QString();
-  return found->contains(name) ? name : found->first();
-}
-
-bool IsFile(const QString& path) { return QFileInfo(path).isFile(); }
-
-}  // namespace
-
 namespace engine {
 
 QString ContentDir() { return G().strAppPath.isEmpty() ? ProgramDir() : G().strAppPath; }
 
-bool IsBareContentName(const QString& name) {
-  return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\') &&
-         !name.contains(QChar(0));
-}
-
 QString FindContentFile(const QString& name) {
-  if (!IsBareContentName(name)) return QString();
-  const QString dir = ContentDir();
-  Listing& listing = Cache();
-  if (listing.valid && listing.dir == dir) {
-    const QString onDisk = Lookup(listing, name);
-    if (!onDisk.isNull() && IsFile(dir + onDisk)) return onDisk;
-  }
-  ReadListing(listing, dir);
-  const QString onDisk = Lookup(listing, name);
-  return !onDisk.isNull() && IsFile(dir + onDisk) ? onDisk : QString();
+  static ContentListing listing;
+  return listing.Find(ContentDir(), name);
 }
 
 }  // namespace engine
@@ -99,6 +45,7 @@ QString ResolvePath(const QString& name) {
 
 void ReportMissingFile(const QString& name) {
   forms::Trace(QStringLiteral("error"), "file " + name);
+  engine::ReportWhere("file \"" + name + "\" is not in " + engine::ContentDir());
   forms::MsgBox(QStringLiteral("ファイル ") + name + QStringLiteral(" が見つかりません"),
                 forms::vbOKOnly | forms::vbCritical);
   G().blnForceQuit = true;

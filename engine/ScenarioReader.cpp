@@ -12,13 +12,37 @@ bool ScenarioReader::Open(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return false;
   QByteArray data = file.readAll();
   if (file.error() != QFileDevice::NoError) return false;
-  data_ = std::move(data);
-  open_ = true;
+  Assign(std::move(data), path);
   return true;
+}
+
+void ScenarioReader::Assign(QByteArray data, const QString& path) {
+  Close();
+  data_ = std::move(data);
+  path_ = path;
+  open_ = true;
+}
+
+int64_t ScenarioReader::LineNumberAt(int64_t pos) const {
+  const qsizetype end = pos < 0 ? 0 : (pos > data_.size() ? data_.size() : static_cast<qsizetype>(pos));
+  int64_t line = 1;
+  for (qsizetype i = 0; i < end; ++i) {
+    if (data_[i] != '\r') continue;
+    ++line;
+    if (i + 1 < end && data_[i + 1] == '\n') ++i;
+  }
+  return line;
+}
+
+bool ScenarioReader::IsValidText(QByteArrayView bytes) {
+  QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
+  const QString text = decoder.decode(bytes);
+  return !decoder.hasError();
 }
 
 void ScenarioReader::Close() {
   data_.clear();
+  path_.clear();
   pos_ = 0;
   open_ = false;
   ++generation_;

@@ -20,6 +20,8 @@ class ScenarioReader {
   ScenarioReader();
 
   bool Open(const QString& path);  // false if it cannot be read; the reader is then closed
+  // Reads a file image already in memory (a descrambled scenario) as if opened from `path`.
+  void Assign(QByteArray data, const QString& path);
   void Close();
   bool IsOpen() const { return open_; }
   bool AtEnd() const { return pos_ >= data_.size(); }
@@ -34,10 +36,17 @@ class ScenarioReader {
   // Changes with every Open, so caches tied to one file's contents can tell it is another file.
   uint64_t Generation() const { return generation_; }
 
+  const QString& Path() const { return path_; }  // as given to Open; empty when closed
+  // 1-based number of the line that starts at byte offset `pos` (line ends counted before it).
+  int64_t LineNumberAt(int64_t pos) const;
+
   QString Decode(QByteArrayView bytes);
+  // Whether the bytes are text of code page 932; Decode puts a substitute where they are not.
+  static bool IsValidText(QByteArrayView bytes);
 
  private:
   QByteArray data_;
+  QString path_;
   qsizetype pos_ = 0;
   bool open_ = false;
   uint64_t generation_ = 0;

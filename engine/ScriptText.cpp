@@ -93,6 +93,24 @@ std::optional<float> ToSingle(QStringView text) {
   return static_cast<float>(v);
 }
 
+void LabelKey(QStringView name, std::string& key) {
+  key.clear();
+  bool ascii = true;
+  for (const QChar c : name) ascii = ascii && c.unicode() < 0x80;
+  if (ascii) {
+    for (const QChar c : name) {
+      const char a = static_cast<char>(c.unicode());
+      key.push_back(a >= 'A' && a <= 'Z' ? static_cast<char>(a + ('a' - 'A')) : a);
+    }
+    return;
+  }
+  const QByteArray utf8 = name.toString().toCaseFolded().toUtf8();
+  bool asciiFold = true;
+  for (const char c : utf8) asciiFold = asciiFold && static_cast<unsigned char>(c) < 0x80;
+  if (!asciiFold) key.push_back('\xFF');
+  key.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
 int RandomIndex(double r, int k) {
   const double x = r * k;
   const double below = std::floor(x);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace script {
 
@@ -43,6 +44,11 @@ inline std::optional<int32_t> ToInt32(QStringView text) {
 }
 // Single precision, same syntax, not rounded; nullopt beyond the float range.
 std::optional<float> ToSingle(QStringView text);
+
+// The key of a label name, into `key`: equal for two names exactly when their Unicode case
+// foldings are equal (labels compare without regard to case). The folding itself when it is ASCII
+// (where folding only lowers A-Z), else a mark byte and its UTF-8.
+void LabelKey(QStringView name, std::string& key);
 
 // Index drawn by RND and RNDSCN from r in [0, 1) over k + 1 alternatives: r * k rounded to the
 // nearest integer, a half to the even neighbour (so the first and last come up half as often).

@@ -13,13 +13,16 @@
 // - Message boxes use the service's default caption, the program's title.
 #include "engine/TextLoad.h"
 
+#include <QFileInfo>
 #include <QLatin1StringView>
 #include <QStringList>
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "engine/Commands.h"
 #include "engine/EngineInternal.h"
 #include "engine/LabelTable.h"
 #include "engine/ScenarioReader.h"
@@ -27,6 +30,7 @@
 #include "engine/operations.h"
 #include "frmMain.h"
 
+using engine::Flow;
 using script::SplitField;
 
 namespace {
@@ -34,6 +38,17 @@ namespace {
 int g_nesting = 0;        // active ReadNextLine calls
 int g_commandDepth = 0;   // command rows being performed
 int64_t g_linesRead = 0;  // lines read since the outermost ReadNextLine began
+
+// Where the line being performed came from, for the fatal reports: the generation of the file it
+// was read from and the offset of its start (kept per line, so reading costs nothing more; the
+// line number is counted only when a report needs it), and the place of the line that opened the
+// file now open.
+struct LastLine {
+  uint64_t generation = UINT64_MAX;
+  int64_t start = 0;
+};
+LastLine g_lastLine;
+QString g_openedFrom;
 
 struct Counted {
   explicit Counted(int& counter) : counter_(counter) { ++counter_; }
@@ -56,8 +71,17 @@ const QString kFlagErrorText = QStringLiteral(
   forms::App::EndProcess(code);
 }
 
+[[noreturn]] void ScriptErrorReport(const QString& where) {
+  forms::Trace(QStringLiteral("error"), QStringLiteral("script"));
+  engine::ReportWhere(where);
+  forms::MsgBox(kScriptErrorText, forms::vbOKOnly | forms::vbExclamation);
+  EndProgram(1);
+}
+
 [[noreturn]] void LabelError(const QString& label) {
   forms::Trace(QStringLiteral("error"), "label " + label);
+  engine::ReportWhere("label \"" + label + "\" is not in " +
+                      QFileInfo(engine::ScenarioFile().Path()).fileName());
   forms::MsgBox(kLabelErrorText, forms::vbOKOnly | forms::vbExclamation);
   EndProgram(1);
 }
@@ -65,12 +89,6 @@ const QString kFlagErrorText = QStringLiteral(
 void FlagError(const QString& statement) {
   forms::Trace(QStringLiteral("error"), "flag " + statement);
   forms::MsgBox(kFlagErrorText, forms::vbOKOnly | forms::vbExclamation);
-}
-
-template <typename T>
-T Required(const std::optional<T>& value) {
-  if (!value) ScriptError();
-  return *value;
 }
 
 // ---- labels: an index of the open file, filled as far as searches have read ----
@@ -92,28 +110,11 @@ bool IsAscii(QByteArrayView bytes) {
   return true;
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-// The key of a label name, into `key`: equal for two names exactly when their Unicode case
-// foldings are equal. The folding itself when it is ASCII (where folding only lowers A-Z), else
-// a mark byte and its UTF-8.
-void LabelKey(const QString& name, std::string& key) {
-  key.clear();
-  bool ascii = true;
-  for (const QChar c : name) ascii = ascii && c.unicode() < 0x80;
-  if (ascii) {
-    for (const QChar c : name) key.push_back(LowerAscii(static_cast<char>(c.unicode())));
-    return;
-  }
-  const QByteArray utf8 = name.toCaseFolded().toUtf8();
-  if (!IsAscii(utf8)) key.push_back('\xFF');
-  key.append(utf8.constData(), static_cast<size_t>(utf8.size()));
-}
 // The same key straight from a label name's CP932 bytes.
 void LabelKey(ScenarioReader& reader, QByteArrayView bytes, std::string& key) {
-  if (!IsAscii(bytes)) return LabelKey(reader.Decode(bytes), key);
+  if (!IsAscii(bytes)) return script::LabelKey(reader.Decode(bytes), key);
   key.clear();
-  for (const char c : bytes) key.push_back(LowerAscii(c));
+  for (const char c : bytes) key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
 }
 
 LabelIndex& Labels() {
@@ -195,24 +196,19 @@ bool NextLine(uint64_t& word, QString& command, QString& argument) {
   ScenarioReader& reader = engine::ScenarioFile();
   QByteArrayView raw;
   do {
+    const int64_t start = reader.Tell();
     if (!reader.ReadLine(raw)) return false;
+    g_lastLine = {reader.Generation(), start};
     if (++g_linesRead > engine::kLineBudget) ScriptError();
   } while (raw.isEmpty());
-  // Split on the bytes (":" is never part of a double-byte character), so a command word in ASCII,
-  // the usual case, needs no decoding of its own.
-  qsizetype begin = 0, end = raw.size();
-  while (end > begin && raw[end - 1] == ' ') --end;
-  while (begin < end && raw[begin] == ' ') ++begin;
-  const QByteArrayView line = raw.sliced(begin, end - begin);
-  const qsizetype colon = line.indexOf(':');
-  if (colon < 0) {
+  const engine::LineParts parts = engine::SplitLine(raw);
+  if (parts.command.isNull()) {
     word = PackWord(std::string_view());
-    argument = reader.Decode(line);
+    argument = reader.Decode(parts.argument);
     return true;
   }
-  QByteArrayView head = line.first(colon);
-  while (!head.isEmpty() && head.back() == ' ') head.chop(1);
-  while (!head.isEmpty() && head.front() == ' ') head = head.sliced(1);
+  // A command word in ASCII, the usual case, needs no decoding of its own.
+  const QByteArrayView head = parts.command;
   if (head.size() <= 8 && IsAscii(head)) {
     word = static_cast<uint64_t>(head.size());
     for (const char c : head)
@@ -221,7 +217,7 @@ bool NextLine(uint64_t& word, QString& command, QString& argument) {
     command = reader.Decode(head).toUpper();
     word = PackWord(command);
   }
-  argument = reader.Decode(line.sliced(colon + 1));
+  argument = reader.Decode(parts.argument);
   return true;
 }
 
@@ -229,41 +225,28 @@ void OpenScenario(const QString& name) { OpenScenarioFile(PrepareScenarioFile(na
 
 // RND and RNDSCN: 2 to 10 alternatives separated by "|".
 QString DrawAlternative(const QString& argument) {
-  const QStringList alternatives = argument.split(u'|');
-  const int k = static_cast<int>(alternatives.size()) - 1;
-  if (k < 1 || alternatives.size() > 10) ScriptError();
-  return alternatives[script::RandomIndex(forms::App::Rnd(), k)];
+  const auto alternatives = engine::ReadAlternatives(argument);
+  if (!alternatives) ScriptError();
+  const int k = static_cast<int>(alternatives->size()) - 1;
+  return (*alternatives)[script::RandomIndex(forms::App::Rnd(), k)];
 }
 
-// CHR and CCHR: picture ["|" x ["|" y]], x and y 32-bit, 0 when left out.
-struct Placed {
-  QString picture;
-  int32_t x = 0, y = 0;
-};
-Placed PlacedPicture(const QString& argument) {
-  Placed p;
-  QStringView picture, rest;
-  const bool hasX = SplitField(argument, picture, rest);
-  p.picture = picture.toString();
-  if (!hasX) return p;
-  QStringView xText, yText;
-  const bool hasY = SplitField(rest, xText, yText);
-  p.x = Required(script::ToInt32(xText));
-  if (hasY) p.y = Required(script::ToInt32(yText));
-  return p;
+template <typename T>
+T Required(engine::Read<T>&& read) {
+  if (!read) ScriptError();
+  return std::move(*read.value);
 }
 
 void SelectRow(int index, QString& selLabel, const QString& argument) {
-  QStringView caption, label;
-  if (!SplitField(argument, caption, label)) ScriptError();
-  selLabel = label.toString();
-  engine::Ops().SetChoice(index, caption.toString(), selLabel);
+  const engine::ChoiceArgs choice = Required(engine::ReadChoice(argument));
+  selLabel = choice.label;
+  engine::Ops().SetChoice(index, choice.caption, selLabel);
 }
 
 // ---- the command table ----
 
-enum class Flow : uint8_t { ReadsOn, Waits };
-
+// The word and flow of each row are those of engine::kCommandTable, row by row (checked below);
+// the word stands here too so that each row says which command it performs.
 struct CommandRow {
   QLatin1StringView word;
   void (*perform)(QString& argument);
@@ -273,12 +256,11 @@ struct CommandRow {
 void Nothing(QString&) {}
 
 // In the order the dispatcher tests them; the first equal word runs.
-const std::array<CommandRow, 43> kCommands{{
+constexpr std::array<CommandRow, engine::kCommandTable.size()> kCommands{{
     {QLatin1StringView("SLID"),
      [](QString& a) {
-       QStringView kind, picture;
-       SplitField(a, kind, picture);
-       engine::Ops().SlideInPicture(picture.toString(), Required(script::ToInt16(kind)));
+       const engine::SlideArgs slide = Required(engine::ReadSlide(a));
+       engine::Ops().SlideInPicture(slide.picture, slide.kind);
      },
      Flow::Waits},
     {QLatin1StringView("LOGO"),
@@ -302,7 +284,7 @@ const std::array<CommandRow, 43> kCommands{{
        engine::Ops().ShowLinerNotes();
      },
      Flow::Waits},
-    {QLatin1StringView("ZOOM"), [](QString& a) { engine::Ops().ZoomScreen(Required(script::ToByte(a))); },
+    {QLatin1StringView("ZOOM"), [](QString& a) { engine::Ops().ZoomScreen(Required(engine::ReadByte(a))); },
      Flow::Waits},
     {QLatin1StringView("CALL"),
      [](QString& a) {
@@ -328,7 +310,7 @@ const std::array<CommandRow, 43> kCommands{{
     {QLatin1StringView("DATEOFF"), [](QString&) { frmMain().PicDate.SetVisible(false); }, Flow::ReadsOn},
     {QLatin1StringView("CCHR"),
      [](QString& a) {
-       const Placed p = PlacedPicture(a);
+       const engine::PlacedPicture p = Required(engine::ReadPlaced(a));
        engine::Ops().CchrCommand(p.picture, p.x, p.y);
      },
      Flow::Waits},
@@ -342,13 +324,12 @@ const std::array<CommandRow, 43> kCommands{{
     {QLatin1StringView("END"), [](QString&) { engine::Ops().PlayEnding(); }, Flow::Waits},
     {QLatin1StringView("SCN"),
      [](QString& a) {
-       QStringView file, label;
-       const bool hasLabel = SplitField(a, file, label);
-       OpenScenario(file.toString());
-       if (hasLabel) FindLabel(label.toString());
+       const engine::ScenarioTarget target = engine::ReadScenarioTarget(a);
+       OpenScenario(target.file);
+       if (target.hasLabel) FindLabel(target.label);
      },
      Flow::ReadsOn},
-    {QLatin1StringView("CNT"), [](QString& a) { frmMain().bytLoopCount = Required(script::ToByte(a)); },
+    {QLatin1StringView("CNT"), [](QString& a) { frmMain().bytLoopCount = Required(engine::ReadByte(a)); },
      Flow::ReadsOn},
     {QLatin1StringView("LOOP"),
      [](QString& a) {
@@ -380,36 +361,45 @@ const std::array<CommandRow, 43> kCommands{{
      Flow::Waits},
     {QLatin1StringView("GCLS"),
      [](QString& a) {
-       QStringView mode, picture;
-       SplitField(a, mode, picture);
-       engine::Ops().GclsCommand(mode.toString(), picture.toString());
+       const engine::TransitionArgs t = engine::ReadTransition(a);
+       engine::Ops().GclsCommand(t.mode, t.picture);
      },
      Flow::Waits},
     {QLatin1StringView("GRP"), [](QString& a) { engine::Ops().GrpCommand(a); }, Flow::Waits},
     {QLatin1StringView("CHRGCLS"), [](QString&) { engine::Ops().ChrGclsCommand(); }, Flow::ReadsOn},
     {QLatin1StringView("TEXTSIZE"),
-     [](QString& a) { engine::Ops().TextSizeCommand(a.isEmpty() ? 18.0f : Required(script::ToSingle(a))); },
-     Flow::ReadsOn},
+     [](QString& a) { engine::Ops().TextSizeCommand(Required(engine::ReadFontSize(a))); }, Flow::ReadsOn},
     {QLatin1StringView("FONTSIZE"),
-     [](QString& a) { engine::Ops().TextSizeCommand(a.isEmpty() ? 18.0f : Required(script::ToSingle(a))); },
-     Flow::ReadsOn},
+     [](QString& a) { engine::Ops().TextSizeCommand(Required(engine::ReadFontSize(a))); }, Flow::ReadsOn},
     {QLatin1StringView("CHR"),
      [](QString& a) {
-       const Placed p = PlacedPicture(a);
+       const engine::PlacedPicture p = Required(engine::ReadPlaced(a));
        engine::Ops().ChrCommand(p.picture, p.x, p.y);
      },
      Flow::Waits},
     {QLatin1StringView("PUNCH"), [](QString&) { engine::Ops().PunchScreen(); }, Flow::ReadsOn},
     {QLatin1StringView("SCROLL"),
      [](QString& a) {
-       QStringView kind, picture;
-       const bool hasPicture = SplitField(a, kind, picture);
-       engine::Ops().ScrollCommand(Required(script::ToByte(kind)), picture.toString(), hasPicture);
+       const engine::ScrollArgs scroll = Required(engine::ReadScroll(a));
+       engine::Ops().ScrollCommand(scroll.kind, scroll.picture, scroll.hasPicture);
      },
      Flow::Waits},
     {QLatin1StringView("NAME"), [](QString& a) { engine::Ops().NameCommand(a); }, Flow::ReadsOn},
     {QLatin1StringView(""), [](QString& a) { engine::Ops().ShowMessage(a); }, Flow::Waits},  // a text line
 }};
+
+constexpr bool MatchesCommandTable() {
+  for (size_t i = 0; i < kCommands.size(); ++i) {
+    const std::string_view word = engine::kCommandTable[i].word;
+    if (kCommands[i].flow != engine::kCommandTable[i].flow ||
+        static_cast<size_t>(kCommands[i].word.size()) != word.size())
+      return false;
+    for (size_t c = 0; c < word.size(); ++c)
+      if (kCommands[i].word.data()[c] != word[c]) return false;
+  }
+  return true;
+}
+static_assert(MatchesCommandTable(), "the dispatcher's rows follow engine::kCommandTable");
 
 const std::array<uint64_t, kCommands.size()> kPackedWords = [] {
   std::array<uint64_t, kCommands.size()> packed{};
@@ -462,6 +452,22 @@ ScenarioReader& ScenarioFile() {
 
 bool InsideCommand() { return g_commandDepth > 0; }
 
+QString CurrentLocation() {
+  const ScenarioReader& reader = ScenarioFile();
+  if (reader.IsOpen() && g_lastLine.generation == reader.Generation())
+    return QFileInfo(reader.Path()).fileName() + u':' +
+           QString::number(reader.LineNumberAt(g_lastLine.start));
+  return g_openedFrom;
+}
+
+void ReportWhere(const QString& what) {
+  const QString where = CurrentLocation();
+  const QString text = where.isEmpty() ? what : where + QStringLiteral(": ") + what;
+  forms::Trace(QStringLiteral("where"), text);
+  std::fprintf(stderr, "tiru_demo: %s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
 }  // namespace engine
 
 QString SplitAt(QString& text, QChar delimiter) {
@@ -480,7 +486,8 @@ void ReadNextLine() {
   QString command, argument;
   for (;;) {
     if (GateHolds()) return;
-    if (!NextLine(word, command, argument)) ScriptError();  // the end of the file included
+    if (!NextLine(word, command, argument))
+      ScriptErrorReport(QStringLiteral("script error: the file ends here without EXIT:"));
     if (Dispatch(word, command, argument) == Flow::Waits) return;
   }
 }
@@ -489,11 +496,7 @@ void RunCommand(const QString& command, QString& argument) {
   if (Dispatch(PackWord(command), command, argument) == Flow::ReadsOn) ReadNextLine();
 }
 
-void ScriptError() {
-  forms::Trace(QStringLiteral("error"), QStringLiteral("script"));
-  forms::MsgBox(kScriptErrorText, forms::vbOKOnly | forms::vbExclamation);
-  EndProgram(1);
-}
+void ScriptError() { ScriptErrorReport(QStringLiteral("script error")); }
 
 void FindLabel(const QString& label) {
   ScenarioReader& reader = engine::ScenarioFile();
@@ -507,7 +510,7 @@ void FindLabel(const QString& label) {
     index.after.Clear(reader.Size());
   }
   static std::string key;
-  LabelKey(label, key);
+  script::LabelKey(label, key);
   if (const auto known = index.after.Find(key)) {
     reader.Seek(*known);
     return;
@@ -516,70 +519,57 @@ void FindLabel(const QString& label) {
 }
 
 void OpenScenarioFile(const QString& path) {
+  g_openedFrom = engine::CurrentLocation();
   if (!engine::ScenarioFile().Open(path)) ScriptError();
 }
 
 void CloseScenarioFile() { engine::ScenarioFile().Close(); }
 
 void RunFlagCommand(const QString& argument) {
-  QStringView number, rest;
-  if (!SplitField(argument, number, rest)) ScriptError();
+  using Op = engine::FlagStatement::Op;
+  const engine::FlagRead read = engine::ReadFlagStatement(argument);
+  if (read.result == engine::FlagRead::Result::ScriptError) ScriptError();
+  if (read.result == engine::FlagRead::Result::FlagError) return FlagError(argument);
+  const engine::FlagStatement& s = read.statement;
   std::array<uint8_t, 256>& flags = G().bytFlag;
-  uint8_t& flag = flags[Required(script::ToByte(number))];
-
-  // A value for the flag: a 32-bit number (text that is not one is a script error) within 0-255
-  // (outside it the flag error); nullopt after the flag error.
-  const auto value = [&](QStringView text) -> std::optional<uint8_t> {
-    const int32_t v = Required(script::ToInt32(text));
-    if (v < 0 || v > 255) {
-      FlagError(argument);
-      return std::nullopt;
-    }
-    return static_cast<uint8_t>(v);
-  };
-
-  QStringView condition, label;
-  if (!SplitField(rest, condition, label)) {
-    const QStringView op = rest;
-    if (op.compare(QLatin1StringView("ON"), Qt::CaseInsensitive) == 0) {
+  uint8_t& flag = flags[s.flag];
+  bool jump = false;
+  switch (s.op) {
+    case Op::On:
       flag = 1;
-    } else if (op.compare(QLatin1StringView("OFF"), Qt::CaseInsensitive) == 0) {
+      break;
+    case Op::Off:
       flag = 0;
-    } else if (op == u"+") {
+      break;
+    case Op::Increment:
       if (flag < 255) ++flag;
-    } else if (op != u"-") {
-      const auto v = value(op);
-      if (!v) return;
-      flag = *v;
-    } else if (flag > 0) {
-      --flag;
-    }
-  } else {
-    bool jump = false;
-    qsizetype at = -1;
-    if (condition.compare(QLatin1StringView("ON"), Qt::CaseInsensitive) == 0) {
+      break;
+    case Op::Decrement:
+      if (flag > 0) --flag;
+      break;
+    case Op::Set:
+      flag = s.value;
+      break;
+    case Op::IfOn:
       jump = flag != 0;
-    } else if (condition.compare(QLatin1StringView("OFF"), Qt::CaseInsensitive) == 0) {
+      break;
+    case Op::IfOff:
       jump = flag == 0;
-    } else if ((at = condition.indexOf(u'>')) >= 0) {
-      const auto v = value(condition.sliced(at + 1));
-      if (!v) return;
-      jump = flag > *v;
-    } else if ((at = condition.indexOf(u'<')) >= 0) {
-      const auto v = value(condition.sliced(at + 1));
-      if (!v) return;
-      jump = flag < *v;
-    } else if ((at = condition.indexOf(u'=')) >= 0) {
-      const auto v = value(condition.sliced(at + 1));
-      if (!v) return;
-      jump = flag == *v;
-    } else {
-      const auto other = value(condition);  // a second flag number
-      if (!other) return;
-      jump = flag != 0 && flags[*other] != 0;
-    }
-    if (jump) FindLabel(label.toString());
+      break;
+    case Op::IfGreater:
+      jump = flag > s.value;
+      break;
+    case Op::IfLess:
+      jump = flag < s.value;
+      break;
+    case Op::IfEqual:
+      jump = flag == s.value;
+      break;
+    case Op::IfBoth:
+      jump = flag != 0 && flags[s.value] != 0;
+      break;
   }
+  if (jump) FindLabel(s.label);
   RefreshDebugMonitor();
 }
 

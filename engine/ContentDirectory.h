@@ -1,0 +1,39 @@
+// Bare content names and their case-blind lookup in a directory, shared by the program's resource
+// paths and the scenario checker.
+//
+// Names are matched without regard to case through a listing of the directory, keyed by
+// case-folded Unicode names (script names are decoded from CP932 with their line, names on disk
+// from the file system's UTF-8). The listing is cached and read again when a name is not found in
+// it or its file has gone, so files written meanwhile (plain scenario files, bookmarks) are found
+// at once. When two names on disk differ only in case, the one written exactly as asked wins, else
+// the first in code-point order.
+//
+// A name holding "/" or "\" (absolute paths included), the names "." and "..", and the empty name
+// can only mean something outside the directory or the directory itself: they are never found.
+// Dots elsewhere ("a..b.bmp") are ordinary characters of a bare name.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace engine {
+
+// A name that can only mean a file directly inside the content directory.
+bool IsBareContentName(const QString& name);
+
+class ContentListing {
+ public:
+  // The file's name as it lies in `dir` (which ends in "/"), or a null string.
+  QString Find(const QString& dir, const QString& name);
+
+ private:
+  void Read(const QString& dir);
+  QString Lookup(const QString& name) const;
+
+  QString dir_;
+  bool valid_ = false;
+  QHash<QString, QStringList> byFolded_;  // folded name -> names on disk, sorted
+};
+
+}  // namespace engine
