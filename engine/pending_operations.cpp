@@ -7,7 +7,6 @@
 #include "engine/TextLoad.h"
 #include "forms.h"
 #include "frmMain.h"
-#include "message/Input.h"
 #include "screens/Screens.h"
 #include "sound/Sound.h"
 
@@ -17,12 +16,6 @@ QString Num(int64_t v) { return QString::number(v); }
 }  // namespace
 
 #define TIRU_WEAK __attribute__((weak))
-
-// message/
-TIRU_WEAK void SetChoice(int index, const QString& caption, const QString& label) {
-  Pending("SetChoice " + Num(index) + " " + caption + " " + label);
-}
-TIRU_WEAK void ShowChoices() { Pending(QStringLiteral("ShowChoices")); }
 
 // sound/
 TIRU_WEAK void MidiCommand(const QString& argument) { Pending("MidiCommand " + argument); }
@@ -40,22 +33,11 @@ TIRU_WEAK void ApplySoundSwitches(bool bgm, bool wave) {
   Pending("ApplySoundSwitches " + Num(bgm) + " " + Num(wave));
 }
 
-// message/ : input routing
-TIRU_WEAK void GoOn() { ReadNextLine(); }
-TIRU_WEAK void MoveCursorTo(int x, int y) { Pending("MoveCursorTo " + Num(x) + " " + Num(y)); }
-
 // screens/
-TIRU_WEAK void LogoCommand() { Pending(QStringLiteral("LogoCommand")); }
 TIRU_WEAK void ShowBookmarkScreen() { Pending(QStringLiteral("ShowBookmarkScreen")); }
 TIRU_WEAK void ShowLinerNotes() { Pending(QStringLiteral("ShowLinerNotes")); }
 TIRU_WEAK void ShowMap() { Pending(QStringLiteral("ShowMap")); }
 TIRU_WEAK void PlayEnding() { Pending(QStringLiteral("PlayEnding")); }
-// Until the logo sequence lands the demo runs by itself from start-up.
-TIRU_WEAK void StartLogo() {
-  frmMain().intLogoState = 1;
-  frmMain().tmrDemo.SetInterval(2000);
-  frmMain().tmrDemo.SetEnabled(true);
-}
 TIRU_WEAK void DrawBookmarkPlate(int index, COLORREF colour) {
   Pending("DrawBookmarkPlate " + Num(index) + " " + Num(colour));
 }

@@ -1,6 +1,7 @@
 // The program run headless on a scenario that ships only scrambled: start-up descrambles it,
 // the demo timer runs it, and reading past its end ends the program with the script error.
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -20,6 +21,12 @@ TEST(EndToEnd, AScrambledFirstScenarioPlaysToTheScriptErrorAtItsEnd) {
     plain.write(Scenario({"MEMO:start", "FLAG:16|3", "CALL:sub", "RND:heads|tails", "*:sub", "FLAG:16|+",
                           "ENDCALL:", "*:heads", "FLAG:16|=4|ok", "*:tails", "MEMO:tails", "FLAG:16|=4|ok",
                           "bad", "*:ok", "はい"}));
+  }
+  // Start-up opens with these three pictures.
+  for (const char* stem : {"warning", "logo", "title"}) {
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(dir.filePath(QLatin1String(stem) + QStringLiteral(".bmp")), "BMP"));
   }
   ASSERT_EQ(QProcess::execute(QStringLiteral(TIRU_SCRAMBLE_PATH),
                               {QStringLiteral("scramble"), dir.filePath(QStringLiteral("plain.txt")),
@@ -44,14 +51,15 @@ TEST(EndToEnd, AScrambledFirstScenarioPlaysToTheScriptErrorAtItsEnd) {
   std::mt19937 generator(5);
   const QString branch =
       generator() / 4294967296.0 <= 0.5 ? QStringLiteral("heads") : QStringLiteral("tails");
-  QStringList expected{QStringLiteral("2000 cmd MEMO:start"), QStringLiteral("2000 cmd FLAG:16|3"),
-                       QStringLiteral("2000 cmd CALL:sub"),   QStringLiteral("2000 cmd FLAG:16|+"),
-                       QStringLiteral("2000 cmd ENDCALL:"),   QStringLiteral("2000 cmd RND:heads|tails")};
-  if (branch == u"tails") expected << QStringLiteral("2000 cmd MEMO:tails");
-  expected << QStringList{QStringLiteral("2000 cmd FLAG:16|=4|ok"), QStringLiteral("2000 cmd :はい"),
-                          QStringLiteral("4000 error script"),
-                          QStringLiteral("4000 msgbox シナリオ記述エラー\\n\\nEXIT:がありません -> OK"),
-                          QStringLiteral("4000 end 1")};
+  // The demo timer starts when the opening (two 300 ms holds) is over, at 600 ms.
+  QStringList expected{QStringLiteral("2600 cmd MEMO:start"), QStringLiteral("2600 cmd FLAG:16|3"),
+                       QStringLiteral("2600 cmd CALL:sub"),   QStringLiteral("2600 cmd FLAG:16|+"),
+                       QStringLiteral("2600 cmd ENDCALL:"),   QStringLiteral("2600 cmd RND:heads|tails")};
+  if (branch == u"tails") expected << QStringLiteral("2600 cmd MEMO:tails");
+  expected << QStringList{QStringLiteral("2600 cmd FLAG:16|=4|ok"), QStringLiteral("2600 cmd :はい"),
+                          QStringLiteral("4600 error script"),
+                          QStringLiteral("4600 msgbox シナリオ記述エラー\\n\\nEXIT:がありません -> OK"),
+                          QStringLiteral("4600 end 1")};
   EXPECT_EQ(engineLines, expected) << branch.toStdString();
   // The plain file stays beside the scrambled one.
   EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("OPEN.SCN"))));

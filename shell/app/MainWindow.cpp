@@ -234,8 +234,29 @@ void frmMainWindow::closeEvent(QCloseEvent* event) {
   form_.Close();
 }
 
+namespace {
+bool& WindowWhenHeadless() {
+  static bool wanted = false;
+  return wanted;
+}
+}  // namespace
+
+void ShowWindowWhenHeadless(bool on) { WindowWhenHeadless() = on; }
+
+QPoint frmMainWindow::GameToGlobal(QPoint gamePixel) const {
+  return view_->mapToGlobal(gamePixel + form_.MainPicture.FramePos());
+}
+
+QPoint frmMainWindow::GlobalToGame(QPoint global) const {
+  return view_->mapFromGlobal(global) - form_.MainPicture.FramePos();
+}
+
+void frmMainWindow::SetPointerShape(int shape) {
+  view_->setCursor(shape == forms::vbHourglass ? Qt::WaitCursor : Qt::ArrowCursor);
+}
+
 void ShowMainWindowOnScreen() {
-  if (forms::App::Headless() || !frmMainExists()) return;
+  if ((forms::App::Headless() && !WindowWhenHeadless()) || !frmMainExists()) return;
   auto& slot = WindowSlot();
   slot = std::make_unique<frmMainWindow>(frmMain());
   frmMainWindow* w = slot.get();
@@ -251,11 +272,15 @@ void ShowMainWindowOnScreen() {
   }
   w->activateWindow();
   w->centralWidget()->setFocus();
+  forms::SetScreenWindow(forms::ScreenWindow{[w](QPoint p) { return w->GameToGlobal(p); },
+                                             [w](QPoint p) { return w->GlobalToGame(p); }, w->centralWidget(),
+                                             [w](int shape) { w->SetPointerShape(shape); }});
 }
 
 void DestroyMainWindowOnScreen() {
   auto& slot = WindowSlot();
   if (!slot) return;
+  forms::ClearScreenWindow();
   forms::Screen::Instance().ClearPresenters();
   if (frmMainExists()) frmMain().Window = nullptr;
   slot->hide();

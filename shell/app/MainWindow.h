@@ -21,6 +21,11 @@ class frmMainWindow : public QMainWindow {
   // Menu items are plain data: their state is copied to the Qt menus when they open and every
   // few milliseconds for the bar itself.
   void SyncMenus();
+  // The one mapping between game-screen pixels and the desktop that the pointer and replayed input
+  // use, wherever the game screen stands in the window.
+  QPoint GameToGlobal(QPoint gamePixel) const;
+  QPoint GlobalToGame(QPoint global) const;
+  void SetPointerShape(int shape);  // forms::vbDefault or forms::vbHourglass
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -34,6 +39,8 @@ class frmMainWindow : public QMainWindow {
 
 // Creates and shows the window (not in headless runs); presents every frame from then on.
 void ShowMainWindowOnScreen();
+// Headless runs make the window too (on the offscreen platform) when input is to be replayed.
+void ShowWindowWhenHeadless(bool on);
 // Closes and deletes it (before the process exits).
 void DestroyMainWindowOnScreen();
 

@@ -28,6 +28,9 @@ constexpr const char* kUsage =
     "                       its millisecond (00002000.png, then 00002000-001.png ...)\n"
     "  --content DIR        the content directory (default: the program's directory)\n"
     "  --seed N             seed of the random numbers (default: the clock at start-up)\n"
+    "  --input FILE         replay the mouse and keys of FILE at their times (ms from start), one a line:\n"
+    "                       \"<ms> move X,Y\", \"<ms> press|release|click left|right X,Y\",\n"
+    "                       \"<ms> key [Ctrl+][Shift+][Alt+]NAME\" (game-screen pixels; see README)\n"
     "  --help               this text\n"
     "\n"
     "Exit status: the program's end code; 0 when a headless run reaches its time limit;\n"
@@ -42,6 +45,7 @@ struct Options {
   QString frames;
   QString content;
   std::optional<uint32_t> seed;
+  QString input;
 };
 
 // Returns an error text, or empty when the line parsed.
@@ -79,6 +83,8 @@ QString Parse(int argc, char** argv, Options& o, bool& help) {
       uint32_t n = 0;
       if (!value(v) || (n = v.toUInt(&ok), !ok)) return QStringLiteral("--seed needs a whole number");
       o.seed = n;
+    } else if (a == QLatin1String("--input")) {
+      if (!value(o.input)) return QStringLiteral("--input needs a file name");
     } else if (a.startsWith(QLatin1String("--"))) {
       return QStringLiteral("unknown option ") + a;
     } else {
@@ -159,6 +165,21 @@ int RunProgram(int argc, char** argv) {
     return 2;
   }
 
+  std::vector<forms::InputEvent> input;
+  if (!o.input.isEmpty()) {
+    QFile file(o.input);
+    QString why;
+    if (!file.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "tiru_demo: cannot read the input file %s\n", o.input.toLocal8Bit().constData());
+      return 2;
+    }
+    if (!forms::ParseInputEvents(QString::fromUtf8(file.readAll()), input, why)) {
+      std::fprintf(stderr, "tiru_demo: %s: %s\n", o.input.toLocal8Bit().constData(),
+                   why.toLocal8Bit().constData());
+      return 2;
+    }
+  }
+
   if (o.headless) {
     // Before the application object exists, so Qt and SDL pick them up.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -186,6 +207,11 @@ int RunProgram(int argc, char** argv) {
   if (!o.content.isEmpty()) forms::App::SetPath(QDir(o.content).absolutePath());
   forms::App::SetCommand(o.scenario);
   SetStartupSeed(o.seed);
+  if (!o.input.isEmpty()) {
+    // Replayed input needs a window to arrive at: headless, one on the offscreen platform.
+    ShowWindowWhenHeadless(true);
+    forms::StartInputReplay(std::move(input));
+  }
   forms::App::SetExitCleanup([] {
     DestroyMainWindowOnScreen();
     forms::Screen::Instance().ClearPresenters();

@@ -6,6 +6,7 @@
 #include "engine/TextLoad.h"
 #include "frmMain.h"
 #include "graphics/Surfaces.h"
+#include "message/Input.h"
 #include "message/MessageWindow.h"
 #include "screens/Screens.h"
 #include "shell/app/MainWindow.h"
@@ -16,30 +17,6 @@ namespace {
 std::optional<uint32_t>& SeedOverride() {
   static std::optional<uint32_t> seed;
   return seed;
-}
-
-// Until the input routing lands: clicks on the game screen and Enter / Space ask the runner for
-// the next line (it refuses by itself while a gate holds); Ctrl+T is the hidden fast-text item.
-void WireDefaultInput(frmMain_t& f) {
-  const auto readOn = [] { ReadNextLine(); };
-  // The game screen itself reads on when the left button goes down (its Click is not a route).
-  f.MainPicture.MouseDown = [](int button, int, int, int) {
-    if (button == forms::vbLeftButton) ReadNextLine();
-  };
-  for (forms::Control* c :
-       std::initializer_list<forms::Control*>{&f.PicText, &f.PicName, &f.lblPicName[0], &f.lblPicName[1],
-                                              &f.PicDate, &f.lblDate, &f.lblAddText}) {
-    c->Click = readOn;
-  }
-  f.KeyDown = [](int key, int shift) {
-    frmMain_t& m = frmMain();
-    if (key == forms::vbKeyReturn || key == forms::vbKeySpace) {
-      ReadNextLine();
-    } else if (key == forms::vbKeyT && (shift & forms::vbCtrlMask) != 0) {
-      if (m.mnuTxtSpeed.Click) m.mnuTxtSpeed.Click();
-    }
-  };
-  f.tmrDemo.Tick = readOn;
 }
 
 }  // namespace
@@ -57,8 +34,8 @@ void LoadMainWindow() {
   f.BackColor = forms::vbBlack;
   forms::Screen::Instance().SetBackground(f.BackColor);
   LayoutMainWindow();
-  // Defaults first, so the subsystems' own set-up can take over any of these handlers.
-  WireDefaultInput(f);
+  // Routes first, so the subsystems' own set-up can take over a handler of theirs.
+  InitInputRouting();
   InitSurfaces();
   InitMessageWindow();
 

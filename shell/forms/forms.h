@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPoint>
 #include <QFont>
 #include <QImage>
 #include <QRect>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "platform/win.h"
+
+class QWidget;
 
 namespace forms {
 
@@ -53,6 +56,55 @@ constexpr int vbAltMask = 4;
 // Virtual-key codes the program uses (Windows numbering).
 constexpr int vbKeyReturn = 0x0D, vbKeySpace = 0x20, vbKeyEscape = 0x1B, vbKeyLeft = 0x25, vbKeyUp = 0x26,
               vbKeyRight = 0x27, vbKeyDown = 0x28, vbKeyT = 0x54, vbKeyF4 = 0x73;
+
+// ---- the window on the desktop: pointer and replayed input ----------------------------------------
+// The shell's main window registers how its game-screen pixels map to the desktop and where real
+// input events go; the services below work through it. Without one (a headless run with no
+// window) there is no pointer: nothing moves, PointerPos() is empty, nothing is delivered.
+struct ScreenWindow {
+  std::function<QPoint(QPoint gamePixel)> toGlobal;
+  std::function<QPoint(QPoint global)> fromGlobal;
+  QWidget* view = nullptr;  // the widget that shows the game screen and takes its input
+  std::function<void(int shape)> setPointerShape;
+};
+void SetScreenWindow(ScreenWindow window);
+void ClearScreenWindow();
+bool HasScreenWindow();
+
+// Moves the mouse pointer to (x, y) of the game screen (ClientToScreen + SetCursorPos). False, and
+// nothing done, without a window or where the window system refuses warping (Wayland).
+bool MovePointer(int x, int y);
+// Where the pointer is, in game-screen pixels (GetCursorPos + ScreenToClient); empty without a window.
+std::optional<QPoint> PointerPos();
+
+// The main window's mouse-pointer shape (MousePointer).
+constexpr int vbDefault = 0;
+constexpr int vbHourglass = 11;
+void SetMousePointer(int shape);
+int MousePointer();
+
+// One input event of a replay, on the game screen.
+struct InputEvent {
+  enum class Kind { Move, Press, Release, Click, Key };
+  DWORD at = 0;  // virtual ms
+  Kind kind = Kind::Move;
+  int button = 0;  // vbLeftButton, vbRightButton, vbMiddleButton
+  QPoint pos;      // game-screen pixels
+  int qtKey = 0;   // Qt::Key
+  Qt::KeyboardModifiers modifiers;
+  QString text;  // the line as written, for the trace
+};
+// Parses a replay file's text: lines "<virtual ms> <event>", "#" comments and blank lines skipped.
+// Events: "move X,Y"; "press|release|click left|right|middle X,Y"; "key [Ctrl+][Shift+][Alt+]NAME"
+// with NAME Enter, Space, Escape, Tab, Backspace, Up, Down, Left, Right, 0-9, A-Z, Num0-Num9 (the
+// numeric keypad), F1-F12. Times may not go back. On a mistake: false, `error` names the line.
+bool ParseInputEvents(const QString& text, std::vector<InputEvent>& events, QString& error);
+// Sends one event to the window as the window system would: the pointer moves to the event's place
+// first, then the button or key goes down (and up for a click or key). Traced as "input ...".
+void DeliverInput(const InputEvent& event);
+// Replays the events at their virtual times on a timer of their own (late when the program is
+// busy, as real input queues); starts counting from now.
+void StartInputReplay(std::vector<InputEvent> events);
 
 // ---- game-screen controls ------------------------------------------------------------------------
 class Screen;

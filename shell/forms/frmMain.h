@@ -135,6 +135,7 @@ struct frmMain_t {
        blnSavedDateVisible = false;
   bool blnShioriMode = false;
   bool blnLoadMode = false;
+  bool blnKeyBusy = false;  // a key press is being handled
   uint8_t bytLoopCount = 0;
   // Camera state kept between SCROLL calls.
   int32_t lngScrollPos = 0;

@@ -18,7 +18,15 @@ struct Outcome {
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    // Start-up opens with these three pictures.
+    for (const char* stem : {"warning", "logo", "title"}) {
+      QImage picture(16, 16, QImage::Format_RGB32);
+      picture.fill(Qt::darkBlue);
+      ASSERT_TRUE(picture.save(dir.filePath(QLatin1String(stem) + QStringLiteral(".bmp")), "BMP"));
+    }
+  }
 
   void WriteScenario(const QString& name, const QByteArray& cp932) {
     QFile f(dir.filePath(name));
@@ -71,10 +79,10 @@ TEST_F(HeadlessTest, PlaysAScenarioToItsEndWithTraceAndFrames) {
   WriteScenario(QStringLiteral("FIRST.SCN"), ":" + kSoTesuto + "\r\nEXIT:\r\n");
   const QString frames = dir.filePath(QStringLiteral("frames"));
   const Outcome r = Headless(QStringLiteral("FIRST.SCN"), {QStringLiteral("--frames"), frames});
-  // The demo timer reads a line every 2000 ms from start-up at 0 ms.
+  // The demo timer reads a line every 2000 ms once the opening's two 300 ms holds are over.
   EXPECT_EQ(Kinds(r.trace, {QStringLiteral("cmd"), QStringLiteral("end")}),
-            (QStringList{QStringLiteral("2000 cmd :ソテスト"), QStringLiteral("4000 cmd EXIT:"),
-                         QStringLiteral("4000 end 0")}))
+            (QStringList{QStringLiteral("2600 cmd :ソテスト"), QStringLiteral("4600 cmd EXIT:"),
+                         QStringLiteral("4600 end 0")}))
       << r.output.toStdString();
   EXPECT_EQ(r.exitCode, 0);
 
@@ -104,7 +112,7 @@ TEST_F(HeadlessTest, StopsAtTheTimeLimit) {
   const Outcome r = Headless(QStringLiteral("OPEN.SCN"), {QStringLiteral("--run-for"), QStringLiteral("3")});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Kinds(r.trace, {QStringLiteral("cmd"), QStringLiteral("end")}),
-            (QStringList{QStringLiteral("2000 cmd :ソテスト"), QStringLiteral("3000 end timeout")}));
+            (QStringList{QStringLiteral("2600 cmd :ソテスト"), QStringLiteral("3000 end timeout")}));
 }
 
 TEST_F(HeadlessTest, CommandLineMistakesAreRefused) {

@@ -1,0 +1,225 @@
+// Input routing: which action each click, press, key and mouse move runs in the player's current
+// state. Every route is wired in InitInputRouting, from the tables below.
+#include "message/Input.h"
+
+#include <array>
+#include <initializer_list>
+
+#include "engine/TextLoad.h"
+#include "frmMain.h"
+#include "message/Choices.h"
+#include "message/MessageWindow.h"
+#include "screens/Logo.h"
+#include "screens/Screens.h"
+
+namespace {
+
+constexpr int16 kQuitOverlayClose = 6;
+constexpr int16 kQuitOverlayOpen = 7;
+constexpr int vbKeyNumpad1 = 0x61;
+constexpr int vbKey1 = 0x31;
+
+// Set for the time a key is handled, cleared on every way out.
+class KeyBusy {
+ public:
+  KeyBusy() { frmMain().blnKeyBusy = true; }
+  ~KeyBusy() {
+    if (frmMainExists()) frmMain().blnKeyBusy = false;
+  }
+  KeyBusy(const KeyBusy&) = delete;
+  KeyBusy& operator=(const KeyBusy&) = delete;
+};
+
+void StartOverlayTransition(int16 kind) {
+  frmMain_t& f = frmMain();
+  f.intGclsType = kind;
+  f.tmrGcls.SetEnabled(true);
+}
+
+void SetWhite(forms::Label& front) {
+  if (front.ForeColor == forms::vbWhite) return;
+  front.ForeColor = forms::vbWhite;
+  front.MarkDirty();
+}
+
+void SetHighlight(forms::Label& front) {
+  if (front.ForeColor == kHighlightColour) return;
+  front.ForeColor = kHighlightColour;
+  front.MarkDirty();
+}
+
+// ---- the quit overlay ----
+
+void OpenQuitOverlay() {
+  frmMain_t& f = frmMain();
+  if (f.blnExitMenu || f.intTextPos > 0 || f.intGclsType > 0 || f.blnMapMode || f.intLogoState == 1 ||
+      f.blnLinerMode || f.blnShioriMode) {
+    return;
+  }
+  f.blnExitMenu = true;
+  f.blnSavedTextVisible = f.PicText.Visible();
+  f.blnSavedNameVisible = f.PicName.Visible();
+  f.blnSavedSelectVisible = f.PicSelect.Visible();
+  f.blnSavedDateVisible = f.PicDate.Visible();
+  BitBlt(f.hBackDC, 0, 0, f.MainPicture.Width(), f.MainPicture.Height(), f.MainPicture.hDC(), 0, 0, SRCCOPY);
+  StartOverlayTransition(kQuitOverlayOpen);
+}
+
+void CloseQuitOverlay() {
+  frmMain_t& f = frmMain();
+  f.lblExit[0].SetVisible(false);
+  f.lblExit[1].SetVisible(false);
+  StartOverlayTransition(kQuitOverlayClose);
+}
+
+// ---- mouse routes ----
+
+void GameScreenMouseDown(int button, int, int, int) {
+  if (button == forms::vbLeftButton) {
+    if (frmMain().blnExitMenu) {
+      CloseQuitOverlay();
+    } else {
+      GoOn();
+    }
+  } else if (button == forms::vbRightButton) {
+    OpenQuitOverlay();
+  }
+}
+
+void ResetChoiceRows() { HighlightChoice(0); }
+
+// Only where the game screen leaves the client area uncovered (full screen's margins).
+void MainWindowMouseMove(int, int, int, int y) {
+  frmMain_t& f = frmMain();
+  if (y <= 0) {
+    f.mnuSys.Visible = true;
+    f.mnuHelp.Visible = true;
+  } else if (G().blnFullScreen) {
+    f.mnuSys.Visible = false;
+    f.mnuHelp.Visible = false;
+  }
+  ResetChoiceRows();
+  SetWhite(f.lblPrev[1]);
+}
+
+void GameScreenMouseMove(int, int, int x, int y) {
+  frmMain_t& f = frmMain();
+  if (G().blnFullScreen) {
+    for (forms::MenuItem* m : {&f.mnuSys, &f.mnuHelp, &f.mnuSave, &f.mnuLoad}) m->Visible = false;
+  }
+  if (f.blnShioriMode) {
+    for (int i = 0; i < 3; ++i) DrawBookmarkPlate(i, forms::vbWhite);
+  }
+  if (f.blnMapMode) {
+    MapHover(x, y);
+  } else {
+    ResetChoiceRows();
+    SetWhite(f.lblExit[1]);
+    SetWhite(f.lblPrev[1]);
+  }
+}
+
+// ---- keys ----
+// The first row whose key matches and whose condition holds runs; no row: nothing.
+
+bool Selecting() { return frmMain().blnSelecting; }
+bool Mapping() { return frmMain().blnMapMode; }
+bool NeitherSelectingNorMapping() { return !Selecting() && !Mapping(); }
+// A pick under the quit overlay would leave a choice window that no longer waits, to be shown
+// again when the overlay closes; the picks wait for the overlay to go.
+bool ChoosingFreely() { return Selecting() && !frmMain().blnExitMenu; }
+bool Always() { return true; }
+
+struct KeyRoute {
+  std::array<int, 2> keys;  // 0: unused
+  bool needsCtrl;
+  bool (*when)();
+  void (*action)(int key);
+};
+
+void PickNumbered(int key) {
+  const int n = key >= vbKeyNumpad1 ? key - vbKeyNumpad1 + 1 : key - vbKey1 + 1;
+  TakeChoice(n);
+}
+
+void ToggleHiddenMenusAndFastText(int) {
+  frmMain_t& f = frmMain();
+  f.mnuSave.Visible = !f.mnuSave.Visible;
+  f.mnuLoad.Visible = !f.mnuLoad.Visible;
+  ToggleFastText();
+}
+
+const std::array<KeyRoute, 12> kKeyRoutes{{
+    {{forms::vbKeyReturn, forms::vbKeySpace}, false, ChoosingFreely, [](int) { TakeSelectedChoice(); }},
+    {{forms::vbKeyReturn, forms::vbKeySpace}, false, Selecting, [](int) {}},
+    {{forms::vbKeyReturn, forms::vbKeySpace}, false, [] { return !Mapping(); }, [](int) { GoOn(); }},
+    {{forms::vbKeyReturn, forms::vbKeySpace}, false, Always, [](int) { MapKeyPick(); }},
+    {{forms::vbKeyLeft, forms::vbKeyRight}, false, Mapping, [](int) { MapKeyStep(); }},
+    {{forms::vbKeyUp, 0}, false, Selecting, [](int) { StepChoice(false); }},
+    {{forms::vbKeyDown, 0}, false, Selecting, [](int) { StepChoice(true); }},
+    {{vbKey1, vbKey1 + 1}, false, ChoosingFreely, PickNumbered},
+    {{vbKey1 + 2, 0}, false, ChoosingFreely, PickNumbered},
+    {{vbKeyNumpad1, vbKeyNumpad1 + 1}, false, ChoosingFreely, PickNumbered},
+    {{vbKeyNumpad1 + 2, 0}, false, ChoosingFreely, PickNumbered},
+    {{forms::vbKeyT, 0}, true, NeitherSelectingNorMapping, ToggleHiddenMenusAndFastText},
+}};
+
+void MainWindowKeyDown(int key, int shift) {
+  if (frmMain().blnKeyBusy) return;
+  const KeyBusy busy;
+  const bool ctrl = (shift & forms::vbCtrlMask) != 0;
+  for (const KeyRoute& r : kKeyRoutes) {
+    if (key == 0 || (r.keys[0] != key && r.keys[1] != key) || (r.needsCtrl && !ctrl)) continue;
+    if (!r.when()) continue;
+    r.action(key);
+    return;
+  }
+}
+
+}  // namespace
+
+void GoOn() {
+  frmMain_t& f = frmMain();
+  if (f.blnExitMenu || f.intGclsType >= 1 || f.intLogoState == 1 || f.blnSelecting || f.blnLinerMode ||
+      f.blnShioriMode) {
+    return;
+  }
+  if (f.intLogoState == 2) {
+    ReturnToTitle();
+    return;
+  }
+  ReadNextLine();
+}
+
+void MoveCursorTo(int x, int y) { forms::MovePointer(x, y); }
+
+void InitInputRouting() {
+  frmMain_t& f = frmMain();
+
+  // Clicks that move the story on: the window's own area, the message window and the plates.
+  const auto goOn = [] { GoOn(); };
+  for (forms::Control* c :
+       std::initializer_list<forms::Control*>{&f.Client, &f.PicText, &f.PicName, &f.lblPicName[0],
+                                              &f.lblPicName[1], &f.PicDate, &f.lblDate, &f.lblAddText}) {
+    c->Click = goOn;
+  }
+  // Presses on the game screen, and on the message window as if on the game screen.
+  f.MainPicture.MouseDown = GameScreenMouseDown;
+  f.PicText.MouseDown = GameScreenMouseDown;
+
+  f.Client.MouseMove = MainWindowMouseMove;
+  f.MainPicture.MouseMove = GameScreenMouseMove;
+  for (forms::Label& l : f.lblExit) {
+    l.MouseMove = [](int, int, int, int) { SetHighlight(frmMain().lblExit[1]); };
+    l.Click = [] { frmMain().Close(); };
+  }
+  for (forms::Label& l : f.lblPrev) {
+    l.MouseMove = [](int, int, int, int) { SetHighlight(frmMain().lblPrev[1]); };
+    l.Click = [] { LeaveScreen(); };
+  }
+  f.imgStaff.MouseMove = [](int, int, int, int) { SetWhite(frmMain().lblPrev[1]); };
+  WireChoices();
+
+  f.KeyDown = MainWindowKeyDown;
+  f.tmrDemo.Tick = [] { ReadNextLine(); };
+}
