@@ -7,7 +7,6 @@
 #include "engine/TextLoad.h"
 #include "forms.h"
 #include "frmMain.h"
-#include "screens/Screens.h"
 #include "sound/Sound.h"
 
 namespace {
@@ -33,16 +32,3 @@ TIRU_WEAK void ApplySoundSwitches(bool bgm, bool wave) {
   Pending("ApplySoundSwitches " + Num(bgm) + " " + Num(wave));
 }
 
-// screens/
-TIRU_WEAK void ShowBookmarkScreen() { Pending(QStringLiteral("ShowBookmarkScreen")); }
-TIRU_WEAK void ShowLinerNotes() { Pending(QStringLiteral("ShowLinerNotes")); }
-TIRU_WEAK void ShowMap() { Pending(QStringLiteral("ShowMap")); }
-TIRU_WEAK void PlayEnding() { Pending(QStringLiteral("PlayEnding")); }
-TIRU_WEAK void DrawBookmarkPlate(int index, COLORREF colour) {
-  Pending("DrawBookmarkPlate " + Num(index) + " " + Num(colour));
-}
-TIRU_WEAK void PickBookmark(int index) { Pending("PickBookmark " + Num(index)); }
-TIRU_WEAK void LeaveScreen() { Pending(QStringLiteral("LeaveScreen")); }
-TIRU_WEAK void MapHover(int x, int y) { Pending("MapHover " + Num(x) + " " + Num(y)); }
-TIRU_WEAK void MapKeyStep() { Pending(QStringLiteral("MapKeyStep")); }
-TIRU_WEAK void MapKeyPick() { Pending(QStringLiteral("MapKeyPick")); }

@@ -38,6 +38,7 @@ void LoadMainWindow() {
   InitInputRouting();
   InitSurfaces();
   InitMessageWindow();
+  InitScreens();
 
   G().bytFlag.fill(0);
   StepDate();

@@ -150,6 +150,7 @@ void Control::SetVisible(bool v) {
   const bool onScreen = parent_ == nullptr ? Screen::Instance().Root() == this : parent_->ShownOnScreen();
   visible_ = v;
   if (onScreen) Screen::Instance().MarkDirty();
+  VisibilityChanged();
 }
 
 void Control::AddChild(Control* child) {

@@ -148,6 +148,8 @@ class Control {
   void MarkDirty() const;
 
  protected:
+  // After SetVisible changed this control's own visibility.
+  virtual void VisibilityChanged() {}
   int width_ = 0, height_ = 0;
   bool visible_ = true;
   Control* parent_ = nullptr;

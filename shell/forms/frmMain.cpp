@@ -44,10 +44,12 @@ frmMain_t::frmMain_t() {
            &PicLeft[0], &PicRight[0], &PicTop[0], &PicUnder[0], &lblAddText, &lblNext[0], &lblNext[1]}) {
     PicText.AddChild(c);
   }
+  MainPicture.AddChild(&cmbLiner);
   for (forms::Control* c :
        std::initializer_list<forms::Control*>{&lblExit[0], &lblExit[1], &lblPrev[0], &lblPrev[1]}) {
     MainPicture.AddChild(c);
   }
+  Client.AddChild(&txtLiner);  // on the client area, above the game screen
 
   // ---- surfaces that are never on the screen ----
   for (forms::PictureBox* p :
@@ -61,9 +63,9 @@ frmMain_t::frmMain_t() {
   MainPicture.BackColor = forms::vbWhite;
   MainPicture.Font = Font;
   MainPicture.ForeColor = forms::vbWhite;
-  for (forms::Control* c : std::initializer_list<forms::Control*>{&PicMapView, &PicMapText, &imgStaff,
-                                                                  &picShiori[0], &picShiori[1], &picShiori[2],
-                                                                  &PicDate, &PicSelect, &PicName, &PicText}) {
+  for (forms::Control* c : std::initializer_list<forms::Control*>{
+           &PicMapView, &PicMapText, &imgStaff, &picShiori[0], &picShiori[1], &picShiori[2], &PicDate,
+           &PicSelect, &PicName, &PicText, &cmbLiner, &txtLiner}) {
     c->SetVisible(false);
   }
   PicMapView.AutoSize = PicMapText.AutoSize = true;

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+#include <QDateTime>
+
+#include "NativeControls.h"
 #include "forms.h"
 
 using int16 = int16_t;
@@ -81,6 +84,10 @@ struct frmMain_t {
   std::array<forms::Label, 2> lblNext{forms::Label{QStringLiteral("lblNext(0)")},
                                       forms::Label{QStringLiteral("lblNext(1)")}};
 
+  // Liner notes: the entry list on the game screen, the text box on the client area (above it).
+  forms::ComboBox cmbLiner{QStringLiteral("cmbLiner")};
+  forms::TextBox txtLiner{QStringLiteral("txtLiner")};
+
   // Quit overlay and the back label of the screens.
   std::array<forms::Label, 2> lblExit{forms::Label{QStringLiteral("lblExit(0)")},
                                       forms::Label{QStringLiteral("lblExit(1)")}};
@@ -136,6 +143,8 @@ struct frmMain_t {
   bool blnShioriMode = false;
   bool blnLoadMode = false;
   bool blnKeyBusy = false;  // a key press is being handled
+  QDateTime datShioriTime;  // the slot file time looked up last (invalid: the slot has no file)
+  bool blnTownHover = false, blnKaihinHover = false, blnCampusHover = false;
   uint8_t bytLoopCount = 0;
   // Camera state kept between SCROLL calls.
   int32_t lngScrollPos = 0;
@@ -176,6 +185,7 @@ struct Globals {
   bool blnFullScreen = false;
   int32_t lngOldWidth = 0, lngOldHeight = 0;
   int16 intSaveMark = 0;
+  std::array<QString, 10> strLiner;  // the liner notes' entries
 };
 Globals& G();
 void ResetGlobals();  // tests

@@ -318,11 +318,13 @@ TEST_F(MainTreeTest, ControlsHangUnderTheirParentsInZOrder) {
   frmMain_t& m = f();
   EXPECT_EQ(Screen::Instance().Root(), &m.Client);
   EXPECT_EQ(m.MainPicture.Parent(), &m.Client);
-  const std::vector<Control*> screen{&m.PicMapView,   &m.PicMapText,   &m.imgStaff,   &m.picShiori[0],
-                                     &m.picShiori[1], &m.picShiori[2], &m.PicDate,    &m.PicSelect,
-                                     &m.PicName,      &m.PicText,      &m.lblExit[0], &m.lblExit[1],
-                                     &m.lblPrev[0],   &m.lblPrev[1]};
+  const std::vector<Control*> screen{&m.PicMapView,   &m.PicMapText,   &m.imgStaff,  &m.picShiori[0],
+                                     &m.picShiori[1], &m.picShiori[2], &m.PicDate,   &m.PicSelect,
+                                     &m.PicName,      &m.PicText,      &m.cmbLiner,  &m.lblExit[0],
+                                     &m.lblExit[1],   &m.lblPrev[0],   &m.lblPrev[1]};
   EXPECT_EQ(m.MainPicture.Children(), screen);
+  // The liner notes' text box stands on the client area, above the game screen.
+  EXPECT_EQ(m.Client.Children(), (std::vector<Control*>{&m.MainPicture, &m.txtLiner}));
   EXPECT_EQ(m.PicDate.Children(), (std::vector<Control*>{&m.lblDate, &m.lblYoubi}));
   EXPECT_EQ(m.PicName.Children(), (std::vector<Control*>{&m.lblPicName[0], &m.lblPicName[1]}));
   EXPECT_EQ(m.PicSelect.Children(),

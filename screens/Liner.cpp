@@ -1,0 +1,101 @@
+// The liner notes (LINER): the staff list, the notes of the chosen entry and its picture, over the
+// darkened title with "kes.mid" playing.
+#include <QString>
+
+#include <array>
+
+#include "engine/ScenarioReader.h"
+#include "engine/TextLoad.h"
+#include "engine/operations.h"
+#include "frmMain.h"
+#include "screens/Screens.h"
+#include "screens/ScreensInternal.h"
+#include "shell/vexel/VexelDLL.h"
+#include "sound/Sound.h"
+
+namespace {
+
+constexpr int32_t kDarken = 100;
+constexpr uint32_t kFadeStepMs = 10;
+
+struct Staff {
+  const char16_t* shown;
+  const char* picture;
+};
+constexpr std::array<Staff, 6> kStaff{{
+    {u"星野灯", "staff_hoshino"},
+    {u"風間ぴよぴよ", "staff_piyo"},
+    {u"月城凛", "staff_tsuki"},
+    {u"Ｒｅｎ", "staff_ren"},
+    {u"サウンド素材の皆さん", "staff_sm"},
+    {u"楓改革", "staff_kaede"},
+}};
+
+void Store(size_t k, const QString& text) {
+  // Ten entries are all there is room for: one more is a fault of the file, as any script's.
+  if (k >= G().strLiner.size()) ScriptError();
+  G().strLiner[k] = text;
+}
+
+}  // namespace
+
+void ReadLinerFile(const QString& path) {
+  ScenarioReader reader;
+  // A file that went between its check and here reads as empty.
+  reader.Open(path);
+  size_t k = 0;
+  QString t;
+  QByteArrayView raw;
+  while (reader.ReadLine(raw)) {
+    QString line = reader.Decode(raw);
+    if (line.contains(u'*')) {
+      Store(k, t);
+      line.clear();
+      t.clear();
+      ++k;
+    }
+    if (!t.isEmpty()) {
+      t += QStringLiteral("\r\n") + line;
+    } else {
+      t = line;
+    }
+  }
+  reader.Close();
+  Store(k, t);
+}
+
+void ShowLinerEntry() {
+  frmMain_t& f = frmMain();
+  const int k = f.cmbLiner.ListIndex();
+  if (k < 0 || static_cast<size_t>(k) >= G().strLiner.size()) return;
+  f.txtLiner.SetText(G().strLiner[static_cast<size_t>(k)]);
+  if (static_cast<size_t>(k) >= kStaff.size()) return;
+  f.imgStaff.LoadPicture(ResolvePicture(QString::fromLatin1(kStaff[static_cast<size_t>(k)].picture)));
+}
+
+void ShowLinerNotes() {
+  frmMain_t& f = frmMain();
+  for (forms::Control* c :
+       std::initializer_list<forms::Control*>{&f.PicDate, &f.PicSelect, &f.PicText, &f.PicName})
+    c->SetVisible(false);
+  const QString title = ResolvePicture(QStringLiteral("title"));
+  forms::PictureBox& screen = f.MainPicture;
+  const int w = screen.Width(), h = screen.Height();
+  VexelDLL::VxlFeedOut(screen.hWnd(), screen.hDC(), w, h, kFadeStepMs, 1);
+  f.Master.LoadPicture(title);
+  BitBlt(screen.hDC(), 0, 0, w, h, f.Master.hDC(), 0, 0, SRCCOPY);
+  VexelDLL::VxlColorBlt(screen.hWnd(), screen.hDC(), w, h, kDarken);
+  screen.Refresh();
+  const QString music = ResolvePath(QStringLiteral("kes.mid"));
+  OpenMusic(music);
+  PlayMusic();
+  f.cmbLiner.Clear();
+  for (const Staff& s : kStaff) f.cmbLiner.AddItem(QString::fromUtf16(s.shown));
+  ReadLinerFile(PrepareScenarioFile(QStringLiteral("liner.scn")));
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&f.cmbLiner, &f.txtLiner, &f.imgStaff,
+                                                                  &f.lblPrev[0], &f.lblPrev[1]}) {
+    c->SetVisible(true);
+  }
+  // Raises the list's Click, which shows the first entry.
+  f.cmbLiner.SetListIndex(0);
+}

@@ -1,0 +1,46 @@
+// Pieces the game screens share between their files and with their tests.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+#include "platform/win.h"
+
+namespace forms {
+class PictureBox;
+}
+
+// The highlight of front labels and plates: RGB 255, 128, 128.
+inline constexpr COLORREF kHighlight = 8421631;
+
+// One layer of a bookmark plate: the unfilled box inset by `inset` pixels at the top left (and
+// 6 - inset at the bottom right) and the caption of datShioriTime at (36 + inset, 16 + inset).
+// The front layer is inset 2, its shadow 4.
+void DrawPlateLayer(forms::PictureBox& plate, int slot, COLORREF colour, int inset);
+
+// The liner notes' file into strLiner; the script error report when it holds more than ten
+// entries.
+void ReadLinerFile(const QString& path);
+// The Click of cmbLiner: the entry at the list's position and its picture.
+void ShowLinerEntry();
+
+// The map's destinations.
+struct Destination {
+  int left, right, top, bottom;  // hover rectangle, inclusive
+  const char* view;              // picture laid over the map
+  const char* caption;           // caption picture, lower right
+  int viewLeft, viewTop;
+  uint8_t key;  // bytKeySel
+  int pointerX, pointerY;
+  const char* scenario;
+};
+inline constexpr std::array<Destination, 3> kDestinations{{
+    {33, 233, 39, 189, "m_town", "b_town", 31, 37, 2, 116, 94, "town.scn"},
+    {430, 630, 118, 268, "m_kaihin", "b_kaihin", 428, 116, 1, 530, 193, "kaihin.scn"},
+    {78, 359, 238, 388, "m_campus", "b_campus", 157, 236, 3, 258, 263, "campus.scn"},
+}};
+
+// Set-up of each screen's own control events (InitScreens calls them).
+void WireMap();

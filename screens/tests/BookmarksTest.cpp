@@ -1,0 +1,302 @@
+// Bookmarks and the save and load screen: the file layout, the round trip through the screen,
+// every refusal with the files and the flags checked afterwards, and the plates' captions.
+#include <QDir>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+#include "screens/ScreensInternal.h"
+#include "screens/tests/ScreensFixture.h"
+
+namespace screens_test {
+namespace {
+
+class BookmarkScreenTest : public ScreensTest {
+ protected:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    AddPlain(QStringLiteral("tirumap.bmp"), 640, 480, 0x808080);
+    WriteScenario(QStringLiteral("morning.scn"),
+                  {QStringLiteral("MEMO:start"), QStringLiteral("*:load"), QStringLiteral("RESUMED:here")});
+  }
+  void Command(const QString& word) {
+    QString none;
+    RunCommand(word, none);
+  }
+  // Saves the current flags into `slot` through the screen, confirming with OK.
+  void SaveThroughScreen(int slot) {
+    Command(QStringLiteral("SAVE"));
+    tiru_testing::AnswerMessageBoxes({forms::vbOK});
+    PickBookmark(slot);
+    LeaveScreen();
+  }
+  static bookmarks::Flags Pattern() {
+    bookmarks::Flags flags{};
+    for (size_t i = 0; i < flags.size(); ++i) flags[i] = static_cast<uint8_t>(i * 7 + 3);
+    return flags;
+  }
+  QStringList Entries() const { return QDir(Dir()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+};
+
+TEST_F(BookmarkScreenTest, SavingWritesTheMarkThenEveryFlagInIndexOrder) {
+  G().bytFlag.fill(0);
+  G().bytFlag[255] = 5;
+  SaveThroughScreen(2);
+  QByteArray expected("\x01\x00", 2);
+  expected += QByteArray(255, '\0');
+  expected += '\x05';
+  EXPECT_EQ(ReadAll(SlotPath(2)), expected);
+  EXPECT_EQ(G().intSaveMark, 1);
+  EXPECT_FALSE(QFile::exists(SlotPath(0)));
+  EXPECT_FALSE(QFile::exists(SlotPath(1)));
+
+  // Flags at both ends land at offsets 2 and 257.
+  G().bytFlag[0] = 0xAB;
+  G().bytFlag[255] = 0xFE;
+  SaveThroughScreen(0);
+  const QByteArray bytes = ReadAll(SlotPath(0));
+  ASSERT_EQ(bytes.size(), 258);
+  EXPECT_EQ(uint8_t(bytes[2]), 0xAB);
+  EXPECT_EQ(uint8_t(bytes[257]), 0xFE);
+  EXPECT_EQ(Boxes(), (std::vector<QString>{QStringLiteral("保存してよろしいですか？ -> OK"),
+                                           QStringLiteral("保存してよろしいですか？ -> OK")}));
+}
+
+TEST_F(BookmarkScreenTest, SaveScreenShowsThePlatesAndTheBackLabel) {
+  Command(QStringLiteral("SAVE"));
+  frmMain_t& m = f();
+  EXPECT_TRUE(m.blnShioriMode);
+  for (const forms::PictureBox& plate : m.picShiori) {
+    EXPECT_TRUE(plate.ShownOnScreen());
+    EXPECT_EQ(plate.Width(), 600);
+    // Background: the darkened picture (0x80 - 100 per channel).
+    EXPECT_EQ(plate.Point(300, 60), RGB(28, 28, 28));
+    // Front box in white (band x 1-2), shadow box in black (band x 3-4).
+    EXPECT_EQ(plate.Point(2, 60), forms::vbWhite);
+    EXPECT_EQ(plate.Point(4, 60), forms::vbBlack);
+  }
+  EXPECT_TRUE(m.lblPrev[1].ShownOnScreen());
+  // Cancel writes nothing and the screen stays.
+  tiru_testing::AnswerMessageBoxes({forms::vbCancel});
+  PickBookmark(1);
+  EXPECT_FALSE(QFile::exists(SlotPath(1)));
+  EXPECT_TRUE(m.blnShioriMode);
+  LeaveScreen();
+  EXPECT_FALSE(m.blnShioriMode);
+  EXPECT_FALSE(m.lblPrev[1].Visible());
+  EXPECT_EQ(ScreenImage().pixel(320, 240) & 0xFFFFFF, 0u);  // faded to black
+}
+
+TEST_F(BookmarkScreenTest, LoadingRestoresTheFlagsAndResumesAtTheLoadLabel) {
+  struct Case {
+    uint8_t savedDay, resumedDay;
+  };
+  for (const Case c : {Case{7, 7}, Case{0, 1}, Case{1, 1}, Case{2, 2}, Case{255, 255}}) {
+    SCOPED_TRACE(c.savedDay);
+    bookmarks::Flags saved = Pattern();
+    saved[255] = c.savedDay;
+    G().bytFlag = saved;
+    SaveThroughScreen(1);
+    G().bytFlag.fill(0xEE);
+    G().intSaveMark = 9;
+    ::testing::TraceLines().clear();
+
+    Command(QStringLiteral("LOAD"));
+    EXPECT_FALSE(f().lblPrev[0].Visible());  // no way back from loading
+    tiru_testing::AnswerMessageBoxes({forms::vbOK});
+    PickBookmark(1);
+    bookmarks::Flags expected = saved;
+    expected[255] = c.resumedDay;
+    EXPECT_EQ(G().bytFlag, expected);
+    EXPECT_EQ(G().intSaveMark, 1);
+    EXPECT_FALSE(f().blnShioriMode);
+    EXPECT_FALSE(f().blnLoadMode);
+    EXPECT_TRUE(f().lblDate.Caption().endsWith(QString::number(c.resumedDay) + QStringLiteral("日")));
+    EXPECT_EQ(Commands(),
+              (std::vector<QString>{QStringLiteral("LOAD:"), QStringLiteral("SCN:morning.scn|load"),
+                                    QStringLiteral("RESUMED:here")}));
+    EXPECT_EQ(Boxes(), std::vector<QString>{QStringLiteral("ロードしてよろしいですか？ -> OK")});
+  }
+}
+
+TEST_F(BookmarkScreenTest, UnreadableSlotsChangeNoFileAndNoFlag) {
+  QByteArray good = bookmarks::Encode(1, Pattern());
+  QByteArray wrongMark = good;
+  wrongMark[0] = '\x02';
+  QByteArray highMark = good;
+  highMark[1] = '\x01';  // 257, not 1
+  struct Case {
+    const char* what;
+    std::optional<QByteArray> file;
+  };
+  const std::vector<Case> cases{
+      {"no file", std::nullopt}, {"empty", QByteArray()},   {"short", good.left(257)},
+      {"long", good + '\0'},     {"wrong mark", wrongMark}, {"high byte of the mark", highMark},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(SlotPath(0));
+    if (c.file) WriteFile(SlotPath(0), *c.file);
+    G().bytFlag.fill(0x11);
+    G().intSaveMark = 7;
+    ::testing::TraceLines().clear();
+    const QStringList before = Entries();
+
+    Command(QStringLiteral("LOAD"));
+    tiru_testing::AnswerMessageBoxes({forms::vbOK, forms::vbOK});
+    PickBookmark(0);
+    bookmarks::Flags untouched{};
+    untouched.fill(0x11);
+    EXPECT_EQ(G().bytFlag, untouched);
+    EXPECT_EQ(G().intSaveMark, 7);
+    EXPECT_EQ(Entries(), before);
+    if (c.file) {
+      EXPECT_EQ(ReadAll(SlotPath(0)), *c.file);
+    }
+    EXPECT_TRUE(f().blnShioriMode);
+    EXPECT_TRUE(f().blnLoadMode);
+    EXPECT_TRUE(f().picShiori[0].Visible());
+    const std::vector<QString> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("日記1 のしおりを読み込めませんでした（")))
+        << boxes[1].toStdString();
+    for (const QString& cmd : Commands()) EXPECT_FALSE(cmd.startsWith(QStringLiteral("SCN:")));
+    f().blnShioriMode = f().blnLoadMode = false;
+  }
+}
+
+TEST_F(BookmarkScreenTest, AFailedWriteKeepsTheOldBookmarkWhole) {
+  const QByteArray old = bookmarks::Encode(1, Pattern());
+  WriteFile(SlotPath(1), old);
+  bool hookRan = false;
+  bookmarks::SetBeforeRenameHook([&] {
+    hookRan = true;
+    // Everything is written beside the slot by now: the new bytes in a temporary file.
+    const QStringList temporaries = QDir(Dir()).entryList({QStringLiteral("tiru1.sav.*")}, QDir::Files);
+    EXPECT_EQ(temporaries.size(), 1);
+    if (!temporaries.isEmpty()) {
+      EXPECT_EQ(ReadAll(Dir() + temporaries[0]).size(), 258);
+    }
+    return false;
+  });
+  G().bytFlag.fill(0x42);
+  Command(QStringLiteral("SAVE"));
+  tiru_testing::AnswerMessageBoxes({forms::vbOK, forms::vbOK});
+  PickBookmark(1);
+  EXPECT_TRUE(hookRan);
+  EXPECT_EQ(ReadAll(SlotPath(1)), old);
+  EXPECT_EQ(QDir(Dir()).entryList({QStringLiteral("tiru1.sav.*")}, QDir::Files), QStringList());
+  bookmarks::Flags flags{};
+  flags.fill(0x42);
+  EXPECT_EQ(G().bytFlag, flags);
+  EXPECT_TRUE(f().blnShioriMode);
+  const std::vector<QString> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("日記2 に保存できませんでした（")))
+      << boxes[1].toStdString();
+}
+
+// With the program directory closed to new files, slots go to the user's data directory, for
+// reading and writing alike; when that cannot be made either, the save is refused.
+TEST_F(BookmarkScreenTest, AClosedProgramDirectorySendsSlotsToTheDataDirectory) {
+  const QByteArray keepXdg = qgetenv("XDG_DATA_HOME");
+  const QString program = Dir();
+  bookmarks::SetWritableProbe([program](const QString& dir) { return dir != program; });
+  const QByteArray inProgramDir = bookmarks::Encode(1, {});
+  WriteFile(SlotPath(0), inProgramDir);
+
+  qputenv("XDG_DATA_HOME", QFile::encodeName(Dir() + QStringLiteral("data")));
+  G().bytFlag = Pattern();
+  SaveThroughScreen(0);
+  const QString elsewhere = Dir() + QStringLiteral("data/tiru_demo/tiru0.sav");
+  EXPECT_EQ(ReadAll(elsewhere), bookmarks::Encode(1, Pattern()));
+  EXPECT_EQ(ReadAll(SlotPath(0)), inProgramDir);
+  G().bytFlag.fill(0);
+  Command(QStringLiteral("LOAD"));
+  tiru_testing::AnswerMessageBoxes({forms::vbOK});
+  PickBookmark(0);
+  EXPECT_EQ(G().bytFlag[10], Pattern()[10]);
+
+  // A data directory that cannot be made (a file stands in its way): nothing written anywhere.
+  WriteFile(Dir() + QStringLiteral("blocker"), "x");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(Dir() + QStringLiteral("blocker")));
+  ::testing::TraceLines().clear();
+  G().bytFlag.fill(0x33);
+  Command(QStringLiteral("SAVE"));
+  tiru_testing::AnswerMessageBoxes({forms::vbOK, forms::vbOK});
+  PickBookmark(2);
+  EXPECT_FALSE(QFile::exists(SlotPath(2)));
+  EXPECT_EQ(G().bytFlag[0], 0x33);
+  const std::vector<QString> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("日記3 に保存できませんでした（")));
+
+  if (keepXdg.isNull()) {
+    qunsetenv("XDG_DATA_HOME");
+  } else {
+    qputenv("XDG_DATA_HOME", keepXdg);
+  }
+}
+
+TEST_F(BookmarkScreenTest, AReadOnlyDirectoryRefusesTheSaveAndKeepsTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  const QString dir = Dir() + QStringLiteral("ro/");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QByteArray old = bookmarks::Encode(1, Pattern());
+  WriteFile(dir + QStringLiteral("tiru0.sav"), old);
+  QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  bookmarks::Failure why;
+  EXPECT_FALSE(
+      bookmarks::WriteFileAtomically(dir + QStringLiteral("tiru0.sav"), bookmarks::Encode(1, {}), &why));
+  EXPECT_EQ(why, QStringLiteral("書き込みが許可されていません"));
+  EXPECT_EQ(ReadAll(dir + QStringLiteral("tiru0.sav")), old);
+  QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(BookmarkScreenTest, PlatesShowTheFileTimeAndTakeTheHighlight) {
+  WriteFile(SlotPath(1), bookmarks::Encode(1, {}));
+  const QDateTime when(QDate(1999, 12, 27), QTime(9, 5, 3));
+  {
+    QFile file(SlotPath(1));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+  }
+  EXPECT_EQ(bookmarks::PlateCaption(1, bookmarks::FileTime(SlotPath(1))),
+            QStringLiteral("日記2　　1999/12/27 09:05:03　　"));
+  // No file: a blank time, not the first day of some epoch.
+  EXPECT_EQ(bookmarks::FileTime(SlotPath(0)), std::nullopt);
+  EXPECT_EQ(bookmarks::PlateCaption(0, std::nullopt), QStringLiteral("日記1　　　　"));
+
+  Command(QStringLiteral("SAVE"));
+  frmMain_t& m = f();
+  DrawBookmarkPlate(1, kHighlight);
+  EXPECT_EQ(m.datShioriTime, when);
+  EXPECT_EQ(m.picShiori[1].Point(2, 60), kHighlight);
+  EXPECT_EQ(m.picShiori[0].Point(2, 60), forms::vbWhite);
+  // The caption is redrawn in the colour too: some of its pixels now carry it.
+  int lit = 0;
+  for (int x = 38; x < 500; ++x)
+    for (int y = 18; y < 50; ++y) lit += m.picShiori[1].Point(x, y) == kHighlight ? 1 : 0;
+  EXPECT_GT(lit, 50);
+  DrawBookmarkPlate(1, forms::vbWhite);
+  EXPECT_EQ(m.picShiori[1].Point(2, 60), forms::vbWhite);
+  DrawBookmarkPlate(0, forms::vbWhite);
+  EXPECT_FALSE(m.datShioriTime.isValid());
+}
+
+TEST(BookmarkFormat, DecodeTakesOnlyWholeFilesWithMarkOne) {
+  bookmarks::Flags flags{};
+  flags[3] = 9;
+  const QByteArray bytes = bookmarks::Encode(1, flags);
+  const auto c = bookmarks::Decode(bytes);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->mark, 1);
+  EXPECT_EQ(c->flags, flags);
+  EXPECT_FALSE(bookmarks::Decode(bookmarks::Encode(0, flags)));
+  EXPECT_FALSE(bookmarks::Decode(bookmarks::Encode(-1, flags)));
+  EXPECT_FALSE(bookmarks::Decode(QByteArrayView(bytes).first(257)));
+  EXPECT_EQ(bookmarks::Encode(-2, flags).left(2), QByteArray("\xFE\xFF", 2));
+}
+
+}  // namespace
+}  // namespace screens_test
