@@ -195,12 +195,13 @@ uint64_t PackWord(const QString& command) {
 bool NextLine(uint64_t& word, QString& command, QString& argument) {
   ScenarioReader& reader = engine::ScenarioFile();
   QByteArrayView raw;
+  int64_t start = 0;
   do {
-    const int64_t start = reader.Tell();
+    start = reader.Tell();
     if (!reader.ReadLine(raw)) return false;
-    g_lastLine = {reader.Generation(), start};
     if (++g_linesRead > engine::kLineBudget) ScriptError();
   } while (raw.isEmpty());
+  g_lastLine = {reader.Generation(), start};
   const engine::LineParts parts = engine::SplitLine(raw);
   if (parts.command.isNull()) {
     word = PackWord(std::string_view());
