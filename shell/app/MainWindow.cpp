@@ -275,12 +275,14 @@ void ShowMainWindowOnScreen() {
   forms::SetScreenWindow(forms::ScreenWindow{[w](QPoint p) { return w->GameToGlobal(p); },
                                              [w](QPoint p) { return w->GlobalToGame(p); }, w->centralWidget(),
                                              [w](int shape) { w->SetPointerShape(shape); }});
+  forms::NativeControl::SetHost(w->centralWidget());
 }
 
 void DestroyMainWindowOnScreen() {
   auto& slot = WindowSlot();
   if (!slot) return;
   forms::ClearScreenWindow();
+  forms::NativeControl::SetHost(nullptr);  // the list and text box are ours, not the view's
   forms::Screen::Instance().ClearPresenters();
   if (frmMainExists()) frmMain().Window = nullptr;
   slot->hide();
