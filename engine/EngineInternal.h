@@ -16,6 +16,12 @@ namespace engine {
 // SCROLL / SLID / END letting a demo tick in). Either limit ends in the script error report.
 constexpr int64_t kLineBudget = 1'000'000;
 constexpr int kMaxNesting = 64;
+// Reading for longer than this without handling events (lines that sleep: each CHRGCLS takes
+// 240 ms) freezes the window: the same script error. Clock time, not the virtual clock.
+constexpr int64_t kReadingTimeLimitMs = 10'000;
+// The clock the cut-off reads, in milliseconds; tests put their own in its place.
+using MillisecondClock = int64_t (*)();
+MillisecondClock& ReadingClock();
 
 // The operations the command rows hand their work to (engine/operations.h). Tests put recorders
 // in their place to see what the dispatcher passes on, whatever subsystems are linked.

@@ -43,14 +43,39 @@ QString ResolvePath(const QString& name) {
   return engine::ContentDir() + onDisk;
 }
 
-void ReportMissingFile(const QString& name) {
-  forms::Trace(QStringLiteral("error"), "file " + name);
-  engine::ReportWhere("file \"" + name + "\" is not in " + engine::ContentDir());
-  forms::MsgBox(QStringLiteral("ファイル ") + name + QStringLiteral(" が見つかりません"),
-                forms::vbOKOnly | forms::vbCritical);
+namespace {
+[[noreturn]] void EndWithMissingFileReport(const QString& name, const QString& what, const QString& where) {
+  const QString text = QStringLiteral("ファイル ") + name + QStringLiteral(" が見つかりません");
+  forms::Trace(QStringLiteral("error"), what);
+  engine::ReportWhere(where);
+  forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical);
   G().blnForceQuit = true;
   if (frmMainExists()) frmMain().Close(1);
   forms::App::EndProcess(1);
+}
+}  // namespace
+
+void ReportMissingFile(const QString& name) {
+  EndWithMissingFileReport(name, "file " + name, "file \"" + name + "\" is not in " + engine::ContentDir());
+}
+
+void ReportUnreadableFile(const QString& name) {
+  // The player has only the one report for a file it cannot use; the trace and standard error
+  // tell the two cases apart.
+  EndWithMissingFileReport(name, "file " + name + QStringLiteral(" exists but cannot be read"),
+                           "file \"" + name + "\" in " + engine::ContentDir() + " exists but cannot be read");
+}
+
+void LoadContentPicture(forms::PictureBox& box, const QString& name) {
+  const QString path = ResolvePicture(name);
+  if (!box.LoadPicture(path)) ReportUnreadableFile(AddBmpExt(name));
+}
+
+QImage ReadContentPicture(const QString& name) {
+  const QString path = ResolvePicture(name);
+  QImage image = forms::LoadBmp(path);
+  if (image.isNull()) ReportUnreadableFile(AddBmpExt(name));
+  return image;
 }
 
 QString PrepareScenarioFile(const QString& name) {

@@ -7,7 +7,8 @@
 //   ReadNextLine at the end of the row would give. Recursion is left only where a row runs
 //   another command that reads on (LOGO's SCN) or lets events in; engine::kMaxNesting bounds it.
 // - A jump that never reaches a waiting command is cut off after engine::kLineBudget lines read
-//   in one go and ends in the script error report.
+//   in one go, or after engine::kReadingTimeLimitMs of clock time spent reading without events
+//   being handled, and ends in the script error report.
 // - Label names compare with Unicode case folding (full-width Latin letters fold too); width,
 //   hiragana and katakana are not made equal: labels are identifiers, not prose.
 // - Message boxes use the service's default caption, the program's title.
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 #include <QLatin1StringView>
 #include <QStringList>
+
+#include <time.h>
 
 #include <array>
 #include <cstdio>
@@ -49,6 +52,33 @@ struct LastLine {
 };
 LastLine g_lastLine;
 QString g_openedFrom;
+
+// Clock time of the reading since events were last handled.
+int64_t g_readingSince = 0;
+uint64_t g_readingRounds = 0;
+
+int64_t CoarseMonotonicMs() {
+  // The coarse clock costs a few nanoseconds a line and is exact enough for a 10 s limit.
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+void StartReadingClock() {
+  g_readingSince = engine::ReadingClock()();
+  g_readingRounds = forms::App::EventRounds();
+}
+
+void CheckReadingClock() {
+  const int64_t now = engine::ReadingClock()();
+  if (forms::App::EventRounds() != g_readingRounds) {
+    // Events were handled in between (a command let them in): the window did not freeze.
+    g_readingSince = now;
+    g_readingRounds = forms::App::EventRounds();
+  } else if (now - g_readingSince > engine::kReadingTimeLimitMs) {
+    ScriptError();
+  }
+}
 
 struct Counted {
   explicit Counted(int& counter) : counter_(counter) { ++counter_; }
@@ -200,6 +230,7 @@ bool NextLine(uint64_t& word, QString& command, QString& argument) {
     start = reader.Tell();
     if (!reader.ReadLine(raw)) return false;
     if (++g_linesRead > engine::kLineBudget) ScriptError();
+    CheckReadingClock();
   } while (raw.isEmpty());
   g_lastLine = {reader.Generation(), start};
   const engine::LineParts parts = engine::SplitLine(raw);
@@ -469,6 +500,11 @@ void ReportWhere(const QString& what) {
   std::fflush(stderr);
 }
 
+MillisecondClock& ReadingClock() {
+  static MillisecondClock clock = CoarseMonotonicMs;
+  return clock;
+}
+
 }  // namespace engine
 
 QString SplitAt(QString& text, QChar delimiter) {
@@ -482,6 +518,9 @@ QString SplitAt(QString& text, QChar delimiter) {
 void ReadNextLine() {
   Counted active(g_nesting);
   if (g_nesting == 1) g_linesRead = 0;
+  // Every call starts the clock: the outermost comes from an event, a nested one from events
+  // that a command let in.
+  StartReadingClock();
   if (g_nesting > engine::kMaxNesting) ScriptError();
   uint64_t word = kNoWord;
   QString command, argument;

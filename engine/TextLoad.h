@@ -2,9 +2,14 @@
 // resource paths, the calendar and the debug monitor.
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
+
+namespace forms {
+class PictureBox;
+}
 
 // ---- runner and dispatch ----
 void ReadNextLine();
@@ -34,8 +39,17 @@ bool FileExists(const QString& name);    // bare content name, matched without r
 // directory) is reported with ReportMissingFile, which ends the program.
 QString ResolvePath(const QString& name);
 [[noreturn]] void ReportMissingFile(const QString& name);
+// The same report for a file that is there but cannot be used (a picture that does not decode):
+// the box reads as for a missing file; the trace and standard error say that it exists.
+[[noreturn]] void ReportUnreadableFile(const QString& name);
 // AddBmpExt + ResolvePath.
 inline QString ResolvePicture(const QString& name) { return ResolvePath(AddBmpExt(name)); }
+// A picture named by a script, loaded into `box`: a missing picture and one that does not decode
+// both end the program with the report, before anything is drawn.
+void LoadContentPicture(forms::PictureBox& box, const QString& name);
+// The same, decoded into an image first (for callers that must not touch anything before they
+// know the picture is good).
+QImage ReadContentPicture(const QString& name);
 QString PrepareScenarioFile(const QString& name);
 // Writes the plain scenario file from its scrambled form (engine/Scramble.h); nothing when the
 // scrambled file is missing or empty. Reseeds the program's random generator from byte 0.

@@ -92,13 +92,13 @@ void ScrollScreen(uint8_t kind) {
 }
 
 void ScrollCommand(uint8_t kind, const QString& picture, bool hasPicture) {
-  if (hasPicture) frmMain().Master.LoadPicture(ResolvePicture(picture));
+  if (hasPicture) LoadContentPicture(frmMain().Master, picture);
   ScrollScreen(kind);
 }
 
 void SlideInPicture(const QString& picture, int16_t kind) {
   frmMain_t& f = frmMain();
-  f.Master.LoadPicture(ResolvePicture(picture));
+  LoadContentPicture(f.Master, picture);
   if (kind < 0 || kind > 3) return;
   const HDC screen = f.MainPicture.hDC();
   const HDC master = f.Master.hDC();

@@ -97,26 +97,23 @@ void DissolveCharacter(HDC destination, HDC background, int x, int y, HDC charac
 }
 
 void GrpCommand(const QString& picture) {
-  const QString path = ResolvePicture(picture);
   frmMain_t& f = frmMain();
-  f.Master.LoadPicture(path);
+  LoadContentPicture(f.Master, picture);
   f.MainPicture.SetPictureFrom(f.Master);
   HideMessageWindow();
 }
 
 void ChrCommand(const QString& picture, int32_t x, int32_t y) {
-  const QString path = ResolvePicture(picture);
   frmMain_t& f = frmMain();
-  f.PicChr.LoadPicture(path);
+  LoadContentPicture(f.PicChr, picture);
   HideMessageWindow();
   FadeInCharacter(f.MainPicture.hDC(), f.MainPicture.hDC(), f.MainPicture.Width(), f.MainPicture.Height(), x,
                   y, f.PicChr.hDC(), f.PicChr.Width(), f.PicChr.Height());
 }
 
 void CchrCommand(const QString& picture, int32_t x, int32_t y) {
-  const QString path = ResolvePicture(picture);
   frmMain_t& f = frmMain();
-  f.PicChr.LoadPicture(path);
+  LoadContentPicture(f.PicChr, picture);
   HideMessageWindow();
   DissolveCharacter(f.MainPicture.hDC(), f.Master.hDC(), x, y, f.PicChr.hDC(), f.PicChr.Width(),
                     f.PicChr.Height());

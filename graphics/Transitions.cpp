@@ -39,8 +39,6 @@ void StopTransition() {
   f.tmrGcls.SetEnabled(false);
 }
 
-void LoadMaster(const QString& path) { frmMain().Master.LoadPicture(path); }
-
 void DitherDissolveFrame() {
   frmMain_t& f = frmMain();
   const int w = f.MainPicture.Width();
@@ -143,25 +141,25 @@ void GclsCommand(const QString& mode, const QString& picture) {
   } else if (mode == QLatin1String("1")) {
     StartTransition(kFadeToBlack);
   } else if (mode == QLatin1String("2")) {
-    LoadMaster(ResolvePicture(picture));
+    LoadContentPicture(f.Master, picture);
     StartTransition(kFadeInFromBlack);
   } else if (mode == QLatin1String("3")) {
     StartTransition(kFadeToWhite);
   } else if (mode == QLatin1String("4")) {
-    // Resolved first: a missing picture ends the program before the saved screen is touched.
-    const QString path = ResolvePicture(picture);
+    // Read first: a missing or broken picture ends the program before the saved screen is touched.
+    const QImage next = ReadContentPicture(picture);
     BitBlt(f.hBackDC, 0, 0, f.MainPicture.Width(), f.MainPicture.Height(), f.MainPicture.hDC(), 0, 0,
            SRCCOPY);
-    LoadMaster(path);
+    f.Master.SetPicture(next);
     StartTransition(kDitherDissolve);
   } else if (mode == QLatin1String("5")) {
-    LoadMaster(ResolvePicture(picture));
+    LoadContentPicture(f.Master, picture);
     StartTransition(kStripWipe);
   } else if (mode == QLatin1String("6")) {
-    const QString path = ResolvePicture(picture);
+    const QImage next = ReadContentPicture(picture);
     f.PicText.SetVisible(false);
     f.PicName.SetVisible(false);
-    LoadMaster(path);
+    f.Master.SetPicture(next);
     BlindsWipe();
   }
 }

@@ -58,15 +58,17 @@ class EngineTest : public tiru_testing::MainWindowTest {
   QTemporaryDir root_;
 };
 
-// The message texts, as the shutdown message-box trace shows them (line feeds as "\n").
-inline const QString kScriptErrorBox = QStringLiteral("シナリオ記述エラー\\n\\nEXIT:がありません -> OK");
+// The message boxes as the trace shows them: the icon, the text (line feeds as "\n"), the answer.
+// The script, label and flag errors carry the warning icon, the missing file the error icon.
+inline const QString kScriptErrorBox =
+    QStringLiteral("warning シナリオ記述エラー\\n\\nEXIT:がありません -> OK");
 inline const QString kLabelErrorBox =
-    QStringLiteral("シナリオ記述エラー\\n\\n無効なラベル名の指定があります -> OK");
+    QStringLiteral("warning シナリオ記述エラー\\n\\n無効なラベル名の指定があります -> OK");
 inline const QString kFlagErrorBox = QStringLiteral(
-    "シナリオ記述エラー\\n\\nフラグの値が不正です\\n0 から 255 "
+    "warning シナリオ記述エラー\\n\\nフラグの値が不正です\\n0 から 255 "
     "の間に設定して下さい\\nＯＫを押すとそのまま続行します -> OK");
 inline QString MissingFileBox(const QString& name) {
-  return QStringLiteral("ファイル ") + name + QStringLiteral(" が見つかりません -> OK");
+  return QStringLiteral("error ファイル ") + name + QStringLiteral(" が見つかりません -> OK");
 }
 
 }  // namespace engine_test

@@ -83,7 +83,8 @@ TEST_F(ResourcesTest, NamesThatLeaveTheContentDirectoryAreMissing) {
     EXPECT_FALSE(FileExists(name)) << name.toStdString();
     ::testing::TraceLines().clear();
     EXPECT_TRUE(tiru_testing::EndCodeOf([&] { ResolvePath(name); })) << name.toStdString();
-    EXPECT_EQ(Boxes(), Lines{MissingFileBox(name)});
+    // The trace writes a backslash doubled.
+    EXPECT_EQ(Boxes(), Lines{MissingFileBox(QString(name).replace(u'\\', QStringLiteral("\\\\")))});
   }
   WriteFile(QStringLiteral("a..b.bmp"), "x");
   EXPECT_TRUE(FileExists(QStringLiteral("a..b.bmp")));
@@ -92,7 +93,7 @@ TEST_F(ResourcesTest, NamesThatLeaveTheContentDirectoryAreMissing) {
 TEST_F(ResourcesTest, AMissingFileIsReportedWithTheNameAsGivenAndEndsTheProgram) {
   EXPECT_TRUE(tiru_testing::EndCodeOf([] { ResolvePicture(QStringLiteral("nothere")); }));
   EXPECT_EQ(Errors(), Lines{QStringLiteral("file nothere.bmp")});
-  EXPECT_EQ(Boxes(), Lines{QStringLiteral("ファイル nothere.bmp が見つかりません -> OK")});
+  EXPECT_EQ(Boxes(), Lines{QStringLiteral("error ファイル nothere.bmp が見つかりません -> OK")});
   EXPECT_TRUE(G().blnForceQuit);
 }
 

@@ -17,7 +17,7 @@ class RunnerTest : public EngineTest {};
 struct LineCase {
   const char* what;
   QByteArray bytes;  // the whole file
-  Lines commands;    // "cmd" details until the read past the end
+  Lines commands;    // "cmd" details until the read past the end (control characters escaped)
 };
 
 class LineSyntax : public RunnerTest, public ::testing::WithParamInterface<LineCase> {};
@@ -55,9 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {QStringLiteral("MEMO:a"), QStringLiteral("MEMO:b"), QStringLiteral(":C")}},
         LineCase{"a lone LF is part of the line",
                  Cp932(QStringLiteral("MEMO:a\nb\r\n")),
-                 {QStringLiteral("MEMO:a\nb")}},
+                 {QStringLiteral("MEMO:a\\nb")}},
         LineCase{
-            "tabs are not spaces", Cp932(QStringLiteral("\tMEMO:x\t\r\n")), {QStringLiteral("\tMEMO:x\t")}},
+            "tabs are not spaces", Cp932(QStringLiteral("\tMEMO:x\t\r\n")), {QStringLiteral("\\tMEMO:x\\t")}},
         LineCase{"a full-width space is text, not a space",
                  Cp932(QStringLiteral("　字下げ\r\n")),
                  {QStringLiteral(":　字下げ")}},
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 表 is 0x95 0x5C and ソ 0x83 0x5C: a second byte that is "\" on its own.
         LineCase{"double-byte characters with a backslash byte",
                  Cp932(QStringLiteral("MEMO:表|ソ\\①\r\n")),
-                 {QStringLiteral("MEMO:表|ソ\\①")}}));
+                 {QStringLiteral("MEMO:表|ソ\\\\①")}}));
 
 // ---- the command table ----
 
@@ -276,6 +276,47 @@ TEST_F(RunnerTest, ACircularJumpEndsInTheScriptError) {
   ASSERT_TRUE(Step());
   EXPECT_EQ(Errors(), Lines{QStringLiteral("script")});
   EXPECT_EQ(Boxes(), Lines{kScriptErrorBox});
+}
+
+// Reading is cut off by clock time as well: lines that each take a second (here on the virtual
+// clock, which the cut-off reads in this test) freeze the window long before the line count runs
+// out. Events handled in between give the window back and start the clock again.
+TEST_F(RunnerTest, ReadingForMoreThanTenSecondsWithoutEventsIsTheScriptError) {
+  struct Case {
+    const char* what;
+    void (*chrgcls)();
+    int linesDone;  // CHRGCLS lines performed before the end
+    bool scriptError;
+  };
+  const Case cases[] = {
+      // Line k is read at (k - 1) s: the 11th at 10 s is still read, the 12th at 11 s is refused.
+      {"sleeping lines", [] { Sleep(1000); }, 11, true},
+      {"sleeping lines that let events in",
+       [] {
+         Sleep(1000);
+         forms::App::DoEvents();
+       },
+       30, false},
+  };
+  const engine::MillisecondClock real = engine::ReadingClock();
+  engine::ReadingClock() = [] { return static_cast<int64_t>(timeGetTime()); };
+  for (const Case& c : cases) {
+    ::testing::TraceLines().clear();
+    Ops().clear();
+    engine::Ops().ChrGclsCommand = c.chrgcls;
+    QStringList lines;
+    for (int i = 0; i < 30; ++i) lines << QStringLiteral("CHRGCLS:");
+    lines << QStringLiteral("EXIT:");
+    Start(lines);
+    const DWORD start = timeGetTime();
+    const std::optional<int> end = tiru_testing::EndCodeOf([] { ReadNextLine(); });
+    EXPECT_EQ(end, c.scriptError ? 1 : 0) << c.what;
+    EXPECT_EQ(static_cast<int>(timeGetTime() - start), 1000 * c.linesDone) << c.what;
+    EXPECT_EQ(Errors(), c.scriptError ? Lines{QStringLiteral("script")} : Lines{}) << c.what;
+    // The refused line is not dispatched; EXIT is, when it is reached.
+    EXPECT_EQ(Commands().size(), static_cast<size_t>(c.linesDone + (c.scriptError ? 0 : 1))) << c.what;
+  }
+  engine::ReadingClock() = real;
 }
 
 TEST_F(RunnerTest, LogoInsideOpenScnEndsInTheScriptErrorAtTheNestingLimit) {

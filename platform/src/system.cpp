@@ -103,6 +103,39 @@ DWORD timeGetTime(void) {
   return static_cast<DWORD>(MonotonicMs());
 }
 
+namespace {
+
+struct ClockDeadline {
+  std::atomic<bool> armed{false};
+  uint64_t at = 0;
+  PlatformClockDeadlineFn fn = nullptr;
+  void* context = nullptr;
+};
+
+ClockDeadline& Deadline() {
+  static ClockDeadline deadline;
+  return deadline;
+}
+
+// Virtual time moved on to `now`: past an armed deadline, its hook runs once.
+void CheckDeadline(uint64_t now) {
+  ClockDeadline& d = Deadline();
+  if (!d.armed.load(std::memory_order_acquire) || now <= d.at) return;
+  if (!d.armed.exchange(false)) return;
+  if (d.fn != nullptr) d.fn(d.context);
+}
+
+}  // namespace
+
+void PlatformSetClockDeadline(DWORD deadlineMs, PlatformClockDeadlineFn fn, void* context) {
+  ClockDeadline& d = Deadline();
+  d.armed.store(false);
+  d.at = deadlineMs;
+  d.fn = fn;
+  d.context = context;
+  if (fn != nullptr) d.armed.store(true, std::memory_order_release);
+}
+
 void Sleep(DWORD milliseconds) {
   if (milliseconds == 0) {
     if (!g_virtual.load(std::memory_order_acquire)) sched_yield();
@@ -110,7 +143,7 @@ void Sleep(DWORD milliseconds) {
   }
   g_sleepCount.fetch_add(1);
   if (g_virtual.load(std::memory_order_acquire)) {
-    g_virtualNow.fetch_add(milliseconds);
+    CheckDeadline(g_virtualNow.fetch_add(milliseconds) + milliseconds);
     return;
   }
   timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
@@ -126,7 +159,8 @@ void PlatformUseVirtualClock(BOOL on, DWORD startMs) {
 BOOL PlatformIsVirtualClock(void) { return g_virtual.load(std::memory_order_acquire) ? TRUE : FALSE; }
 
 void PlatformAdvanceClock(DWORD milliseconds) {
-  if (g_virtual.load(std::memory_order_acquire)) g_virtualNow.fetch_add(milliseconds);
+  if (g_virtual.load(std::memory_order_acquire))
+    CheckDeadline(g_virtualNow.fetch_add(milliseconds) + milliseconds);
 }
 
 DWORD PlatformSleepCount(void) { return g_sleepCount.load(); }

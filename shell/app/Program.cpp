@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -34,7 +35,7 @@ constexpr const char* kUsage =
     "  --help               this text\n"
     "\n"
     "Exit status: the program's end code; 0 when a headless run reaches its time limit;\n"
-    "2 for a bad command line.\n";
+    "2 for a bad command line or when no display can be opened.\n";
 
 struct Options {
   bool headless = false;
@@ -145,6 +146,46 @@ bool OpenTrace(const QString& target) {
   return true;
 }
 
+constexpr const char* kNoDisplay =
+    "tiru_demo: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+    "--headless SCENARIO runs without one\n";
+
+// A window needs a display: without one the toolkit would abort.
+bool DisplayNamed() {
+  const auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+  };
+  // A platform chosen explicitly (offscreen, a framebuffer) is the user's call.
+  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+
+// A display that is named but cannot be opened ends in the toolkit's fatal message while the
+// application object is made: say it in our words and end as for no display.
+bool g_openingDisplay = false;
+QtMessageHandler g_previousHandler = nullptr;
+void OpeningDisplayMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg && g_openingDisplay) {
+    std::fprintf(stderr, "tiru_demo: cannot open the display (%s); --headless SCENARIO runs without one\n",
+                 message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(2);
+  }
+  if (g_previousHandler != nullptr) g_previousHandler(type, context, message);
+}
+
+// The end of a headless run at its time limit, from wherever virtual time passed it (inside a
+// command that loops and sleeps, too).
+void EndHeadlessRun() {
+  PlatformSetClockDeadline(0, nullptr, nullptr);
+  forms::Trace(QStringLiteral("end"), QStringLiteral("timeout"));
+  if (frmMainExists()) ReleaseMainWindowResources();
+  DestroyMainWindowOnScreen();
+  forms::Screen::Instance().ClearPresenters();
+  DestroyMainWindow();
+  forms::SetTraceSink(nullptr);
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -185,10 +226,18 @@ int RunProgram(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("SDL_AUDIODRIVER", "dummy");
     PlatformUseVirtualClock(TRUE, 0);
+  } else if (!DisplayNamed()) {
+    std::fputs(kNoDisplay, stderr);
+    return 2;
   }
+  g_previousHandler = qInstallMessageHandler(OpeningDisplayMessages);
+  g_openingDisplay = true;
   QApplication app(argc, argv);
+  g_openingDisplay = false;
+  qInstallMessageHandler(g_previousHandler);
   QApplication::setQuitOnLastWindowClosed(false);  // the main window's Unload ends the program
   forms::InstallFontSubstitutions();
+  forms::InstallJapaneseTranslations();
   forms::App::SetHeadless(o.headless);
   if (o.headless) forms::SetScriptedAnswers(answers);
 
@@ -218,15 +267,22 @@ int RunProgram(int argc, char** argv) {
     DestroyMainWindow();
   });
 
+  const DWORD limitMs = static_cast<DWORD>(o.runForSeconds * 1000.0 + 0.5);
+  if (o.headless) {
+    // Virtual time may pass the limit inside a command (a loop that sleeps): the run ends there.
+    PlatformSetClockDeadline(
+        limitMs,
+        [](void*) {
+          EndHeadlessRun();
+          std::fflush(nullptr);
+          std::exit(0);
+        },
+        nullptr);
+  }
   LoadMainWindow();
   if (o.headless) {
-    forms::App::Run(static_cast<DWORD>(o.runForSeconds * 1000.0 + 0.5));
-    forms::Trace(QStringLiteral("end"), QStringLiteral("timeout"));
-    if (frmMainExists()) ReleaseMainWindowResources();
-    DestroyMainWindowOnScreen();
-    forms::Screen::Instance().ClearPresenters();
-    DestroyMainWindow();
-    forms::SetTraceSink(nullptr);
+    forms::App::Run(limitMs);
+    EndHeadlessRun();
     return 0;
   }
   const int code = forms::App::Run();

@@ -127,7 +127,7 @@ void Screen::PresentRegion(const QRect& frameRect) {
 void Screen::Hand(const QRect& changed) {
   // A presenter may add or remove presenters (a window closing); work on a copy.
   const auto presenters = presenters_;
-  for (const Presenter& p : presenters) p(frame_, changed);
+  for (const auto& p : presenters) (*p)(frame_, changed);
 }
 
 void Screen::PresentIfDirty() {
@@ -146,7 +146,7 @@ Control* Screen::HitTest(QPoint framePos) const {
 }
 
 void Screen::AddPresenter(Presenter p) {
-  presenters_.push_back(std::move(p));
+  presenters_.push_back(std::make_shared<Presenter>(std::move(p)));
   frameWhole_ = false;  // a new presenter's first frame is a whole one
 }
 

@@ -2,8 +2,10 @@
 // numbers, ending the process).
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTranslator>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -40,12 +42,27 @@ ServiceState& S() {
   return state;
 }
 
-QString OneLine(const QString& text) {
+// A box's text as one line break per line: CR LF and a lone CR count as one line feed.
+QString Lines(const QString& text) {
   QString s = text;
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
-  s.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-  s.replace(QLatin1Char('\r'), QStringLiteral("\\n"));
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return s;
+}
+
+const char* IconWord(int style) {
+  switch (style & 0x70) {
+    case vbCritical:
+      return "error";
+    case vbQuestion:
+      return "question";
+    case vbExclamation:
+      return "warning";
+    case vbInformation:
+      return "information";
+    default:
+      return "none";
+  }
 }
 
 int AskPerson(const QString& text, int style, const QString& title) {
@@ -96,7 +113,8 @@ int MsgBox(const QString& text, int style, const QString& title) {
     answer = AskPerson(text, style, caption);
   }
   Trace(QStringLiteral("msgbox"),
-        OneLine(text) + (answer == vbCancel ? QStringLiteral(" -> Cancel") : QStringLiteral(" -> OK")));
+        QLatin1String(IconWord(style)) + QLatin1Char(' ') + Lines(text) +
+            (answer == vbCancel ? QStringLiteral(" -> Cancel") : QStringLiteral(" -> OK")));
   return answer;
 }
 
@@ -119,6 +137,21 @@ bool ParseAnswers(const QString& list, std::vector<int>& answers) {
   return true;
 }
 
+bool InstallJapaneseTranslations() {
+  // The player speaks Japanese: the toolkit's own texts (standard buttons, dialogs) too.
+  static std::unique_ptr<QTranslator> translator;
+  if (translator) return true;
+  if (QCoreApplication::instance() == nullptr) return false;
+  auto t = std::make_unique<QTranslator>();
+  if (!t->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return false;
+  }
+  QCoreApplication::installTranslator(t.get());
+  translator = std::move(t);
+  return true;
+}
+
 void Beep() {
   if (!S().headless && QApplication::instance() != nullptr) QApplication::beep();
 }
@@ -129,11 +162,53 @@ void SetTraceSink(std::function<void(const QString& line)> sink) { S().traceSink
 
 bool TraceOn() { return static_cast<bool>(S().traceSink); }
 
+QString EscapeControls(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    switch (u) {
+      case u'\\':
+        out += QLatin1String("\\\\");
+        continue;
+      case u'\n':
+        out += QLatin1String("\\n");
+        continue;
+      case u'\r':
+        out += QLatin1String("\\r");
+        continue;
+      case u'\t':
+        out += QLatin1String("\\t");
+        continue;
+      default:
+        break;
+    }
+    // C0, DEL, C1 and the two Unicode line separators: anything a reader could take for a line
+    // end or that makes the file binary.
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029) {
+      out += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void Trace(const QString& kind, const QString& detail) {
   if (!S().traceSink) return;
-  QString line = QString::number(timeGetTime()) + QLatin1Char(' ') + kind;
-  if (!detail.isEmpty()) line += QLatin1Char(' ') + detail;
+  QString line = QString::number(timeGetTime()) + QLatin1Char(' ') + EscapeControls(kind);
+  if (!detail.isEmpty()) line += QLatin1Char(' ') + EscapeControls(detail);
   S().traceSink(line);
+}
+
+void ReportFatal(const QString& what, const QString& text) {
+  Trace(QStringLiteral("error"), what);
+  // Also where a person or a script looks when nobody reads the box (a headless run).
+  const QByteArray line = (QStringLiteral("tiru_demo: ") + EscapeControls(what) + QStringLiteral(": ") +
+                           EscapeControls(Lines(text)) + QLatin1Char('\n'))
+                              .toUtf8();
+  std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+  std::fflush(stderr);
 }
 
 // ---- program services ----------------------------------------------------------------------------

@@ -74,7 +74,10 @@ std::optional<DWORD> EarliestDue() {
   return best;
 }
 
+uint64_t g_eventRounds = 0;
+
 void ProcessQtEvents() {
+  ++g_eventRounds;
   if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -103,6 +106,8 @@ void Timer::SetEnabled(bool on) {
   enabled_ = on;
   if (on) due = timeGetTime() + DWORD(interval_);
 }
+
+uint64_t App::EventRounds() { return g_eventRounds; }
 
 void App::DoEvents() {
   ProcessQtEvents();

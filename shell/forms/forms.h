@@ -36,6 +36,9 @@ struct FontSpec {
 };
 QFont MakeQFont(const FontSpec& spec);
 void InstallFontSubstitutions();  // once, after QApplication exists
+// Loads the toolkit's Japanese texts (standard buttons read キャンセル); false when the
+// translation files are not installed. After QApplication exists.
+bool InstallJapaneseTranslations();
 // Pixel size of a point size at 96 dpi.
 int PointsToPixels(double points);
 
@@ -314,7 +317,9 @@ class Screen {
   bool dirty_ = false;
   QImage frame_;
   bool frameWhole_ = false;  // frame_ holds a whole composed picture of the current root and size
-  std::vector<Presenter> presenters_;
+  // Shared, so the copy a present works on is the same presenter: one that keeps state (the frame
+  // writer's counters) keeps it from frame to frame.
+  std::vector<std::shared_ptr<Presenter>> presenters_;
 };
 
 // ---- timers ------------------------------------------------------------------------------------
@@ -377,15 +382,25 @@ void Beep();
 bool ParseAnswers(const QString& list, std::vector<int>& answers);
 
 // ---- trace ---------------------------------------------------------------------------------------
-// One line per event: "<virtual ms> <kind> <detail>". Off unless a sink is set.
+// One line per event: "<virtual ms> <kind> <detail>". Off unless a sink is set. Every control
+// character of kind and detail is escaped (\n, \r, \t, \uXXXX; a backslash as \\), so one event
+// is always one line of text. A message box is "msgbox <icon> <text> -> <answer>", the icon one of
+// none, error, question, warning, information.
 void SetTraceSink(std::function<void(const QString& line)> sink);
 bool TraceOn();
 void Trace(const QString& kind, const QString& detail = {});
+QString EscapeControls(const QString& text);
+// The start of a fatal report outside the engine (which names the scenario line itself): the trace
+// line "error <what>" and one line "tiru_demo: <what>: <text>" on standard error. The caller shows
+// the box and ends the program.
+void ReportFatal(const QString& what, const QString& text);
 
 // ---- event loop and program services -------------------------------------------------------------
 struct App {
   // Handles pending window events and due timers (never re-entering a running timer).
   static void DoEvents();
+  // How many times pending events were handled so far (DoEvents and the event loop's own rounds).
+  static uint64_t EventRounds();
   // Runs the event loop until the program ends or, in virtual time, until `untilMs` (0: forever).
   static int Run(DWORD untilMs = 0);
   static bool PrevInstance();               // another copy of the program is running

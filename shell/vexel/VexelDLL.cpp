@@ -61,12 +61,12 @@ void ReportMissing(const QString& text) {
   Binding& b = B();
   if (b.reported) return;
   b.reported = true;
+  forms::ReportFatal(QStringLiteral("library"), text);
   forms::MsgBox(text, forms::vbCritical);
   G().blnForceQuit = true;
   if (frmMainExists()) {
     frmMain().Close(1);
   } else {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     forms::App::EndProcess(1);
   }
 }

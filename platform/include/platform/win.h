@@ -213,6 +213,11 @@ PLATFORM_API void Sleep(DWORD milliseconds);
 PLATFORM_API void PlatformUseVirtualClock(BOOL on, DWORD startMs);
 PLATFORM_API BOOL PlatformIsVirtualClock(void);
 PLATFORM_API void PlatformAdvanceClock(DWORD milliseconds);
+// Virtual clock: the first time Sleep or PlatformAdvanceClock takes time past `deadlineMs`, `fn`
+// runs once with `context` (a headless run's time limit, wherever the program is). A null `fn`
+// disarms it.
+typedef void (*PlatformClockDeadlineFn)(void* context);
+PLATFORM_API void PlatformSetClockDeadline(DWORD deadlineMs, PlatformClockDeadlineFn fn, void* context);
 // Count of Sleep calls that actually waited (for tests of step floors).
 PLATFORM_API DWORD PlatformSleepCount(void);
 

@@ -3,8 +3,12 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <optional>
 
 #include "TestMain.h"
 
@@ -14,6 +18,7 @@ struct Outcome {
   int exitCode = -1;
   QStringList trace;
   QString output;
+  QString errors;  // standard error when it is kept apart
 };
 
 class HeadlessTest : public ::testing::Test {
@@ -34,9 +39,11 @@ class HeadlessTest : public ::testing::Test {
     f.write(cp932);
   }
 
-  Outcome Start(const QStringList& args) {
+  Outcome Start(const QStringList& args, const std::optional<QProcessEnvironment>& env = std::nullopt,
+                bool mergeErrors = true) {
     QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setProcessChannelMode(mergeErrors ? QProcess::MergedChannels : QProcess::SeparateChannels);
+    if (env) p.setProcessEnvironment(*env);
     p.start(QStringLiteral(TIRU_DEMO_PATH), args);
     Outcome r;
     if (!p.waitForFinished(60000)) {
@@ -46,7 +53,8 @@ class HeadlessTest : public ::testing::Test {
       return r;
     }
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.output = QString::fromUtf8(p.readAll());
+    r.output = QString::fromUtf8(p.readAllStandardOutput());
+    if (!mergeErrors) r.errors = QString::fromUtf8(p.readAllStandardError());
     QFile t(dir.filePath(QStringLiteral("trace.txt")));
     if (t.open(QIODevice::ReadOnly)) {
       r.trace = QString::fromUtf8(t.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -98,7 +106,7 @@ TEST_F(HeadlessTest, PlaysAScenarioToItsEndWithTraceAndFrames) {
 TEST_F(HeadlessTest, AMissingScenarioIsReportedAndEndsTheRun) {
   const Outcome r = Headless(QStringLiteral("NOPE.SCN"));
   EXPECT_TRUE(Kinds(r.trace, {QStringLiteral("msgbox")})
-                  .contains(QStringLiteral("0 msgbox ファイル NOPE.SCN が見つかりません -> OK")))
+                  .contains(QStringLiteral("0 msgbox error ファイル NOPE.SCN が見つかりません -> OK")))
       << r.trace.join(QLatin1Char('\n')).toStdString();
   ASSERT_FALSE(r.trace.isEmpty());
   // The run ends there, with the status its last line gives.
@@ -139,6 +147,140 @@ TEST_F(HeadlessTest, CommandLineMistakesAreRefused) {
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(r.output.contains(QString::fromUtf8(c.says))) << r.output.toStdString();
   }
+}
+
+// ---- without a display ----
+
+TEST_F(HeadlessTest, AWindowWithoutADisplaySaysSoAndEndsWithStatusTwo) {
+  struct Case {
+    const char* what;
+    const char* display;  // nullptr: not set
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no display named", nullptr, "no display found"},
+      {"a display that is not there", ":98765", "cannot open the display"},
+  };
+  for (const Case& c : cases) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      env.remove(QLatin1String(name));
+    if (c.display != nullptr) env.insert(QStringLiteral("DISPLAY"), QLatin1String(c.display));
+    const Outcome r = Start({QStringLiteral("--content"), dir.path()}, env, false);
+    EXPECT_EQ(r.exitCode, 2) << c.what << ": " << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(QLatin1String(c.says))) << c.what << ": " << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(QLatin1String("--headless"))) << c.what;
+  }
+}
+
+// ---- fatal reports on standard error ----
+
+TEST_F(HeadlessTest, EveryFatalReportAlsoGoesToStandardErrorWithOrWithoutATrace) {
+  struct Case {
+    const char* what;
+    QByteArray scenario;  // FIRST.SCN, none when empty
+    const char* says;     // how the line starts after "tiru_demo: "
+    const char* ends = "";
+  };
+  const Case cases[] = {
+      {"missing file", {}, "file \"FIRST.SCN\" is not in "},
+      {"script error", "MEMO:x\r\n", "FIRST.SCN:1: script error"},
+      {"label error", "GOTO:nowhere\r\n", "FIRST.SCN:1: label \"nowhere\" is not in FIRST.SCN"},
+      {"unreadable picture", "GRP:bad\r\n", "FIRST.SCN:1: file \"bad.bmp\" in ",
+       " exists but cannot be read"},
+  };
+
+  {
+    QFile bad(dir.filePath(QStringLiteral("bad.bmp")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("BM this is not a picture");
+  }
+  for (const Case& c : cases) {
+    QFile::remove(dir.filePath(QStringLiteral("FIRST.SCN")));
+    if (!c.scenario.isEmpty()) WriteScenario(QStringLiteral("FIRST.SCN"), c.scenario);
+    for (const bool traced : {false, true}) {
+      QStringList args{QStringLiteral("--headless"), QStringLiteral("FIRST.SCN"), QStringLiteral("--content"),
+                       dir.path()};
+      if (traced) args << QStringLiteral("--trace") << QStringLiteral("-");
+      const Outcome r = Start(args, std::nullopt, false);
+      EXPECT_EQ(r.exitCode, 1) << c.what;
+      // The program's own lines (the toolkit may add its notes).
+      const QStringList lines = r.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                    .filter(QRegularExpression(QStringLiteral("^tiru_demo: ")));
+      ASSERT_EQ(lines.size(), 1) << c.what << (traced ? " (traced): " : ": ") << r.errors.toStdString();
+      EXPECT_TRUE(lines[0].startsWith(QStringLiteral("tiru_demo: ") + QString::fromUtf8(c.says)))
+          << c.what << ": " << lines[0].toStdString();
+      EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8(c.ends))) << c.what << ": " << lines[0].toStdString();
+      // The trace stays on standard output, apart from the report.
+      EXPECT_EQ(r.output.contains(QLatin1String(" end 1")), traced) << c.what;
+    }
+  }
+}
+
+// ---- the time limit ----
+
+TEST_F(HeadlessTest, TheTimeLimitEndsARunInsideACommandThatLoops) {
+  struct Case {
+    const char* what;
+    QByteArray scenario;
+  };
+  const Case cases[] = {
+      // A pan of a kind that draws nothing waits for another SCROLL; the one started here joins
+      // it, and no demo tick can come in while the first one's tick runs.
+      {"pan waiting for a pan", "SCROLL:4\r\nSCROLL:5\r\nEXIT:\r\n"},
+      {"reads-on loop of sleeping lines", "*:again\r\nPUNCH:\r\nCHRGCLS:\r\nGOTO:again\r\n"},
+  };
+  for (const Case& c : cases) {
+    WriteScenario(QStringLiteral("LOOP.SCN"), c.scenario);
+    const Outcome r =
+        Headless(QStringLiteral("LOOP.SCN"), {QStringLiteral("--run-for"), QStringLiteral("5")});
+    EXPECT_EQ(r.exitCode, 0) << c.what << ": " << r.output.toStdString();
+    ASSERT_FALSE(r.trace.isEmpty()) << c.what;
+    const QString last = r.trace.last();
+    EXPECT_TRUE(last.endsWith(QLatin1String(" end timeout"))) << c.what << ": " << last.toStdString();
+    // Ended as soon as virtual time passed 5 s: within one step of the loop (at most 240 ms).
+    const int at = last.section(QLatin1Char(' '), 0, 0).toInt();
+    EXPECT_GT(at, 5000) << c.what;
+    EXPECT_LE(at, 5240) << c.what;
+    EXPECT_EQ(Kinds(r.trace, {QStringLiteral("end")}).size(), 1) << c.what;
+  }
+}
+
+// ---- frames ----
+
+TEST_F(HeadlessTest, EveryFramePresentedInOneMillisecondGetsItsOwnFileInOrder) {
+  // Eight blinds frames follow each other with no wait, all at 2000 ms.
+  QImage picture(640, 480, QImage::Format_RGB32);
+  picture.fill(qRgb(200, 30, 30));
+  ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("red.bmp")), "BMP"));
+  WriteScenario(QStringLiteral("FIRST.SCN"), "GCLS:6|red\r\n");
+  const QString frames = dir.filePath(QStringLiteral("frames"));
+  const Outcome r = Headless(QStringLiteral("FIRST.SCN"), {QStringLiteral("--frames"), frames,
+                                                           QStringLiteral("--run-for"), QStringLiteral("3")});
+  EXPECT_EQ(r.exitCode, 0);
+  QStringList at2000 = QDir(frames).entryList({QStringLiteral("00002000*.png")}, QDir::Files);
+  ASSERT_GE(at2000.size(), 8) << at2000.join(u' ').toStdString();
+  // Sorted by their running number (the first has none): 00002000, -001, -002 ...
+  std::sort(at2000.begin(), at2000.end(), [](const QString& a, const QString& b) {
+    const auto number = [](const QString& name) { return name.section(u'.', 0, 0).section(u'-', 1).toInt(); };
+    return number(a) < number(b);
+  });
+  for (int i = 1; i < at2000.size(); ++i) {
+    EXPECT_EQ(at2000[i], QStringLiteral("00002000-%1.png").arg(i, 3, 10, QLatin1Char('0')));
+  }
+  // In the order they were shown: each blinds frame reveals one more column of every 8-pixel cell.
+  int previous = -1;
+  int revealing = 0;
+  for (const QString& name : at2000) {
+    const QImage frame(QDir(frames).filePath(name));
+    int columns = 0;
+    while (columns < 8 && (frame.pixel(columns, 100) & 0xFFFFFF) == 0xC81E1E) ++columns;
+    EXPECT_GE(columns, previous) << name.toStdString();
+    if (columns > previous && columns > 0) ++revealing;
+    previous = columns;
+  }
+  EXPECT_EQ(revealing, 8);
+  EXPECT_EQ(previous, 8);
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
-// Message boxes answered from a script, and the trace they leave.
+// Message boxes answered from a script, the trace they leave, and the toolkit's own texts.
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
+
 #include "TestMain.h"
 
 namespace {
@@ -14,19 +18,53 @@ TEST(MsgBoxTest, ScriptedAnswersGoToTheBoxesInOrder) {
   EXPECT_EQ(MsgBox(QStringLiteral("three"), forms::vbOKCancel | forms::vbCritical), forms::vbOK);
   EXPECT_EQ(MsgBox(QStringLiteral("four"), forms::vbOKCancel), forms::vbOK) << "OK once the list runs out";
   EXPECT_EQ(TraceDetails(QStringLiteral("msgbox")),
-            (std::vector<QString>{QStringLiteral("one -> Cancel"), QStringLiteral("two -> OK"),
-                                  QStringLiteral("three -> OK"), QStringLiteral("four -> OK")}));
+            (std::vector<QString>{QStringLiteral("none one -> Cancel"), QStringLiteral("warning two -> OK"),
+                                  QStringLiteral("error three -> OK"), QStringLiteral("none four -> OK")}));
 }
 
 TEST(MsgBoxTest, TraceLinesCarryTheVirtualTimeAndOneLineOfText) {
   PlatformAdvanceClock(1500);
-  MsgBox(QStringLiteral("シナリオ記述エラー\r\n\r\nEXIT:がありません\nend\r"));
+  MsgBox(QStringLiteral("シナリオ記述エラー\r\n\r\nEXIT:がありません\nend\r"), forms::vbInformation);
+  MsgBox(QStringLiteral("?"), forms::vbOKCancel | forms::vbQuestion);
   forms::Trace(QStringLiteral("mark"));
   forms::Trace(QStringLiteral("cmd"), QStringLiteral("GRP:a b"));
-  EXPECT_EQ(::testing::TraceLines(),
-            (std::vector<QString>{
-                QStringLiteral("1500 msgbox シナリオ記述エラー\\n\\nEXIT:がありません\\nend\\n -> OK"),
-                QStringLiteral("1500 mark"), QStringLiteral("1500 cmd GRP:a b")}));
+  EXPECT_EQ(
+      ::testing::TraceLines(),
+      (std::vector<QString>{
+          QStringLiteral("1500 msgbox information シナリオ記述エラー\\n\\nEXIT:がありません\\nend\\n -> OK"),
+          QStringLiteral("1500 msgbox question ? -> OK"), QStringLiteral("1500 mark"),
+          QStringLiteral("1500 cmd GRP:a b")}));
+}
+
+TEST(MsgBoxTest, EveryControlCharacterIsEscapedSoAnEventIsOneLine) {
+  struct Case {
+    const char* name;
+    QString detail;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"line feed", QStringLiteral("MEMO:a\nb"), "MEMO:a\\nb"},
+      {"carriage return", QStringLiteral("MEMO:a\rb"), "MEMO:a\\rb"},
+      {"tab", QStringLiteral("MEMO:a\tb"), "MEMO:a\\tb"},
+      {"NUL", QString(QStringLiteral("a%1b")).arg(QChar(0)), "a\\u0000b"},
+      {"escape and bell", QStringLiteral("\x1b[31m\x07"), "\\u001b[31m\\u0007"},
+      {"DEL and C1 next line", QString::fromUtf16(u"x\u007fy\u0085z"), "x\\u007fy\\u0085z"},
+      {"Unicode line separators", QString::fromUtf16(u"p\u2028q\u2029r"), "p\\u2028q\\u2029r"},
+      // The escape character itself is escaped, so every line reads back unambiguously.
+      {"backslash", QStringLiteral("a\\nb"), "a\\\\nb"},
+      {"plain text stays", QStringLiteral("GRP:背景 ａ|1"), "GRP:背景 ａ|1"},
+  };
+  for (const Case& c : cases) {
+    ::testing::TraceLines().clear();
+    forms::Trace(QStringLiteral("cmd"), c.detail);
+    ASSERT_EQ(::testing::TraceLines().size(), 1u) << c.name;
+    EXPECT_EQ(::testing::TraceLines()[0], QStringLiteral("0 cmd ") + QString::fromUtf8(c.written)) << c.name;
+  }
+  // A message box's text is escaped the same way (its CR LF counted as one line feed).
+  ::testing::TraceLines().clear();
+  MsgBox(QStringLiteral("a\x01\r\nb"));
+  EXPECT_EQ(TraceDetails(QStringLiteral("msgbox")),
+            std::vector<QString>{QStringLiteral("none a\\u0001\\nb -> OK")});
 }
 
 TEST(MsgBoxTest, AnswerListsParse) {
@@ -50,6 +88,21 @@ TEST(MsgBoxTest, AnswerListsParse) {
       EXPECT_EQ(got, c.answers) << c.text;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The player's dialogs speak Japanese: the toolkit's standard buttons too.
+TEST(TranslationsTest, StandardButtonsReadInJapanese) {
+  ASSERT_TRUE(forms::InstallJapaneseTranslations());
+  QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("終了しますか？"),
+                  QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("キャンセル"));
+  QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Close);
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Close)->text(), QStringLiteral("閉じる"));
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ TEST_F(ShutdownTest, TheQuitQuestionCanKeepTheProgramRunning) {
   EXPECT_EQ(EndCodeOf([&] { f().Close(); }), 0);
   EXPECT_EQ(f().hBackDC, nullptr);
   EXPECT_EQ(TraceDetails(QStringLiteral("msgbox")),
-            (std::vector<QString>{QStringLiteral("終了しますか？ -> Cancel"),
-                                  QStringLiteral("終了しますか？ -> OK")}));
+            (std::vector<QString>{QStringLiteral("none 終了しますか？ -> Cancel"),
+                                  QStringLiteral("none 終了しますか？ -> OK")}));
   EXPECT_EQ(TraceDetails(QStringLiteral("end")), std::vector<QString>{QStringLiteral("0")});
 }
 

@@ -64,7 +64,7 @@ TEST_F(VexelDLLMissing, AMissingLibraryIsReportedOnceAndEndsTheProgram) {
   // Whatever still runs on the way out calls in silence.
   EXPECT_EQ(EndCodeOf([&] { VexelDLL::VxlColorBlt(nullptr, screen.s.hdc(), 2, 1, 100); }), std::nullopt);
   EXPECT_EQ(TraceDetails(QStringLiteral("msgbox")),
-            std::vector<QString>{QStringLiteral("libVexel32.so が見つかりません -> OK")});
+            std::vector<QString>{QStringLiteral("error libVexel32.so が見つかりません -> OK")});
 }
 
 TEST_F(VexelDLLMissing, AMissingRoutineIsNamed) {
@@ -74,7 +74,7 @@ TEST_F(VexelDLLMissing, AMissingRoutineIsNamed) {
   EXPECT_EQ(EndCodeOf([&] { VexelDLL::VxlMono(nullptr, screen.s.hdc(), 2, 1); }), 1);
   EXPECT_TRUE(G().blnForceQuit);
   EXPECT_EQ(TraceDetails(QStringLiteral("msgbox")),
-            std::vector<QString>{QStringLiteral("libVexel32.so に VxlMono が見つかりません -> OK")});
+            std::vector<QString>{QStringLiteral("error libVexel32.so に VxlMono が見つかりません -> OK")});
 }
 
 TEST(VexelDLLNoWindow, WithoutTheMainWindowTheProcessEnds) {
