@@ -26,7 +26,7 @@ constexpr const char* kUsage =
     "  --answers LIST       headless: answers for the message boxes in order, e.g. OK,Cancel\n"
     "                       (OK when the list runs out)\n"
     "  --frames DIR         write every presented frame of the game screen to DIR as PNG, named by\n"
-    "                       its millisecond (00002000.png, then 00002000-001.png ...)\n"
+    "                       its millisecond (00002000.png, then 00002000_001.png ...)\n"
     "  --content DIR        the content directory (default: the program's directory)\n"
     "  --seed N             seed of the random numbers (default: the clock at start-up)\n"
     "  --input FILE         replay the mouse and keys of FILE at their times (ms from start), one a line:\n"
@@ -115,7 +115,8 @@ class FrameWriter {
     lastMs_ = now;
     ++count_;
     QString name = QStringLiteral("%1").arg(now, 8, 10, QLatin1Char('0'));
-    if (sequence_ > 0) name += QStringLiteral("-%1").arg(sequence_, 3, 10, QLatin1Char('0'));
+    // "_" sorts after ".": in name order a millisecond's frames follow each other as shown.
+    if (sequence_ > 0) name += QStringLiteral("_%1").arg(sequence_, 3, 10, QLatin1Char('0'));
     const QRect screen = frmMainExists() ? frmMain().MainPicture.FrameRect() : frame.rect();
     // Fast compression: a run writes hundreds of frames.
     frame.copy(screen).save(dir_ + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG", 80);

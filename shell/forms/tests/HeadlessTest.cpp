@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <optional>
 
 #include "TestMain.h"
@@ -97,7 +96,7 @@ TEST_F(HeadlessTest, PlaysAScenarioToItsEndWithTraceAndFrames) {
   const QStringList written = QDir(frames).entryList(QDir::Files, QDir::Name);
   ASSERT_FALSE(written.isEmpty());
   EXPECT_EQ(written.first(), QStringLiteral("00000000.png"));
-  const QRegularExpression name(QStringLiteral("^\\d{8}(-\\d{3})?\\.png$"));
+  const QRegularExpression name(QStringLiteral("^\\d{8}(_\\d{3})?\\.png$"));
   for (const QString& f : written) EXPECT_TRUE(name.match(f).hasMatch()) << f.toStdString();
   const QImage first(QDir(frames).filePath(written.first()));
   EXPECT_EQ(first.size(), QSize(640, 480));
@@ -249,29 +248,29 @@ TEST_F(HeadlessTest, TheTimeLimitEndsARunInsideACommandThatLoops) {
 // ---- frames ----
 
 TEST_F(HeadlessTest, EveryFramePresentedInOneMillisecondGetsItsOwnFileInOrder) {
-  // Eight blinds frames follow each other with no wait, all at 2000 ms.
+  // Eight blinds frames follow each other with no wait, in the millisecond the command runs.
   QImage picture(640, 480, QImage::Format_RGB32);
   picture.fill(qRgb(200, 30, 30));
   ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("red.bmp")), "BMP"));
-  WriteScenario(QStringLiteral("FIRST.SCN"), "GCLS:6|red\r\n");
+  WriteScenario(QStringLiteral("FIRST.SCN"), "GCLS:6|red\r\nw\r\n");
   const QString frames = dir.filePath(QStringLiteral("frames"));
   const Outcome r = Headless(QStringLiteral("FIRST.SCN"), {QStringLiteral("--frames"), frames,
-                                                           QStringLiteral("--run-for"), QStringLiteral("3")});
+                                                           QStringLiteral("--run-for"), QStringLiteral("5")});
   EXPECT_EQ(r.exitCode, 0);
-  QStringList at2000 = QDir(frames).entryList({QStringLiteral("00002000*.png")}, QDir::Files);
-  ASSERT_GE(at2000.size(), 8) << at2000.join(u' ').toStdString();
-  // Sorted by their running number (the first has none): 00002000, -001, -002 ...
-  std::sort(at2000.begin(), at2000.end(), [](const QString& a, const QString& b) {
-    const auto number = [](const QString& name) { return name.section(u'.', 0, 0).section(u'-', 1).toInt(); };
-    return number(a) < number(b);
-  });
-  for (int i = 1; i < at2000.size(); ++i) {
-    EXPECT_EQ(at2000[i], QStringLiteral("00002000-%1.png").arg(i, 3, 10, QLatin1Char('0')));
-  }
+  const QStringList command = Kinds(r.trace, {QStringLiteral("cmd")});
+  ASSERT_FALSE(command.isEmpty());
+  const QString ms =
+      QStringLiteral("%1").arg(command.first().section(u' ', 0, 0).toInt(), 8, 10, QLatin1Char('0'));
+  // Name order is the order shown: the millisecond's first frame, then _001, _002 ...
+  const QStringList names = QDir(frames).entryList({ms + QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+  ASSERT_GE(names.size(), 8) << names.join(u' ').toStdString();
+  EXPECT_EQ(names[0], ms + QStringLiteral(".png"));
+  for (int i = 1; i < names.size(); ++i)
+    EXPECT_EQ(names[i], ms + QStringLiteral("_%1.png").arg(i, 3, 10, QLatin1Char('0')));
   // In the order they were shown: each blinds frame reveals one more column of every 8-pixel cell.
   int previous = -1;
   int revealing = 0;
-  for (const QString& name : at2000) {
+  for (const QString& name : names) {
     const QImage frame(QDir(frames).filePath(name));
     int columns = 0;
     while (columns < 8 && (frame.pixel(columns, 100) & 0xFFFFFF) == 0xC81E1E) ++columns;
