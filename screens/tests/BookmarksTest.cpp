@@ -58,8 +58,8 @@ TEST_F(BookmarkScreenTest, SavingWritesTheMarkThenEveryFlagInIndexOrder) {
   ASSERT_EQ(bytes.size(), 258);
   EXPECT_EQ(uint8_t(bytes[2]), 0xAB);
   EXPECT_EQ(uint8_t(bytes[257]), 0xFE);
-  EXPECT_EQ(Boxes(), (std::vector<QString>{QStringLiteral("保存してよろしいですか？ -> OK"),
-                                           QStringLiteral("保存してよろしいですか？ -> OK")}));
+  EXPECT_EQ(Boxes(), (std::vector<QString>{QStringLiteral("none 保存してよろしいですか？ -> OK"),
+                                           QStringLiteral("none 保存してよろしいですか？ -> OK")}));
 }
 
 TEST_F(BookmarkScreenTest, SaveScreenShowsThePlatesAndTheBackLabel) {
@@ -115,7 +115,7 @@ TEST_F(BookmarkScreenTest, LoadingRestoresTheFlagsAndResumesAtTheLoadLabel) {
     EXPECT_EQ(Commands(),
               (std::vector<QString>{QStringLiteral("LOAD:"), QStringLiteral("SCN:morning.scn|load"),
                                     QStringLiteral("RESUMED:here")}));
-    EXPECT_EQ(Boxes(), std::vector<QString>{QStringLiteral("ロードしてよろしいですか？ -> OK")});
+    EXPECT_EQ(Boxes(), std::vector<QString>{QStringLiteral("none ロードしてよろしいですか？ -> OK")});
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(BookmarkScreenTest, UnreadableSlotsChangeNoFileAndNoFlag) {
     EXPECT_TRUE(f().picShiori[0].Visible());
     const std::vector<QString> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("日記1 のしおりを読み込めませんでした（")))
+    EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("warning 日記1 のしおりを読み込めませんでした（")))
         << boxes[1].toStdString();
     for (const QString& cmd : Commands()) EXPECT_FALSE(cmd.startsWith(QStringLiteral("SCN:")));
     f().blnShioriMode = f().blnLoadMode = false;
@@ -192,7 +192,7 @@ TEST_F(BookmarkScreenTest, AFailedWriteKeepsTheOldBookmarkWhole) {
   EXPECT_TRUE(f().blnShioriMode);
   const std::vector<QString> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("日記2 に保存できませんでした（")))
+  EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("warning 日記2 に保存できませんでした（")))
       << boxes[1].toStdString();
 }
 
@@ -229,7 +229,7 @@ TEST_F(BookmarkScreenTest, AClosedProgramDirectorySendsSlotsToTheDataDirectory) 
   EXPECT_EQ(G().bytFlag[0], 0x33);
   const std::vector<QString> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("日記3 に保存できませんでした（")));
+  EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("warning 日記3 に保存できませんでした（")));
 
   if (keepXdg.isNull()) {
     qunsetenv("XDG_DATA_HOME");
