@@ -14,6 +14,25 @@ bool IsBareContentName(const QString& name) {
          !name.contains(QChar(0));
 }
 
+bool HoldsScenario(const QString& dir, const QString& name) {
+  ContentListing listing;
+  if (!listing.Find(dir, name).isNull()) return true;
+  const qsizetype dot = name.indexOf(u'.');
+  return dot >= 0 && !listing.Find(dir, name.left(dot) + QStringLiteral(".scz")).isNull();
+}
+
+QString ChooseContentDir(const QString& programDir, const QString& firstScenario, bool& installed) {
+  const QString own = programDir.endsWith(u'/') ? programDir : programDir + u'/';
+  installed = false;
+  if (HoldsScenario(own, firstScenario)) return own;
+  const QString shared = QDir::cleanPath(own + QStringLiteral("../share/tiru_demo")) + u'/';
+  if (QFileInfo(shared).isDir() && HoldsScenario(shared, firstScenario)) {
+    installed = true;
+    return shared;
+  }
+  return own;
+}
+
 void ContentListing::Read(const QString& dir) {
   dir_ = dir;
   valid_ = true;

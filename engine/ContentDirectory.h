@@ -22,6 +22,16 @@ namespace engine {
 // A name that can only mean a file directly inside the content directory.
 bool IsBareContentName(const QString& name);
 
+// Whether `dir` holds the scenario `name`, plain or in its scrambled form (stem + ".scz").
+bool HoldsScenario(const QString& dir, const QString& name);
+
+// The content directory when the command line names none: the program's own directory when it
+// holds the first scenario (an unpacked game folder), else the demo content installed beside the
+// program (PREFIX/share/tiru_demo for PREFIX/bin), else the program's directory all the same, whose
+// missing-file report then names it. `installed` tells whether the installed content was chosen.
+// Directories end in "/".
+QString ChooseContentDir(const QString& programDir, const QString& firstScenario, bool& installed);
+
 class ContentListing {
  public:
   // The file's name as it lies in `dir` (which ends in "/"), or a null string.

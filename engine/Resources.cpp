@@ -1,6 +1,7 @@
 // Content files: the program directory, picture extensions, the case-blind lookup that keeps every
 // name inside the content directory (engine/ContentDirectory.h), the missing-file report, and
 // scrambled scenario files.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,6 +79,32 @@ QImage ReadContentPicture(const QString& name) {
   return image;
 }
 
+namespace {
+
+bool g_contentInstalled = false;
+
+// Where descrambled scenarios go when the content directory must not be written: one folder of
+// the user's cache per content directory.
+QString ScenarioCacheDir() {
+  const QByteArray xdg = qgetenv("XDG_CACHE_HOME");
+  const QString base = !xdg.isEmpty() && xdg.startsWith('/') ? QFile::decodeName(xdg)
+                                                             : QDir::homePath() + QStringLiteral("/.cache");
+  const QByteArray key =
+      QCryptographicHash::hash(engine::ContentDir().toUtf8(), QCryptographicHash::Sha1).toHex();
+  return base + QStringLiteral("/tiru_demo/scenarios/") + QString::fromLatin1(key.left(16)) + u'/';
+}
+
+bool ContentTakesFiles() {
+  if (g_contentInstalled) return false;
+  const QFileInfo dir(engine::ContentDir());
+  return dir.isDir() && dir.isWritable();
+}
+
+}  // namespace
+
+bool ContentIsInstalled() { return g_contentInstalled; }
+void SetContentIsInstalled(bool installed) { g_contentInstalled = installed; }
+
 QString PrepareScenarioFile(const QString& name) {
   // A plain file always wins over a scrambled one.
   if (!FileExists(name)) {
@@ -89,8 +116,22 @@ QString PrepareScenarioFile(const QString& name) {
       ReportMissingFile(name);
     }
     const QString scrambled = engine::FindContentFile(name.left(dot) + QStringLiteral(".scz"));
-    if (!scrambled.isNull() && engine::IsBareContentName(name))
-      DescrambleFile(engine::ContentDir() + scrambled, engine::ContentDir() + name);
+    if (!scrambled.isNull() && engine::IsBareContentName(name)) {
+      if (ContentTakesFiles()) {
+        DescrambleFile(engine::ContentDir() + scrambled, engine::ContentDir() + name);
+      } else {
+        // Descrambled once into the cache, like a plain file beside it would be; again when the
+        // scrambled file is newer.
+        const QString dir = ScenarioCacheDir();
+        const QString cached = dir + name;
+        const QFileInfo plain(cached), source(engine::ContentDir() + scrambled);
+        if (!plain.isFile() || plain.lastModified() < source.lastModified()) {
+          QDir().mkpath(dir);
+          DescrambleFile(source.filePath(), cached);
+        }
+        if (QFileInfo(cached).isFile()) return cached;
+      }
+    }
   }
   return ResolvePath(name);
 }

@@ -50,7 +50,15 @@ void LoadContentPicture(forms::PictureBox& box, const QString& name);
 // The same, decoded into an image first (for callers that must not touch anything before they
 // know the picture is good).
 QImage ReadContentPicture(const QString& name);
+// The full path of the plain scenario, descrambled from its ".scz" form first when it is missing.
+// The plain file is written beside the scrambled one, unless the content directory is the
+// installed demo content or takes no files (a read-only game folder): then into the user's cache
+// ($XDG_CACHE_HOME/tiru_demo/), where later requests find it.
 QString PrepareScenarioFile(const QString& name);
+// The content directory is the installed demo content: the program writes nothing into it
+// (descrambled scenarios go to the cache, bookmarks to the user's data directory).
+bool ContentIsInstalled();
+void SetContentIsInstalled(bool installed);
 // Writes the plain scenario file from its scrambled form (engine/Scramble.h); nothing when the
 // scrambled file is missing or empty. Reseeds the program's random generator from byte 0.
 void DescrambleFile(const QString& scrambledPath, const QString& plainPath);

@@ -114,7 +114,8 @@ QString SaveDirectory() {
     return cache.chosen;
   }
   QString chosen = program;
-  if (!TakesFiles(program)) {
+  // Nothing is written into the installed demo content, even where the prefix is the user's own.
+  if (ContentIsInstalled() || !TakesFiles(program)) {
     chosen = DataDirectory();
     QDir().mkpath(chosen);  // a failure shows when the slot is written
   }

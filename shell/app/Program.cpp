@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "engine/ContentDirectory.h"
+#include "engine/TextLoad.h"
 #include "frmMain.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/Startup.h"
@@ -27,17 +29,20 @@ constexpr const char* kUsage =
     "                       (OK when the list runs out)\n"
     "  --frames DIR         write every presented frame of the game screen to DIR as PNG, named by\n"
     "                       its millisecond (00002000.png, then 00002000_001.png ...)\n"
-    "  --content DIR        the content directory (default: the program's directory)\n"
+    "  --content DIR        the content directory (default: the program's directory when it holds\n"
+    "                       the first scenario, else the installed demo content)\n"
     "  --seed N             seed of the random numbers (default: the clock at start-up)\n"
     "  --input FILE         replay the mouse and keys of FILE at their times (ms from start), one a line:\n"
     "                       \"<ms> move X,Y\", \"<ms> press|release|click left|right X,Y\",\n"
     "                       \"<ms> key [Ctrl+][Shift+][Alt+]NAME\" (game-screen pixels; see README)\n"
     "  --help               this text\n"
+    "  --version            the version\n"
     "\n"
     "Exit status: the program's end code; 0 when a headless run reaches its time limit;\n"
     "2 for a bad command line or when no display can be opened.\n";
 
 struct Options {
+  bool version = false;
   bool headless = false;
   QString scenario;
   double runForSeconds = 60.0;
@@ -62,6 +67,8 @@ QString Parse(int argc, char** argv, Options& o, bool& help) {
     QString v;
     if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
       help = true;
+    } else if (a == QLatin1String("--version")) {
+      o.version = true;
     } else if (a == QLatin1String("--headless")) {
       if (!value(o.scenario)) return QStringLiteral("--headless needs a scenario name");
       o.headless = true;
@@ -193,6 +200,10 @@ int RunProgram(int argc, char** argv) {
   Options o;
   bool help = false;
   const QString error = Parse(argc, argv, o, help);
+  if (o.version) {
+    std::printf("tiru_demo %s\n", TIRU_VERSION);
+    return 0;
+  }
   if (help) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -254,7 +265,14 @@ int RunProgram(int argc, char** argv) {
     }
     forms::Screen::Instance().AddPresenter(FrameWriter(o.frames));
   }
-  if (!o.content.isEmpty()) forms::App::SetPath(QDir(o.content).absolutePath());
+  if (!o.content.isEmpty()) {
+    forms::App::SetPath(QDir(o.content).absolutePath());
+  } else {
+    bool installed = false;
+    const QString first = o.scenario.isEmpty() ? QStringLiteral("OPEN.SCN") : o.scenario;
+    forms::App::SetPath(engine::ChooseContentDir(QCoreApplication::applicationDirPath(), first, installed));
+    SetContentIsInstalled(installed);
+  }
   forms::App::SetCommand(o.scenario);
   SetStartupSeed(o.seed);
   if (!o.input.isEmpty()) {
