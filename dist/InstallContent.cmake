@@ -1,0 +1,15 @@
+# Installs the demo content from the build's bin/ (TIRU_DEMO_DIR): scenarios, scrambled scenarios,
+# pictures, music, sounds and pages, matched by extension without regard to case.
+file(GLOB candidates LIST_DIRECTORIES false "${TIRU_DEMO_DIR}/*")
+set(content)
+foreach(path IN LISTS candidates)
+  get_filename_component(name "${path}" NAME)
+  string(TOLOWER "${name}" lower)
+  if(lower MATCHES "\\.(scn|scz|bmp|mid|midi|wav|flac|ogg|opus|mp3|cue|htm|html)$")
+    list(APPEND content "${path}")
+  endif()
+endforeach()
+if(NOT content)
+  message(FATAL_ERROR "no demo content in ${TIRU_DEMO_DIR}: build first")
+endif()
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/tiru_demo" TYPE FILE FILES ${content})
