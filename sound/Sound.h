@@ -7,12 +7,12 @@
 #include <cstdint>
 
 // Each returns the multimedia result it describes (0 success).
-int32_t StopMusic();                    // "stop midifile"
-int32_t CloseMusic();                   // "close midifile"
-int32_t OpenMusic(const QString& path); // stop, close, open the sequence under the alias midifile
-int32_t PlayMusic();                    // nothing while BGM is off; stop, then play
-int32_t StopSounds();                   // purges the playing WAVE effect
-void PlayCdTrack();                     // seeks to the start of strCdTrack and plays
+int32_t StopMusic();                     // "stop midifile"
+int32_t CloseMusic();                    // "close midifile"
+int32_t OpenMusic(const QString& path);  // stop, close, open the sequence under the alias midifile
+int32_t PlayMusic();                     // nothing while BGM is off; stop, then play
+int32_t StopSounds();                    // purges the playing WAVE effect
+void PlayCdTrack();                      // seeks to the start of strCdTrack and plays
 
 // Start-up: opens the CD device shareable (blnCdReady) and wires the loop check; the loop check
 // is enabled exactly when blnMidiOn, so call this after the settings are read.
@@ -21,3 +21,11 @@ void OpenSoundDevices();
 void CloseSoundDevices();
 // Options dialog OK: the BGM and WAVE switches with the loop check and the music that go with them.
 void ApplySoundSwitches(bool bgm, bool wave);
+
+// The loop check, tmrMidiChk's Tick (once a second while enabled): pulls the CD back to the start
+// of strCdTrack once the next track has begun, and restarts stopped MIDI music from its start.
+void MidiLoopCheck();
+
+// The soundfont named in our own settings file (empty: none). TIRU_SOUNDFONT still comes first;
+// after it FluidSynth's default and the usual Debian places are tried. Call before the first MIDI.
+void SetSoundFontSetting(const QString& path);

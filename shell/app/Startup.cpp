@@ -11,6 +11,7 @@
 #include "screens/Screens.h"
 #include "shell/app/MainWindow.h"
 #include "shell/debug/frmDebug.h"
+#include "sound/Sound.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ void LoadMainWindow() {
   // What the settings give when no settings file exists, until the settings are read here.
   G().strPlayerName = QStringLiteral("健汰");
   G().strFontName = QStringLiteral("ＭＳ ゴシック");
+  G().blnMidiOn = true;
+  G().blnWaveOn = true;
   f.BackColor = forms::vbBlack;
   forms::Screen::Instance().SetBackground(f.BackColor);
   LayoutMainWindow();
@@ -43,6 +46,7 @@ void LoadMainWindow() {
   G().bytFlag.fill(0);
   StepDate();
   G().strAppPath = ProgramDir();
+  OpenSoundDevices();
   const QString first = forms::App::Command().isEmpty() ? QStringLiteral("OPEN.SCN") : forms::App::Command();
   OpenScenarioFile(PrepareScenarioFile(first));
 
@@ -69,6 +73,7 @@ void UnloadMainWindow(bool& cancel) {
       return;
     }
   }
+  CloseSoundDevices();
   ReleaseMainWindowResources();
   forms::App::EndProcess(f.EndCode());
 }

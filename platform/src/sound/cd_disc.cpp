@@ -1,0 +1,317 @@
+// Discs from ripped tracks, .cue/.bin images and drives, and the reader that plays them.
+#include "cd_disc.h"
+
+#include <SDL2/SDL.h>
+#include <cdio/cdio.h>
+#include <cdio/logging.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace plat::snd {
+
+void CdioCloser::operator()(CdIo_t* p) const {
+  if (p) cdio_destroy(p);
+}
+
+const DiscTrack* Disc::Track(int number) const {
+  for (const DiscTrack& t : tracks) {
+    if (t.number == number) return &t;
+  }
+  return nullptr;
+}
+
+const DiscTrack* Disc::TrackAt(uint32_t address) const {
+  if (tracks.empty()) return nullptr;
+  for (const DiscTrack& t : tracks) {
+    if (address < t.start + t.length) return &t;
+  }
+  return &tracks.back();
+}
+
+namespace {
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+// "track02.flac", "Track 2.ogg", "track_10.mp3": the track number, or 0.
+int TrackNumberOf(const std::string& fileName) {
+  static constexpr std::array<const char*, 9> kExtensions{"flac", "ogg",  "oga", "opus", "mp3",
+                                                          "wav",  "wave", "aif", "aiff"};
+  const std::string name = LowerAscii(fileName);
+  if (name.rfind("track", 0) != 0) return 0;
+  size_t i = 5;
+  if (i < name.size() && (name[i] == ' ' || name[i] == '_' || name[i] == '-')) ++i;
+  int number = 0, digits = 0;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9' && digits < 3) {
+    number = number * 10 + (name[i] - '0');
+    ++i;
+    ++digits;
+  }
+  if (digits == 0 || number < 1 || number > 99 || i >= name.size() || name[i] != '.') return 0;
+  const std::string ext = name.substr(i + 1);
+  return std::find(kExtensions.begin(), kExtensions.end(), ext) != kExtensions.end() ? number : 0;
+}
+
+// The folder itself and its "cd" folder (any letter case), the "cd" folder first.
+std::vector<fs::path> MediaFolders(const std::string& dir) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  const fs::path root(dir.empty() ? "." : dir);
+  for (const auto& entry : fs::directory_iterator(root, ec)) {
+    if (LowerAscii(entry.path().filename().string()) == "cd" && entry.is_directory(ec)) {
+      out.push_back(entry.path());
+      break;
+    }
+  }
+  out.push_back(root);
+  return out;
+}
+
+std::vector<fs::path> SortedFiles(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.is_regular_file(ec)) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void QuietCdio(cdio_log_level_t, const char*) {}
+
+}  // namespace
+
+std::shared_ptr<Disc> ScanRippedTracks(const std::string& dir) {
+  std::map<int, DiscTrack> found;
+  for (const fs::path& folder : MediaFolders(dir)) {
+    for (const fs::path& file : SortedFiles(folder)) {
+      const int number = TrackNumberOf(file.filename().string());
+      if (number == 0 || found.count(number)) continue;
+      SF_INFO info{};
+      SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &info);
+      if (!sf) continue;  // not a track this machine can decode
+      sf_close(sf);
+      if (info.samplerate <= 0 || info.channels <= 0 || info.frames <= 0) continue;
+      DiscTrack t;
+      t.number = number;
+      t.file = file.string();
+      const uint64_t cdFrames = (static_cast<uint64_t>(info.frames) * kCdFramesPerSecond +
+                                 static_cast<uint64_t>(info.samplerate) - 1) /
+                                static_cast<uint64_t>(info.samplerate);
+      if (cdFrames > 100u * 60u * kCdFramesPerSecond) continue;  // longer than any disc
+      t.length = static_cast<uint32_t>(std::max<uint64_t>(cdFrames, 1));
+      found.emplace(number, std::move(t));
+    }
+  }
+  if (found.empty()) return nullptr;
+  auto disc = std::make_shared<Disc>();
+  uint32_t address = kLeadIn;
+  for (auto& [number, t] : found) {
+    t.start = address;
+    address += t.length;
+    disc->tracks.push_back(std::move(t));
+  }
+  disc->end = address;
+  disc->source = "ripped tracks in " + dir;
+  return disc;
+}
+
+namespace {
+
+std::shared_ptr<Disc> FromCdio(CdIo_t* raw, std::string source) {
+  std::unique_ptr<CdIo_t, CdioCloser> p(raw);
+  if (!p) return nullptr;
+  const track_t first = cdio_get_first_track_num(p.get());
+  const track_t count = cdio_get_num_tracks(p.get());
+  if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) return nullptr;
+  auto disc = std::make_shared<Disc>();
+  bool anyAudio = false;
+  for (track_t t = first; t < first + count; ++t) {
+    const lsn_t lsn = cdio_get_track_lsn(p.get(), t);
+    const lsn_t next = cdio_get_track_lsn(p.get(), t + 1 < first + count ? t + 1 : CDIO_CDROM_LEADOUT_TRACK);
+    if (lsn == CDIO_INVALID_LSN || next == CDIO_INVALID_LSN || next <= lsn) return nullptr;
+    DiscTrack d;
+    d.number = t;
+    d.audio = cdio_get_track_format(p.get(), t) == TRACK_FORMAT_AUDIO;
+    d.lsn = lsn;
+    d.start = static_cast<uint32_t>(lsn) + kLeadIn;
+    d.length = static_cast<uint32_t>(next - lsn);
+    anyAudio = anyAudio || d.audio;
+    disc->tracks.push_back(d);
+  }
+  if (!anyAudio) return nullptr;
+  disc->end = disc->tracks.back().start + disc->tracks.back().length;
+  disc->cdio = std::move(p);
+  disc->source = std::move(source);
+  return disc;
+}
+
+}  // namespace
+
+std::shared_ptr<Disc> OpenCueImage(const std::string& cuePath) {
+  cdio_log_set_handler(QuietCdio);
+  return FromCdio(cdio_open_cue(cuePath.c_str()), "disc image " + cuePath);
+}
+
+std::shared_ptr<Disc> FindDisc(const std::string& dir, bool probeDrive) {
+  if (auto disc = ScanRippedTracks(dir)) return disc;
+  for (const fs::path& folder : MediaFolders(dir)) {
+    for (const fs::path& file : SortedFiles(folder)) {
+      if (LowerAscii(file.extension().string()) != ".cue") continue;
+      if (auto disc = OpenCueImage(file.string())) return disc;
+    }
+  }
+  if (!probeDrive) return nullptr;
+  cdio_log_set_handler(QuietCdio);
+  return FromCdio(cdio_open(nullptr, DRIVER_DEVICE), "the CD drive");
+}
+
+// ---- the reader ------------------------------------------------------------------------------------
+
+DiscReader::DiscReader(std::shared_ptr<const Disc> disc, uint32_t from, uint32_t to)
+    : disc_(std::move(disc)),
+      pos_(uint64_t{from} * kSamplesPerCdFrame),
+      end_(uint64_t{std::min(to, disc_->end)} * kSamplesPerCdFrame) {}
+
+DiscReader::~DiscReader() { CloseTrack(); }
+
+void DiscReader::CloseTrack() {
+  if (file_) sf_close(file_);
+  file_ = nullptr;
+  if (stream_) SDL_FreeAudioStream(stream_);
+  stream_ = nullptr;
+  track_ = nullptr;
+  fileEnded_ = false;
+}
+
+bool DiscReader::OpenTrack(const DiscTrack& t) {
+  CloseTrack();
+  track_ = &t;
+  if (t.file.empty() || !t.audio) return true;
+  SF_INFO info{};
+  file_ = sf_open(t.file.c_str(), SFM_READ, &info);
+  if (!file_) return false;
+  fileChannels_ = info.channels;
+  const uint64_t offset = pos_ - uint64_t{t.start} * kSamplesPerCdFrame;  // at 44100 Hz
+  const sf_count_t fileOffset =
+      static_cast<sf_count_t>(offset * static_cast<uint64_t>(info.samplerate) / PLATFORM_SOUND_RATE);
+  if (fileOffset > 0 && sf_seek(file_, std::min<sf_count_t>(fileOffset, info.frames), SEEK_SET) < 0) {
+    fileEnded_ = true;
+  }
+  if (info.samplerate != PLATFORM_SOUND_RATE) {
+    stream_ = SDL_NewAudioStream(AUDIO_F32SYS, 2, info.samplerate, AUDIO_F32SYS, 2, PLATFORM_SOUND_RATE);
+    if (!stream_) return false;
+  }
+  return true;
+}
+
+// Frames of the open file as stereo at the file's rate into `out`; 0 at its end.
+int DiscReader::ReadFile(float* out, int frames) {
+  if (fileEnded_) return 0;
+  const auto readStereo = [this](float* dst, int n) -> int {
+    scratch_.resize(static_cast<size_t>(n) * static_cast<size_t>(fileChannels_));
+    const sf_count_t got = sf_readf_float(file_, scratch_.data(), n);
+    if (got <= 0) return 0;
+    for (sf_count_t i = 0; i < got; ++i) {
+      const float* s = &scratch_[static_cast<size_t>(i) * static_cast<size_t>(fileChannels_)];
+      dst[2 * i] = s[0];
+      dst[2 * i + 1] = fileChannels_ > 1 ? s[1] : s[0];
+    }
+    return static_cast<int>(got);
+  };
+  if (!stream_) {
+    const int got = readStereo(out, frames);
+    if (got == 0) fileEnded_ = true;
+    return got;
+  }
+  const int bytesWanted = frames * 2 * static_cast<int>(sizeof(float));
+  std::array<float, 2 * 1024> chunk{};
+  while (SDL_AudioStreamAvailable(stream_) < bytesWanted) {
+    const int got = readStereo(chunk.data(), 1024);
+    if (got == 0) {
+      // The stream holds its last frames back until more come: push silence past the end.
+      chunk.fill(0.0f);
+      SDL_AudioStreamPut(stream_, chunk.data(), static_cast<int>(sizeof chunk));
+      SDL_AudioStreamFlush(stream_);
+      break;
+    }
+    SDL_AudioStreamPut(stream_, chunk.data(), got * 2 * static_cast<int>(sizeof(float)));
+  }
+  const int bytes = SDL_AudioStreamGet(stream_, out, bytesWanted);
+  if (bytes <= 0) {
+    fileEnded_ = true;
+    return 0;
+  }
+  return bytes / (2 * static_cast<int>(sizeof(float)));
+}
+
+int DiscReader::ReadSectors(float* out, int frames) {
+  const uint64_t trackStart = uint64_t{track_->start} * kSamplesPerCdFrame;
+  const uint64_t inTrack = pos_ - trackStart;
+  const lsn_t lsn = track_->lsn + static_cast<lsn_t>(inTrack / kSamplesPerCdFrame);
+  const uint32_t skip = static_cast<uint32_t>(inTrack % kSamplesPerCdFrame);
+  const uint32_t sectors =
+      std::min<uint32_t>((skip + static_cast<uint32_t>(frames) + kSamplesPerCdFrame - 1) / kSamplesPerCdFrame,
+                         track_->start + track_->length - static_cast<uint32_t>(pos_ / kSamplesPerCdFrame));
+  if (sectors == 0) return 0;
+  sectors_.resize(static_cast<size_t>(sectors) * CDIO_CD_FRAMESIZE_RAW);
+  if (cdio_read_audio_sectors(disc_->cdio.get(), sectors_.data(), lsn, sectors) != DRIVER_OP_SUCCESS) {
+    std::fill(out, out + 2 * frames, 0.0f);  // an unreadable stretch plays as silence
+    return frames;
+  }
+  const int available = static_cast<int>(sectors * kSamplesPerCdFrame - skip);
+  const int n = std::min(frames, available);
+  // CD audio is 16-bit little-endian stereo.
+  const uint8_t* b = sectors_.data() + static_cast<size_t>(skip) * 4;
+  for (int i = 0; i < 2 * n; ++i) {
+    const int16_t v = static_cast<int16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+    out[i] = static_cast<float>(v) / 32768.0f;
+  }
+  return n;
+}
+
+int DiscReader::Read(float* out, int frames) {
+  int done = 0;
+  while (done < frames && pos_ < end_) {
+    const uint32_t address = static_cast<uint32_t>(pos_ / kSamplesPerCdFrame);
+    const DiscTrack* t = disc_->TrackAt(address);
+    const uint64_t want = std::min<uint64_t>(static_cast<uint64_t>(frames - done), end_ - pos_);
+    float* dst = out + 2 * done;
+    if (!t || address < t->start) {
+      // Before the first track, or a number missing from the disc: silence up to the next track.
+      const uint64_t until = t ? uint64_t{t->start} * kSamplesPerCdFrame : end_;
+      const int n = static_cast<int>(std::min<uint64_t>(want, until - pos_));
+      std::fill(dst, dst + 2 * n, 0.0f);
+      pos_ += static_cast<uint64_t>(n);
+      done += n;
+      continue;
+    }
+    if (track_ != t && !OpenTrack(*t)) fileEnded_ = true;
+    const uint64_t trackEnd = uint64_t{t->start + t->length} * kSamplesPerCdFrame;
+    const int n = static_cast<int>(std::min<uint64_t>(want, trackEnd - pos_));
+    int got = 0;
+    if (t->audio) got = t->file.empty() ? (disc_->cdio ? ReadSectors(dst, n) : 0) : ReadFile(dst, n);
+    if (got <= 0) {
+      // Data tracks, and the rounding at the end of a ripped file, are silent.
+      std::fill(dst, dst + 2 * n, 0.0f);
+      got = n;
+    }
+    pos_ += static_cast<uint64_t>(got);
+    done += got;
+  }
+  return done;
+}
+
+}  // namespace plat::snd

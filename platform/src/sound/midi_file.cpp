@@ -1,0 +1,253 @@
+// Standard MIDI File reader. Every track is read into one list of events in tick order, then the
+// tempo map turns ticks into output frames, so the mixer can play sample-exactly and seek.
+#include "midi_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <fstream>
+#include <iterator>
+
+namespace plat::snd {
+
+namespace {
+
+struct Reader {
+  const uint8_t* p;
+  const uint8_t* end;
+  bool ok = true;
+  size_t Left() const { return static_cast<size_t>(end - p); }
+  uint8_t U8() {
+    if (p >= end) {
+      ok = false;
+      return 0;
+    }
+    return *p++;
+  }
+  uint32_t Be(int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | U8();
+    return v;
+  }
+  uint32_t Vlq() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const uint8_t b = U8();
+      v = (v << 7) | (b & 0x7Fu);
+      if ((b & 0x80u) == 0) return v;
+    }
+    ok = false;  // longer than the four bytes the format allows
+    return 0;
+  }
+};
+
+struct Raw {
+  uint64_t tick;
+  uint32_t order;  // track-major, for a stable merge
+  MidiEvent event;
+};
+
+struct Tempo {
+  uint64_t tick;
+  uint32_t usPerQuarter;
+};
+
+int DataBytes(uint8_t status) {
+  switch (status & 0xF0u) {
+    case 0xC0:
+    case 0xD0:
+      return 1;
+    default:
+      return 2;
+  }
+}
+
+// One MTrk chunk. Returns false on malformed data.
+bool ReadTrack(Reader r, uint32_t trackIndex, std::vector<Raw>& events, std::vector<Tempo>& tempos,
+               std::vector<uint8_t>& sysex, uint64_t& endTick) {
+  uint64_t tick = 0;
+  uint8_t running = 0;
+  uint32_t seq = 0;
+  const uint32_t base = trackIndex << 24;
+  while (r.ok && r.Left() > 0) {
+    tick += r.Vlq();
+    if (!r.ok) return false;
+    uint8_t status = r.U8();
+    if (status == 0xFF) {
+      const uint8_t type = r.U8();
+      const uint32_t len = r.Vlq();
+      if (!r.ok || len > r.Left()) return false;
+      if (type == 0x51 && len == 3) {
+        const uint32_t us = (uint32_t{r.p[0]} << 16) | (uint32_t{r.p[1]} << 8) | r.p[2];
+        if (us > 0) tempos.push_back({tick, us});
+      }
+      r.p += len;
+      if (type == 0x2F) break;
+      continue;
+    }
+    if (status == 0xF0 || status == 0xF7) {
+      const uint32_t len = r.Vlq();
+      if (!r.ok || len > r.Left()) return false;
+      uint32_t n = len;
+      if (n > 0 && r.p[n - 1] == 0xF7) --n;  // the closing F7 is not part of the message
+      if (status == 0xF0 && n > 0) {
+        MidiEvent e;
+        e.status = 0xF0;
+        e.sysexOffset = static_cast<uint32_t>(sysex.size());
+        e.sysexLength = n;
+        sysex.insert(sysex.end(), r.p, r.p + n);
+        events.push_back({tick, base | (seq++ & 0xFFFFFFu), e});
+      }
+      r.p += len;
+      running = 0;
+      continue;
+    }
+    uint8_t d1;
+    if (status & 0x80u) {
+      if (status >= 0xF0) return false;  // no other system messages belong in a file
+      running = status;
+      d1 = r.U8();
+    } else {
+      if (running == 0) return false;
+      d1 = status;
+      status = running;
+    }
+    uint8_t d2 = 0;
+    if (DataBytes(status) == 2) d2 = r.U8();
+    if (!r.ok || (d1 & 0x80u) || (d2 & 0x80u)) return false;
+    MidiEvent e;
+    e.status = status;
+    e.data1 = d1;
+    e.data2 = d2;
+    events.push_back({tick, base | (seq++ & 0xFFFFFFu), e});
+  }
+  if (!r.ok) return false;
+  endTick = std::max(endTick, tick);
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const MidiSong> ParseMidi(const uint8_t* data, size_t size) {
+  if (!data) return nullptr;
+  Reader r{data, data + size};
+  // RIFF RMID: the file sits in the "data" chunk.
+  if (size >= 12 && std::equal(data, data + 4, "RIFF") && std::equal(data + 8, data + 12, "RMID")) {
+    r.p += 12;
+    bool found = false;
+    while (r.Left() >= 8) {
+      const uint8_t* id = r.p;
+      r.p += 4;
+      const uint32_t len =
+          uint32_t{r.p[0]} | (uint32_t{r.p[1]} << 8) | (uint32_t{r.p[2]} << 16) | (uint32_t{r.p[3]} << 24);
+      r.p += 4;
+      if (len > r.Left()) return nullptr;
+      if (std::equal(id, id + 4, "data")) {
+        r.end = r.p + len;
+        found = true;
+        break;
+      }
+      r.p += len + (len & 1u);
+      if (r.p > r.end) return nullptr;
+    }
+    if (!found) return nullptr;
+  }
+  if (r.Left() < 14 || !std::equal(r.p, r.p + 4, "MThd")) return nullptr;
+  r.p += 4;
+  const uint32_t headerLen = r.Be(4);
+  if (headerLen < 6 || headerLen > r.Left()) return nullptr;
+  const uint8_t* afterHeader = r.p + headerLen;
+  const uint32_t format = r.Be(2);
+  const uint32_t tracks = r.Be(2);
+  const uint16_t division = static_cast<uint16_t>(r.Be(2));
+  r.p = afterHeader;
+  if (format > 2 || division == 0) return nullptr;
+
+  auto song = std::make_shared<MidiSong>();
+  std::vector<Raw> raw;
+  std::vector<Tempo> tempos;
+  uint64_t endTick = 0;
+  uint32_t read = 0;
+  while (read < tracks && r.Left() >= 8) {
+    const uint8_t* id = r.p;
+    r.p += 4;
+    const uint32_t len = r.Be(4);
+    if (len > r.Left()) return nullptr;  // a truncated file
+    if (std::equal(id, id + 4, "MTrk")) {
+      if (!ReadTrack(Reader{r.p, r.p + len}, read, raw, tempos, song->sysex, endTick)) return nullptr;
+      ++read;
+    }
+    r.p += len;
+  }
+  if (read == 0 && tracks > 0) return nullptr;
+
+  std::stable_sort(raw.begin(), raw.end(), [](const Raw& a, const Raw& b) {
+    return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+  });
+  std::stable_sort(tempos.begin(), tempos.end(),
+                   [](const Tempo& a, const Tempo& b) { return a.tick < b.tick; });
+
+  // Ticks to seconds through the tempo map (metrical) or the SMPTE frame rate.
+  std::function<double(uint64_t)> seconds;
+  if (division & 0x8000u) {
+    const int fps = -static_cast<int8_t>(division >> 8);
+    const int perFrame = division & 0xFF;
+    if (fps <= 0 || perFrame == 0) return nullptr;
+    const double rate = (fps == 29 ? 29.97 : fps) * perFrame;
+    seconds = [rate](uint64_t tick) { return static_cast<double>(tick) / rate; };
+  } else {
+    // Start of each tempo segment in seconds.
+    struct Segment {
+      uint64_t tick;
+      double start;
+      double perTick;
+    };
+    auto segments = std::make_shared<std::vector<Segment>>();
+    double perTick = 0.5 / division;  // 120 beats a minute until a tempo says otherwise
+    segments->push_back({0, 0.0, perTick});
+    for (const Tempo& t : tempos) {
+      Segment& last = segments->back();
+      const double at = last.start + static_cast<double>(t.tick - last.tick) * last.perTick;
+      perTick = t.usPerQuarter / 1e6 / division;
+      if (t.tick == last.tick) {
+        last.perTick = perTick;
+      } else {
+        segments->push_back({t.tick, at, perTick});
+      }
+    }
+    seconds = [segments](uint64_t tick) {
+      auto it = std::upper_bound(segments->begin(), segments->end(), tick,
+                                 [](uint64_t v, const Segment& s) { return v < s.tick; });
+      const Segment& s = *std::prev(it);
+      return s.start + static_cast<double>(tick - s.tick) * s.perTick;
+    };
+  }
+  const auto frameOf = [&](uint64_t tick) {
+    return static_cast<uint64_t>(std::llround(seconds(tick) * PLATFORM_SOUND_RATE));
+  };
+  song->events.reserve(raw.size());
+  for (Raw& e : raw) {
+    e.event.frame = frameOf(e.tick);
+    song->events.push_back(e.event);
+  }
+  const double length = seconds(endTick);
+  if (!std::isfinite(length) || length > 86400.0) return nullptr;
+  song->lengthFrames = frameOf(endTick);
+  song->lengthMs = static_cast<uint32_t>(std::ceil(length * 1000.0));
+  return song;
+}
+
+std::shared_ptr<const MidiSong> LoadMidiFile(const std::string& path, MCIERROR& err) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    err = MCIERR_FILE_NOT_FOUND;
+    return nullptr;
+  }
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto song = ParseMidi(bytes.data(), bytes.size());
+  err = song ? 0 : MCIERR_INVALID_FILE;
+  return song;
+}
+
+}  // namespace plat::snd

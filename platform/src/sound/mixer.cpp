@@ -1,0 +1,439 @@
+// The mixer, the synthesizer and the SDL output.
+#include "mixer.h"
+
+#include <SDL2/SDL.h>
+#include <fluidsynth.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace plat::snd {
+
+namespace {
+
+std::mutex g_noticeMutex;
+PlatformSoundNoticeFn g_noticeFn = nullptr;
+void* g_noticeContext = nullptr;
+
+bool IsFile(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+// Interleaved stereo at `rate` to the mixer's rate.
+bool Resample(std::vector<float>& samples, int rate) {
+  if (rate == PLATFORM_SOUND_RATE) return true;
+  SDL_AudioStream* s = SDL_NewAudioStream(AUDIO_F32SYS, 2, rate, AUDIO_F32SYS, 2, PLATFORM_SOUND_RATE);
+  if (!s) return false;
+  const size_t inBytes = samples.size() * sizeof(float);
+  bool ok = true;
+  // Fed in pieces: one call takes an int's worth of bytes.
+  constexpr size_t kPiece = size_t{1} << 24;
+  for (size_t off = 0; ok && off < inBytes; off += kPiece) {
+    const size_t n = std::min(kPiece, inBytes - off);
+    ok = SDL_AudioStreamPut(s, reinterpret_cast<const uint8_t*>(samples.data()) + off, static_cast<int>(n)) ==
+         0;
+  }
+  // The stream keeps the last few frames back until more come: feed silence past the end, then
+  // cut the result to the exact duration.
+  const size_t expected = static_cast<size_t>(
+      (static_cast<uint64_t>(samples.size() / 2) * PLATFORM_SOUND_RATE + static_cast<uint64_t>(rate) / 2) /
+      static_cast<uint64_t>(rate));
+  const std::vector<float> tail(static_cast<size_t>(rate / 10) * 2, 0.0f);
+  if (ok) ok = SDL_AudioStreamPut(s, tail.data(), static_cast<int>(tail.size() * sizeof(float))) == 0;
+  if (ok) ok = SDL_AudioStreamFlush(s) == 0;
+  std::vector<float> out;
+  // The stream hands out what it holds a piece at a time, the flushed end last.
+  std::array<float, 8192> piece{};
+  while (ok) {
+    const int got = SDL_AudioStreamGet(s, piece.data(), static_cast<int>(sizeof piece));
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    out.insert(out.end(), piece.begin(), piece.begin() + got / static_cast<int>(sizeof(float)));
+  }
+  out.resize(std::min(out.size() / 2, expected) * 2);
+  SDL_FreeAudioStream(s);
+  if (ok) samples = std::move(out);
+  return ok;
+}
+
+}  // namespace
+
+void Notice(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::lock_guard lock(g_noticeMutex);
+  if (g_noticeFn) g_noticeFn(line.c_str(), g_noticeContext);
+}
+
+std::shared_ptr<const Pcm> DecodeSoundFile(const std::string& path) {
+  if (!IsFile(path)) return nullptr;
+  SF_INFO info{};
+  SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+  if (!sf) return nullptr;
+  auto pcm = std::make_shared<Pcm>();
+  bool ok = info.channels > 0 && info.samplerate >= 1000 && info.samplerate <= 768000;
+  std::vector<float> block;
+  constexpr sf_count_t kBlock = 4096;
+  if (ok) block.resize(static_cast<size_t>(kBlock * info.channels));
+  while (ok) {
+    const sf_count_t got = sf_readf_float(sf, block.data(), kBlock);
+    if (got <= 0) break;
+    for (sf_count_t i = 0; i < got; ++i) {
+      const float* s = &block[static_cast<size_t>(i * info.channels)];
+      pcm->samples.push_back(s[0]);
+      pcm->samples.push_back(info.channels > 1 ? s[1] : s[0]);
+    }
+  }
+  // A file whose data cannot be read at all is a failure, not a silent effect.
+  if (ok && pcm->samples.empty() && info.frames > 0) ok = false;
+  sf_close(sf);
+  if (!ok || !Resample(pcm->samples, info.samplerate)) return nullptr;
+  return pcm;
+}
+
+void Mixer::SynthDeleter::operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
+void Mixer::SettingsDeleter::operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
+
+Mixer& Mixer::Get() {
+  static Mixer mixer;
+  return mixer;
+}
+
+Mixer::~Mixer() {
+  CloseOutput();
+  {
+    std::lock_guard lock(mutex_);
+    liveSynth_ = nullptr;
+  }
+  synth_.reset();
+  settings_.reset();
+  if (sdlReady_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// ---- with the lock held ----------------------------------------------------------------------------
+
+void Mixer::Dispatch(const MidiEvent& e) {
+  fluid_synth_t* s = liveSynth_;
+  const int ch = e.status & 0x0F;
+  switch (e.status & 0xF0) {
+    case 0x80:
+      fluid_synth_noteoff(s, ch, e.data1);
+      break;
+    case 0x90:
+      fluid_synth_noteon(s, ch, e.data1, e.data2);
+      break;
+    case 0xA0:
+      fluid_synth_key_pressure(s, ch, e.data1, e.data2);
+      break;
+    case 0xB0:
+      fluid_synth_cc(s, ch, e.data1, e.data2);
+      break;
+    case 0xC0:
+      fluid_synth_program_change(s, ch, e.data1);
+      break;
+    case 0xD0:
+      fluid_synth_channel_pressure(s, ch, e.data1);
+      break;
+    case 0xE0:
+      fluid_synth_pitch_bend(s, ch, e.data1 | (e.data2 << 7));
+      break;
+    case 0xF0:
+      fluid_synth_sysex(s, reinterpret_cast<const char*>(song_->sysex.data() + e.sysexOffset),
+                        static_cast<int>(e.sysexLength), nullptr, nullptr, nullptr, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void Mixer::StartMidi(std::shared_ptr<const MidiSong> song, uint64_t from, uint64_t to, uint64_t owner) {
+  song_ = std::move(song);
+  midiOwner_ = owner;
+  if (!liveSynth_) {
+    // No soundfont: the device keeps its time, the output stays silent and idle.
+    midiPlaying_ = synthRinging_ = false;
+    return;
+  }
+  midiPos_ = from;
+  midiEnd_ = std::min(to, song_->lengthFrames);
+  nextEvent_ = 0;
+  midiPlaying_ = midiPos_ < midiEnd_;
+  {
+    fluid_synth_system_reset(liveSynth_);
+    // Everything but the notes before the starting point: programs, controllers, bends.
+    for (; nextEvent_ < song_->events.size() && song_->events[nextEvent_].frame < from; ++nextEvent_) {
+      const MidiEvent& e = song_->events[nextEvent_];
+      const int kind = e.status & 0xF0;
+      if (kind != 0x80 && kind != 0x90 && kind != 0xA0) Dispatch(e);
+    }
+    synthRinging_ = midiPlaying_;
+  }
+}
+
+void Mixer::StopMidi(uint64_t owner, bool cut) {
+  if (owner != midiOwner_ || !song_) return;
+  midiPlaying_ = false;
+  if (liveSynth_) {
+    if (cut) {
+      fluid_synth_all_sounds_off(liveSynth_, -1);
+      synthRinging_ = false;
+    } else {
+      fluid_synth_all_notes_off(liveSynth_, -1);
+    }
+  }
+  if (cut) {
+    song_.reset();
+    midiOwner_ = 0;
+  }
+}
+
+void Mixer::StartWave(std::shared_ptr<const Pcm> pcm, bool loop) {
+  wave_ = pcm && pcm->Frames() > 0 ? std::move(pcm) : nullptr;
+  wavePos_ = 0;
+  waveLoop_ = loop;
+}
+
+void Mixer::StopWave() {
+  wave_.reset();
+  wavePos_ = 0;
+}
+
+void Mixer::StartCd(std::unique_ptr<DiscReader> reader) { cd_ = std::move(reader); }
+void Mixer::StopCd() { cd_.reset(); }
+
+void Mixer::StopAll() {
+  StopMidi(midiOwner_, true);
+  StopWave();
+  StopCd();
+}
+
+bool Mixer::Active() const { return midiPlaying_ || synthRinging_ || wave_ != nullptr || cd_ != nullptr; }
+
+void Mixer::RenderMidi(float* out, int frames) {
+  scratch_.resize(static_cast<size_t>(frames) * 2);
+  float peak = 0.0f;
+  int offset = 0;
+  while (offset < frames) {
+    int chunk = frames - offset;
+    if (midiPlaying_) {
+      const auto& events = song_->events;
+      while (nextEvent_ < events.size() && events[nextEvent_].frame <= midiPos_) {
+        if (events[nextEvent_].frame < midiEnd_ && liveSynth_) Dispatch(events[nextEvent_]);
+        ++nextEvent_;
+      }
+      if (midiPos_ >= midiEnd_) {
+        midiPlaying_ = false;
+        if (liveSynth_) fluid_synth_all_notes_off(liveSynth_, -1);
+        continue;
+      }
+      uint64_t until = midiEnd_;
+      if (nextEvent_ < events.size()) until = std::min(until, events[nextEvent_].frame);
+      chunk = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(chunk), until - midiPos_));
+    }
+    if (liveSynth_ && synthRinging_) {
+      fluid_synth_write_float(liveSynth_, chunk, scratch_.data(), 0, 2, scratch_.data(), 1, 2);
+      float* dst = out + 2 * offset;
+      for (int i = 0; i < 2 * chunk; ++i) dst[i] += scratch_[static_cast<size_t>(i)];
+      // How loud the end of this piece is.
+      peak = 0.0f;
+      for (int i = std::max(0, 2 * chunk - 1024); i < 2 * chunk; ++i) {
+        peak = std::max(peak, std::fabs(scratch_[static_cast<size_t>(i)]));
+      }
+    }
+    if (midiPlaying_) midiPos_ += static_cast<uint64_t>(chunk);
+    offset += chunk;
+  }
+  // After the song or a stop, the synthesizer rings out until its last voice is done or nothing
+  // audible is left (some instruments hold a voice at a whisper for long).
+  if (!midiPlaying_ && synthRinging_ &&
+      (!liveSynth_ || fluid_synth_get_active_voice_count(liveSynth_) == 0 || peak < 1e-4f)) {
+    synthRinging_ = false;
+    if (liveSynth_) fluid_synth_all_sounds_off(liveSynth_, -1);
+  }
+}
+
+void Mixer::Render(float* out, int frames) {
+  std::fill(out, out + 2 * frames, 0.0f);
+  if (frames <= 0) return;
+  if (midiPlaying_ || synthRinging_) RenderMidi(out, frames);
+  if (wave_) {
+    int done = 0;
+    while (done < frames && wave_) {
+      const uint64_t left = wave_->Frames() - wavePos_;
+      const int n = static_cast<int>(std::min<uint64_t>(left, static_cast<uint64_t>(frames - done)));
+      const float* src = wave_->samples.data() + 2 * wavePos_;
+      float* dst = out + 2 * done;
+      for (int i = 0; i < 2 * n; ++i) dst[i] += src[i];
+      wavePos_ += static_cast<uint64_t>(n);
+      done += n;
+      if (wavePos_ >= wave_->Frames()) {
+        if (waveLoop_) {
+          wavePos_ = 0;
+        } else {
+          wave_.reset();
+        }
+      }
+    }
+  }
+  if (cd_) {
+    scratch_.resize(static_cast<size_t>(frames) * 2);
+    const int got = cd_->Read(scratch_.data(), frames);
+    for (int i = 0; i < 2 * got; ++i) out[i] += scratch_[static_cast<size_t>(i)];
+    if (cd_->Done()) cd_.reset();
+  }
+  for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+// ---- the synthesizer -------------------------------------------------------------------------------
+
+void Mixer::SetSoundFontSetting(const std::string& path) {
+  std::lock_guard lock(synthMutex_);
+  if (path != fontSetting_ && !synth_) synthTried_ = false;
+  fontSetting_ = path;
+}
+
+std::string Mixer::SoundFontInUse() {
+  std::lock_guard lock(synthMutex_);
+  return fontInUse_;
+}
+
+bool Mixer::EnsureSynth() {
+  std::lock_guard lock(synthMutex_);
+  if (synth_) return true;
+  if (synthTried_) return false;
+  synthTried_ = true;
+  for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+    fluid_set_log_function(level, nullptr, nullptr);
+  std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(new_fluid_settings());
+  if (!settings) return false;
+  fluid_settings_setnum(settings.get(), "synth.sample-rate", PLATFORM_SOUND_RATE);
+  fluid_settings_setnum(settings.get(), "synth.gain", 0.6);
+  fluid_settings_setint(settings.get(), "synth.threadsafe-api", 0);  // every call is under the mixer's lock
+  fluid_settings_setint(settings.get(), "synth.lock-memory", 0);
+  std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(settings.get()));
+  if (!synth) return false;
+
+  // The environment, our setting, FluidSynth's own default, then the usual Debian places.
+  std::vector<std::string> candidates;
+  if (const char* env = std::getenv("TIRU_SOUNDFONT"); env && *env) candidates.emplace_back(env);
+  if (!fontSetting_.empty()) candidates.push_back(fontSetting_);
+  const size_t named = candidates.size();
+  char* def = nullptr;
+  if (fluid_settings_getstr_default(settings.get(), "synth.default-soundfont", &def) == FLUID_OK && def) {
+    candidates.emplace_back(def);
+  }
+  for (const char* folder : {"/usr/share/sounds/sf2", "/usr/share/soundfonts", "/usr/share/sounds/sf3"}) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".sf2" || ext == ".sf3" || ext == ".SF2" || ext == ".SF3")
+        found.push_back(entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    candidates.insert(candidates.end(), found.begin(), found.end());
+  }
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const std::string& path = candidates[i];
+    if (IsFile(path) && fluid_synth_sfload(synth.get(), path.c_str(), 1) != FLUID_FAILED) {
+      fontInUse_ = path;
+      settings_ = std::move(settings);
+      synth_ = std::move(synth);
+      std::lock_guard mix(mutex_);
+      liveSynth_ = synth_.get();
+      return true;
+    }
+    if (i < named) Notice("sound: the soundfont " + path + " cannot be loaded; looking further");
+  }
+  Notice(
+      "sound: no General MIDI soundfont found, MIDI music stays silent; install one with "
+      "'apt-get install timgm6mb-soundfont' or name a .sf2/.sf3 file in TIRU_SOUNDFONT");
+  return false;
+}
+
+// ---- the output ------------------------------------------------------------------------------------
+
+void Mixer::Callback(void* self, uint8_t* stream, int len) {
+  Mixer& m = *static_cast<Mixer*>(self);
+  bool idle;
+  {
+    std::lock_guard lock(m.mutex_);
+    m.Render(reinterpret_cast<float*>(stream), len / static_cast<int>(2 * sizeof(float)));
+    idle = !m.Active();
+  }
+  // Nothing left to play: the output pauses itself (SDL's device lock is recursive), so an idle
+  // output costs nothing until the next command starts it.
+  if (idle) SDL_PauseAudioDevice(m.device_, 1);
+}
+
+void Mixer::SetUseDevice(bool on) {
+  if (!on) CloseOutput();
+  std::lock_guard lock(outputMutex_);
+  useDevice_ = on;
+}
+
+void Mixer::SyncOutput() {
+  bool active;
+  {
+    std::lock_guard lock(mutex_);
+    active = Active();
+  }
+  std::lock_guard lock(outputMutex_);
+  if (!useDevice_) return;
+  if (active && device_ == 0 && !sdlFailed_) {
+    if (!sdlReady_) {
+      sdlReady_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+      if (!sdlReady_) {
+        sdlFailed_ = true;
+        Notice(std::string("sound: no audio output (") + SDL_GetError() + "); the game goes on silently");
+        return;
+      }
+    }
+    SDL_AudioSpec want{};
+    want.freq = PLATFORM_SOUND_RATE;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = PLATFORM_SOUND_BUFFER_FRAMES;
+    want.callback = &Mixer::Callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware takes.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+      sdlFailed_ = true;
+      Notice(std::string("sound: no audio output (") + SDL_GetError() + "); the game goes on silently");
+      return;
+    }
+  }
+  if (device_ != 0) SDL_PauseAudioDevice(device_, active ? 0 : 1);
+}
+
+bool Mixer::DeviceRunning() {
+  std::lock_guard lock(outputMutex_);
+  return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING;
+}
+
+void Mixer::CloseOutput() {
+  std::lock_guard lock(outputMutex_);
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  sdlFailed_ = false;
+}
+
+}  // namespace plat::snd
+
+extern "C" void PlatformSetSoundNotice(PlatformSoundNoticeFn fn, void* context) {
+  std::lock_guard lock(plat::snd::g_noticeMutex);
+  plat::snd::g_noticeFn = fn;
+  plat::snd::g_noticeContext = context;
+}

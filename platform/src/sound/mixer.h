@@ -1,0 +1,108 @@
+// The one audio mixer: a MIDI synthesizer, one WAVE voice and one CD stream summed into the
+// single SDL output (or into a caller's buffer). One lock guards the mixer and the multimedia
+// devices above it; the output's callback takes it for each buffer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cd_disc.h"
+#include "midi_file.h"
+
+typedef struct _fluid_synth_t fluid_synth_t;
+typedef struct _fluid_hashtable_t fluid_settings_t;
+
+namespace plat::snd {
+
+// Decoded WAVE effect at the mixer's rate, interleaved stereo.
+struct Pcm {
+  std::vector<float> samples;
+  uint64_t Frames() const { return samples.size() / 2; }
+  uint32_t Ms() const {
+    return static_cast<uint32_t>((Frames() * 1000 + PLATFORM_SOUND_RATE - 1) / PLATFORM_SOUND_RATE);
+  }
+};
+// Any file libsndfile reads; nullptr when it cannot be decoded.
+std::shared_ptr<const Pcm> DecodeSoundFile(const std::string& path);
+
+// The notice line goes to standard error and the hook.
+void Notice(const std::string& line);
+
+class Mixer {
+ public:
+  static Mixer& Get();
+  ~Mixer();
+  std::mutex& Lock() { return mutex_; }
+
+  // ---- with the lock held ----
+  // Plays `song` from frame `from` to frame `to`; `owner` names the device that plays it.
+  void StartMidi(std::shared_ptr<const MidiSong> song, uint64_t from, uint64_t to, uint64_t owner);
+  // Releases the notes (they ring out) or, with `cut`, silences at once; only when `owner` plays.
+  void StopMidi(uint64_t owner, bool cut);
+  void StartWave(std::shared_ptr<const Pcm> pcm, bool loop);
+  void StopWave();
+  bool WavePlaying() const { return wave_ != nullptr; }
+  void StartCd(std::unique_ptr<DiscReader> reader);
+  void StopCd();
+  void StopAll();
+  bool Active() const;
+  void Render(float* out, int frames);
+
+  // ---- without the lock ----
+  // Loads the synthesizer and a soundfont once; false (after one notice) when no soundfont loads.
+  bool EnsureSynth();
+  void SetSoundFontSetting(const std::string& path);
+  std::string SoundFontInUse();
+  // Opens, runs or pauses the output to match what plays.
+  void SyncOutput();
+  void SetUseDevice(bool on);
+  bool DeviceRunning();
+  void CloseOutput();
+
+ private:
+  Mixer() = default;
+  static void Callback(void* self, uint8_t* stream, int len);
+  void RenderMidi(float* out, int frames);
+  void Dispatch(const MidiEvent& e);
+
+  std::mutex mutex_;
+  // MIDI
+  std::shared_ptr<const MidiSong> song_;
+  uint64_t midiOwner_ = 0;
+  size_t nextEvent_ = 0;
+  uint64_t midiPos_ = 0, midiEnd_ = 0;
+  bool midiPlaying_ = false;
+  bool synthRinging_ = false;
+  // WAVE
+  std::shared_ptr<const Pcm> wave_;
+  uint64_t wavePos_ = 0;
+  bool waveLoop_ = false;
+  // CD
+  std::unique_ptr<DiscReader> cd_;
+  std::vector<float> scratch_;
+
+  // Synthesizer (made once; used under the lock).
+  std::mutex synthMutex_;
+  struct SynthDeleter {
+    void operator()(fluid_synth_t* s) const;
+  };
+  struct SettingsDeleter {
+    void operator()(fluid_settings_t* s) const;
+  };
+  std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;
+  std::unique_ptr<fluid_synth_t, SynthDeleter> synth_;
+  fluid_synth_t* liveSynth_ = nullptr;  // set under the lock once loaded
+  bool synthTried_ = false;
+  std::string fontSetting_, fontInUse_;
+
+  // Output
+  std::mutex outputMutex_;
+  bool useDevice_ = true;
+  bool sdlReady_ = false, sdlFailed_ = false;
+  uint32_t device_ = 0;
+};
+
+}  // namespace plat::snd

@@ -1,0 +1,488 @@
+// The multimedia command interface, WAVE playback and the mixer, rendered offline on the virtual
+// clock: command strings and their replies, MIDI files and their lengths, CD tracks from ripped
+// files and a disc image, and what the mixer puts out.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/mmsystem.h"
+#include "sound_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace sound_files;
+
+class SoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PlatformSoundUseDevice(FALSE);
+    PlatformSoundReset();
+    PlatformUseVirtualClock(TRUE, 100000);
+    PlatformSetCdDriveProbe(FALSE);
+    dir_ = fs::temp_directory_path() / ("tiru_sound_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    PlatformSetMediaDirectory(dir_.c_str());
+  }
+  void TearDown() override {
+    PlatformSoundReset();
+    PlatformUseVirtualClock(FALSE, 0);
+    fs::remove_all(dir_);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // The command's result, and its reply in `reply_`.
+  MCIERROR Send(const std::string& command) {
+    reply_.fill('#');
+    return mciSendStringA(command.c_str(), reply_.data(), static_cast<UINT>(reply_.size()), nullptr);
+  }
+  std::string Reply() const { return reply_.data(); }
+  std::string Ask(const std::string& command) {
+    const MCIERROR r = Send(command);
+    return r == 0 ? Reply() : "error " + std::to_string(r);
+  }
+
+  // Renders `frames` frames; returns them.
+  static std::vector<float> Render(int frames) {
+    std::vector<float> out(static_cast<size_t>(frames) * 2);
+    PlatformSoundRender(out.data(), frames);
+    return out;
+  }
+
+  fs::path dir_;
+  std::array<char, 256> reply_{};
+};
+
+bool Silent(const std::vector<float>& v, size_t from = 0, size_t to = SIZE_MAX) {
+  for (size_t i = from; i < std::min(to, v.size()); ++i) {
+    if (std::fabs(v[i]) > 1e-6f) return false;
+  }
+  return true;
+}
+
+double Rms(const std::vector<float>& v, size_t from, size_t to) {
+  double sum = 0;
+  for (size_t i = from; i < to; ++i) sum += double{v[i]} * v[i];
+  return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+// ---- the command grammar -------------------------------------------------------------------------
+
+TEST(MciParse, MalformedStringsGiveTheirErrorAndWellFormedOnesParse) {
+  struct Case {
+    const char* command;
+    MCIERROR expected;
+  };
+  const std::vector<Case> cases{
+      {"", MCIERR_MISSING_COMMAND_STRING},
+      {" \t ", MCIERR_MISSING_COMMAND_STRING},
+      {"frobnicate midifile", MCIERR_UNRECOGNIZED_COMMAND},
+      {"open", MCIERR_MISSING_DEVICE_NAME},
+      {"open \"a b.mid type sequencer", MCIERR_NO_CLOSING_QUOTE},
+      {"open a.mid type", MCIERR_MISSING_STRING_ARGUMENT},
+      {"open a.mid alias x alias y", MCIERR_DUPLICATE_FLAGS},
+      {"open a.mid colour blue", MCIERR_UNRECOGNIZED_KEYWORD},
+      {"status midifile", MCIERR_MISSING_PARAMETER},
+      {"status midifile colour", MCIERR_UNRECOGNIZED_KEYWORD},
+      {"status cdaudio current", MCIERR_MISSING_PARAMETER},
+      {"status cdaudio current disc", MCIERR_UNRECOGNIZED_KEYWORD},
+      {"status cdaudio position track two", MCIERR_BAD_INTEGER},
+      {"status cdaudio mode please", MCIERR_EXTRA_CHARACTERS},
+      {"seek cdaudio", MCIERR_MISSING_PARAMETER},
+      {"seek cdaudio to", MCIERR_MISSING_PARAMETER},
+      {"seek cdaudio to 1:x", MCIERR_BAD_INTEGER},
+      {"seek cdaudio to 1:2:3:4:5", MCIERR_BAD_INTEGER},
+      {"play midifile from", MCIERR_MISSING_PARAMETER},
+      {"play midifile from 0 from 1", MCIERR_DUPLICATE_FLAGS},
+      {"play midifile wait wait", MCIERR_DUPLICATE_FLAGS},
+      {"play all", MCIERR_CANNOT_USE_ALL},
+      {"set cdaudio time format fortnights", MCIERR_BAD_TIME_FORMAT},
+      {"set cdaudio", MCIERR_MISSING_PARAMETER},
+      {"stop cdaudio now", MCIERR_UNRECOGNIZED_KEYWORD},
+      {"open \"/tmp/a b.mid\" type sequencer alias midifile", 0},
+      {"PLAY MidiFile FROM 0", 0},
+      {"\tstop\tcdaudio  wait notify", 0},
+      {"status cdaudio position track 02", 0},
+      {"status cdaudio number of tracks", 0},
+      {"seek cdaudio to 00:02:00", 0},
+      {"seek cdaudio to start", 0},
+      {"set cdaudio time format tmsf wait", 0},
+      {"close all", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlatformMciParse(c.command), c.expected) << '"' << c.command << '"';
+  EXPECT_EQ(PlatformMciParse(nullptr), MCIERR_MISSING_COMMAND_STRING);
+}
+
+TEST_F(SoundTest, RandomCommandStringsNeverCrashAndFailWithAnErrorCode) {
+  const std::vector<std::string> words{
+      "open",        "close",     "play",    "stop", "seek",      "status", "set",
+      "cdaudio",     "midifile",  "all",     "to",   "from",      "track",  "\"",
+      "position",    "mode",      "current", "time", "format",    "tmsf",   "00:02:00",
+      "99999999999", "shareable", "alias",   "type", "sequencer", "",       "\t"};
+  std::mt19937 rng(7);
+  for (int i = 0; i < 3000; ++i) {
+    std::string command;
+    const int n = static_cast<int>(rng() % 7);
+    for (int w = 0; w < n; ++w) command += words[rng() % words.size()] + (rng() % 5 ? " " : "");
+    const MCIERROR r = Send(command);
+    EXPECT_TRUE(r == 0 || (r > MCIERR_BASE && r < MCIERR_BASE + 100)) << command << " -> " << r;
+  }
+}
+
+// ---- the sequencer ---------------------------------------------------------------------------------
+
+TEST_F(SoundTest, SequencerModeAndPositionFollowTheClock) {
+  WriteBytes(Path("the song.mid"), Melody(4));  // 4 beats at 120 a minute: 2000 ms
+  ASSERT_EQ(Send("open \"" + Path("the song.mid") + "\" type sequencer alias midifile"), 0u);
+  EXPECT_EQ(Ask("status midifile mode"), "stopped");
+  EXPECT_EQ(Ask("status midifile length"), "2000");
+  ASSERT_EQ(Send("play midifile"), 0u);
+  PlatformAdvanceClock(1999);
+  EXPECT_EQ(Ask("status midifile mode"), "playing");
+  EXPECT_EQ(Ask("status midifile position"), "1999");
+  PlatformAdvanceClock(1);
+  EXPECT_EQ(Ask("status midifile mode"), "stopped");
+  EXPECT_EQ(Ask("status midifile position"), "2000");
+  ASSERT_EQ(Send("play midifile from 0"), 0u);
+  PlatformAdvanceClock(700);
+  ASSERT_EQ(Send("stop midifile"), 0u);
+  PlatformAdvanceClock(5000);
+  // A stopped sequence keeps its place; play goes on from there.
+  EXPECT_EQ(Ask("status midifile position"), "700");
+  ASSERT_EQ(Send("play midifile"), 0u);
+  PlatformAdvanceClock(300);
+  EXPECT_EQ(Ask("status midifile position"), "1000");
+  EXPECT_EQ(Send("open \"" + Path("the song.mid") + "\" type sequencer alias MIDIFILE"),
+            MCIERR_DUPLICATE_ALIAS);
+  ASSERT_EQ(Send("close midifile"), 0u);
+  EXPECT_EQ(Send("status midifile mode"), MCIERR_INVALID_DEVICE_NAME);
+  EXPECT_EQ(Send("stop midifile"), MCIERR_INVALID_DEVICE_NAME);
+  EXPECT_EQ(Send("close midifile"), MCIERR_INVALID_DEVICE_NAME);
+}
+
+TEST_F(SoundTest, MidiLengthsFollowTheTempoMapAndTiming) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    const char* lengthMs;
+  };
+  Track tempoChange;  // a beat at 120 a minute, then a beat at 60 a minute
+  tempoChange.Tempo(0, 500000).Event(0, {0x90, 60, 100}).Tempo(480, 1000000).Event(480, {0x80, 60, 0}).End();
+  Track conductor;  // format 1: the tempo in its own track, the notes in another
+  conductor.Tempo(0, 600000).End();
+  Track notes;
+  notes.Event(0, {0x90, 64, 90}).Event(960, {0x80, 64, 0}).End();
+  Track smpte;  // 25 frames of 40 ticks: 1000 ticks a second
+  smpte.Event(0, {0x90, 60, 100}).Event(3000, {0x80, 60, 0}).End();
+  Track running;  // running status for the note-offs (velocity 0 note-ons), 2 beats at 120
+  running.Event(0, {0x90, 60, 100}).Event(480, {60, 0}).Event(0, {62, 100}).Event(480, {62, 0}).End();
+  Track trailing;  // the end of track comes a beat after the last note
+  trailing.Event(0, {0x90, 60, 100}).Event(480, {0x80, 60, 0}).End(480);
+  const std::vector<Case> cases{
+      {"one tempo", Melody(3), "1500"},
+      {"tempo change", Smf(0, 480, {tempoChange}), "1500"},
+      {"conductor track", Smf(1, 480, {conductor, notes}), "1200"},
+      {"SMPTE timing", Smf(0, static_cast<uint16_t>((0x100 - 25) << 8 | 40), {smpte}), "3000"},
+      {"running status", Smf(0, 480, {running}), "1000"},
+      {"rest before the end", Smf(0, 480, {trailing}), "1000"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(Path("m.mid"), c.file);
+    ASSERT_EQ(Send("open " + Path("m.mid") + " alias m"), 0u) << c.what;
+    EXPECT_EQ(Ask("status m length"), c.lengthMs) << c.what;
+    EXPECT_EQ(Send("close m"), 0u);
+  }
+}
+
+TEST_F(SoundTest, UnreadableMidiFilesFailToOpen) {
+  std::vector<uint8_t> truncated = Melody(2);
+  truncated.resize(truncated.size() - 5);
+  std::vector<uint8_t> noStatus = Smf(0, 480, {Track().Event(0, {60, 100}).End()});
+  std::vector<uint8_t> systemByte = Smf(0, 480, {Track().Event(0, {0xF2, 1, 2}).End()});
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases{
+      {"empty", {}},
+      {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'}},
+      {"truncated track", truncated},
+      {"data byte with no status", noStatus},
+      {"system message in a track", systemByte},
+      {"header only", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0}},
+  };
+  for (const auto& [what, bytes] : cases) {
+    WriteBytes(Path("bad.mid"), bytes);
+    EXPECT_EQ(Send("open \"" + Path("bad.mid") + "\" type sequencer alias midifile"), MCIERR_INVALID_FILE)
+        << what;
+    EXPECT_EQ(Send("status midifile mode"), MCIERR_INVALID_DEVICE_NAME) << what;
+  }
+  EXPECT_EQ(Send("open \"" + Path("none.mid") + "\" type sequencer alias midifile"), MCIERR_FILE_NOT_FOUND);
+  EXPECT_EQ(Send("open " + Path("a.xyz")), MCIERR_EXTENSION_NOT_FOUND);
+  EXPECT_EQ(Send("open " + Path("a.wav") + " type waveaudio"), MCIERR_DEVICE_NOT_INSTALLED);
+}
+
+TEST_F(SoundTest, AReplyThatDoesNotFitIsAnErrorAndLeavesTheBufferEmpty) {
+  WriteBytes(Path("a.mid"), Melody(1));
+  ASSERT_EQ(Send("open " + Path("a.mid") + " alias midifile"), 0u);
+  std::array<char, 7> small{};
+  small.fill('x');
+  EXPECT_EQ(mciSendStringA("status midifile mode", small.data(), 7, nullptr), MCIERR_PARAM_OVERFLOW);
+  EXPECT_EQ(small[0], '\0');
+  std::array<char, 8> exact{};
+  EXPECT_EQ(mciSendStringA("status midifile mode", exact.data(), 8, nullptr), 0u);
+  EXPECT_STREQ(exact.data(), "stopped");
+  EXPECT_EQ(mciSendStringA("status midifile mode", nullptr, 0, nullptr), 0u);
+}
+
+// ---- CD audio ----------------------------------------------------------------------------------------
+
+TEST_F(SoundTest, NoTracksNoImageNoDriveMeansTheCdDoesNotOpen) {
+  WriteBytes(Path("track02.flac"), {'n', 'o', 't', ' ', 'f', 'l', 'a', 'c'});  // undecodable: no track
+  EXPECT_EQ(Send("open cdaudio shareable"), MCIERR_DEVICE_NOT_READY);
+  EXPECT_EQ(Send("status cdaudio current track"), MCIERR_INVALID_DEVICE_NAME);
+  EXPECT_EQ(Send("play cdaudio"), MCIERR_INVALID_DEVICE_NAME);
+}
+
+TEST_F(SoundTest, RippedTracksAreFoundByNameInEveryFormat) {
+  struct Case {
+    const char* name;
+    int format;
+    int rate;
+    int channels;
+    int number;
+    bool exact;  // lossless: the length is known to the CD frame
+  };
+  const std::vector<Case> cases{
+      {"track02.wav", kWav16, 44100, 2, 2, true},
+      {"cd/Track3.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1, 3, true},
+      {"cd/track_04.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 4, false},
+      {"TRACK05.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2, 5, false},
+      {"track6.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, 6, false},
+  };
+  fs::create_directories(dir_ / "cd");
+  std::vector<const Case*> written;
+  for (const Case& c : cases) {
+    // Track n lasts n / 2 seconds.
+    if (WriteSound(Path(c.name), c.format, c.rate, c.channels, int64_t{c.rate} * c.number / 2,
+                   Sine(440, c.rate))) {
+      written.push_back(&c);
+    } else {
+      std::cerr << "this libsndfile cannot write " << c.name << "; not checked\n";
+    }
+  }
+  ASSERT_GE(written.size(), 3u);
+  WriteBytes(Path("notes.txt"), {'x'});
+  ASSERT_EQ(Send("open cdaudio shareable"), 0u);
+  EXPECT_EQ(Ask("status cdaudio number of tracks"), std::to_string(written.back()->number));
+  EXPECT_EQ(Ask("status cdaudio position track 2"), "00:02:00");
+  EXPECT_EQ(Ask("status cdaudio length track 2"), "00:01:00");  // 75 CD frames
+  EXPECT_EQ(Ask("status cdaudio position track 3"), "00:03:00");
+  EXPECT_EQ(Ask("status cdaudio length track 3"), "00:01:38");  // 1.5 s is 112.5 frames, rounded up
+  EXPECT_EQ(Send("status cdaudio position track 1"), MCIERR_OUTOFRANGE);
+  ASSERT_EQ(Send("set cdaudio time format milliseconds"), 0u);
+  for (const Case* c : written) {
+    const long expected = c->number * 500;
+    const long got = std::stol(Ask("status cdaudio length track " + std::to_string(c->number)));
+    if (c->exact) {
+      EXPECT_NEAR(got, expected, 14) << c->name;  // within one CD frame
+    } else {
+      EXPECT_NEAR(got, expected, 120) << c->name;  // encoders pad their frames
+    }
+  }
+}
+
+TEST_F(SoundTest, TheCurrentTrackMovesOnWhenATrackEndsAndTheDiscRewindsAtItsEnd) {
+  ASSERT_TRUE(WriteSound(Path("track02.wav"), kWav16, 44100, 2, 44100, Sine(440, 44100)));
+  ASSERT_TRUE(WriteSound(Path("track03.wav"), kWav16, 44100, 2, 44100 * 2, Sine(660, 44100)));
+  ASSERT_EQ(Send("open cdaudio shareable"), 0u);
+  EXPECT_EQ(Send("open cdaudio shareable"), 0u);  // shareable: a second open is fine
+  EXPECT_EQ(Send("open cdaudio"), MCIERR_DEVICE_OPEN);
+  ASSERT_EQ(Ask("status cdaudio position track 2"), "00:02:00");
+  ASSERT_EQ(Send("seek cdaudio to 00:02:00"), 0u);
+  ASSERT_EQ(Send("play cdaudio"), 0u);
+  EXPECT_EQ(Ask("status cdaudio mode"), "playing");
+  EXPECT_EQ(Ask("status cdaudio current track"), "2");
+  PlatformAdvanceClock(999);
+  EXPECT_EQ(Ask("status cdaudio current track"), "2");
+  PlatformAdvanceClock(1);
+  EXPECT_EQ(Ask("status cdaudio current track"), "3");
+  EXPECT_EQ(Ask("status cdaudio position"), "00:03:00");
+  PlatformAdvanceClock(2000);
+  EXPECT_EQ(Ask("status cdaudio mode"), "stopped");
+  EXPECT_EQ(Ask("status cdaudio current track"), "2");
+  EXPECT_EQ(Ask("status cdaudio position"), "00:02:00");
+
+  // The other time formats of positions, both ways.
+  ASSERT_EQ(Send("set cdaudio time format tmsf"), 0u);
+  EXPECT_EQ(Ask("status cdaudio position track 3"), "03:00:00:00");
+  ASSERT_EQ(Send("play cdaudio from 3:0:1:0 to 3:0:1:30"), 0u);
+  PlatformAdvanceClock(400);
+  EXPECT_EQ(Ask("status cdaudio position"), "03:00:01:30");
+  EXPECT_EQ(Ask("status cdaudio mode"), "stopped");
+  ASSERT_EQ(Send("set cdaudio time format ms"), 0u);
+  EXPECT_EQ(Ask("status cdaudio position track 3"), "3000");
+  EXPECT_EQ(Send("seek cdaudio to 999999"), MCIERR_OUTOFRANGE);
+  ASSERT_EQ(Send("set cdaudio time format msf"), 0u);
+  EXPECT_EQ(Send("seek cdaudio to 0:61:0"), MCIERR_OUTOFRANGE);
+
+  ASSERT_EQ(Send("close cdaudio"), 0u);  // the first of two opens
+  EXPECT_EQ(Ask("status cdaudio mode"), "stopped");
+  ASSERT_EQ(Send("close all"), 0u);
+  EXPECT_EQ(Send("status cdaudio mode"), MCIERR_INVALID_DEVICE_NAME);
+}
+
+// A disc image: two audio tracks of known samples in one .bin, described by a .cue of the same name.
+TEST_F(SoundTest, ADiscImagePlaysItsTracksSampleForSample) {
+  constexpr int kSector = 2352;
+  const auto value = [](int64_t frame, int channel) {
+    return static_cast<int16_t>((frame * 37 + channel * 1000) % 20000 - 10000);
+  };
+  std::vector<uint8_t> bin;
+  const int64_t frames = 588 * 75 * 3;  // track 1: 1 s, track 2: 2 s
+  for (int64_t i = 0; i < frames; ++i) {
+    for (int c = 0; c < 2; ++c) {
+      const uint16_t v = static_cast<uint16_t>(value(i, c));
+      bin.push_back(static_cast<uint8_t>(v & 0xFF));
+      bin.push_back(static_cast<uint8_t>(v >> 8));
+    }
+  }
+  ASSERT_EQ(bin.size() % kSector, 0u);
+  WriteBytes(Path("disc.bin"), bin);
+  const std::string cue =
+      "FILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+      "  TRACK 02 AUDIO\r\n    INDEX 01 00:01:00\r\n";
+  WriteBytes(Path("disc.cue"), std::vector<uint8_t>(cue.begin(), cue.end()));
+
+  ASSERT_EQ(Send("open cdaudio shareable"), 0u);
+  EXPECT_EQ(Ask("status cdaudio number of tracks"), "2");
+  EXPECT_EQ(Ask("status cdaudio position track 2"), "00:03:00");
+  EXPECT_EQ(Ask("status cdaudio length track 2"), "00:02:00");
+  ASSERT_EQ(Send("play cdaudio from 00:03:00"), 0u);
+  const std::vector<float> out = Render(3000);
+  const int64_t first = 588 * 75;  // the first frame of track 2 in the image
+  for (int64_t i = 0; i < 3000; ++i) {
+    for (int c = 0; c < 2; ++c) {
+      ASSERT_FLOAT_EQ(out[static_cast<size_t>(2 * i + c)], value(first + i, c) / 32768.0f) << i;
+    }
+  }
+}
+
+// ---- WAVE and the mixer ----------------------------------------------------------------------------
+
+TEST_F(SoundTest, AWaveEffectPlaysOnceAtItsLengthAndANewOneCutsItOff) {
+  ASSERT_TRUE(WriteSound(Path("a.wav"), kWavFloat, 44100, 1, 4410, Constant(0.25f)));
+  ASSERT_TRUE(WriteSound(Path("b.wav"), kWavFloat, 44100, 2, 2000, Constant(-0.5f)));
+  ASSERT_TRUE(PlaySoundA(Path("a.wav").c_str(), nullptr, SND_ASYNC | SND_NODEFAULT));
+  std::vector<float> out = Render(1000);
+  EXPECT_FLOAT_EQ(out[0], 0.25f);  // the first sample of the output buffer
+  EXPECT_FLOAT_EQ(out[1], 0.25f);  // mono on both sides
+  ASSERT_TRUE(PlaySoundA(Path("b.wav").c_str(), nullptr, SND_ASYNC | SND_NODEFAULT));
+  out = Render(4000);
+  for (size_t i = 0; i < 4000; ++i) EXPECT_FLOAT_EQ(out[2 * i], i < 2000 ? -0.5f : 0.0f) << i;
+  EXPECT_FALSE(PlatformSoundActive());
+
+  // A whole effect: exactly its length.
+  ASSERT_TRUE(PlaySoundA(Path("a.wav").c_str(), nullptr, SND_ASYNC | SND_NODEFAULT));
+  out = Render(5000);
+  EXPECT_FALSE(Silent(out, 0, 2 * 4410));
+  EXPECT_TRUE(Silent(out, 2 * 4410));
+
+  // Purge stops it at once.
+  ASSERT_TRUE(PlaySoundA(Path("a.wav").c_str(), nullptr, SND_ASYNC | SND_NODEFAULT));
+  EXPECT_TRUE(PlaySoundA("", nullptr, SND_PURGE | SND_NODEFAULT));
+  EXPECT_TRUE(Silent(Render(1000)));
+}
+
+TEST_F(SoundTest, AWaveAtAnotherRateIsResampledToItsDuration) {
+  ASSERT_TRUE(WriteSound(Path("low.wav"), kWav16, 22050, 1, 11025, Sine(300, 22050)));
+  ASSERT_TRUE(PlaySoundA(Path("low.wav").c_str(), nullptr, SND_ASYNC));
+  const std::vector<float> out = Render(44100);
+  size_t last = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (std::fabs(out[i]) > 1e-4f) last = i / 2;
+  }
+  EXPECT_NEAR(static_cast<double>(last), 22050.0, 64.0);  // half a second at the output's rate
+  EXPECT_GT(Rms(out, 0, 2 * 20000), 0.3);
+}
+
+TEST_F(SoundTest, EffectsThatCannotBeDecodedFailAndStopThePlayingOne) {
+  ASSERT_TRUE(WriteSound(Path("a.wav"), kWavFloat, 44100, 1, 44100, Constant(0.25f)));
+  WriteBytes(Path("bad.wav"), {'R', 'I', 'F', 'F', 1, 2, 3, 4, 'W', 'A', 'V', 'E'});
+  ASSERT_TRUE(PlaySoundA(Path("a.wav").c_str(), nullptr, SND_ASYNC | SND_NODEFAULT));
+  EXPECT_FALSE(PlaySoundA(Path("bad.wav").c_str(), nullptr, SND_ASYNC | SND_NODEFAULT));
+  EXPECT_TRUE(Silent(Render(512)));
+  EXPECT_FALSE(PlaySoundA(Path("missing.wav").c_str(), nullptr, SND_ASYNC | SND_NODEFAULT));
+  EXPECT_FALSE(PlaySoundA(dir_.c_str(), nullptr, SND_ASYNC | SND_NODEFAULT));  // a folder
+  EXPECT_FALSE(PlatformSoundActive());
+}
+
+TEST_F(SoundTest, SynchronousPlayReturnsAfterTheEffect) {
+  ASSERT_TRUE(WriteSound(Path("a.wav"), kWavFloat, 44100, 1, 22050, Constant(0.1f)));
+  const DWORD before = timeGetTime();
+  ASSERT_TRUE(PlaySoundA(Path("a.wav").c_str(), nullptr, SND_SYNC));
+  EXPECT_EQ(timeGetTime() - before, 500u);
+}
+
+bool HaveSoundFont() {
+  std::array<char, 512> font{};
+  return PlatformSoundFontInUse(font.data(), font.size()) > 0;
+}
+
+TEST_F(SoundTest, AShortMidiRendersAudibleMusicThatEnds) {
+  WriteBytes(Path("a.mid"), Melody(2));  // 1000 ms
+  ASSERT_EQ(Send("open " + Path("a.mid") + " type sequencer alias midifile"), 0u);
+  if (!HaveSoundFont()) GTEST_SKIP() << "no soundfont installed (timgm6mb-soundfont)";
+  ASSERT_EQ(Send("play midifile"), 0u);
+  const std::vector<float> out = Render(44100 * 4);
+  EXPECT_GT(Rms(out, 0, 2 * 44100), 0.005);                 // the notes
+  EXPECT_LT(Rms(out, 2 * 44100 * 3, 2 * 44100 * 4), 1e-4);  // rung out by then
+  EXPECT_FALSE(PlatformSoundActive());
+  size_t first = 0;
+  while (first < out.size() && std::fabs(out[first]) < 1e-3f) ++first;
+  EXPECT_LT(first / 2, 1024u);  // starts in the first buffer
+
+  // Stop releases the notes; play from 0 starts again.
+  ASSERT_EQ(Send("play midifile from 0"), 0u);
+  Render(4410);
+  ASSERT_EQ(Send("stop midifile"), 0u);
+  Render(44100);
+  EXPECT_FALSE(PlatformSoundActive());
+}
+
+TEST_F(SoundTest, MusicCdAndAnEffectMixWithoutClipping) {
+  WriteBytes(Path("a.mid"), Melody(4));
+  ASSERT_TRUE(WriteSound(Path("track02.wav"), kWav16, 44100, 2, 44100, Sine(220, 44100, 0.6f)));
+  ASSERT_TRUE(WriteSound(Path("fx.wav"), kWav16, 44100, 2, 22050, Sine(880, 44100, 0.6f)));
+  ASSERT_EQ(Send("open " + Path("a.mid") + " alias midifile"), 0u);
+  ASSERT_EQ(Send("open cdaudio shareable"), 0u);
+  ASSERT_EQ(Send("play midifile"), 0u);
+  ASSERT_EQ(Send("play cdaudio from 00:02:00"), 0u);
+  ASSERT_TRUE(PlaySoundA(Path("fx.wav").c_str(), nullptr, SND_ASYNC));
+  const std::vector<float> out = Render(22050);
+  EXPECT_GT(Rms(out, 0, out.size()), 0.3);
+  for (float v : out) ASSERT_LE(std::fabs(v), 1.0f);
+}
+
+// ---- the output ------------------------------------------------------------------------------------
+
+TEST_F(SoundTest, TheOutputRunsOnlyWhileSomethingPlays) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  PlatformUseVirtualClock(FALSE, 0);
+  PlatformSoundUseDevice(TRUE);
+  ASSERT_TRUE(WriteSound(Path("a.wav"), kWavFloat, 44100, 1, 2205, Constant(0.1f)));
+  EXPECT_FALSE(PlatformSoundDeviceRunning());
+  ASSERT_TRUE(PlaySoundA(Path("a.wav").c_str(), nullptr, SND_ASYNC));
+  EXPECT_TRUE(PlatformSoundDeviceRunning());
+  // The effect lasts 50 ms; the output pauses itself after its last buffer.
+  for (int i = 0; i < 400 && PlatformSoundDeviceRunning(); ++i) Sleep(10);
+  EXPECT_FALSE(PlatformSoundDeviceRunning());
+  EXPECT_FALSE(PlatformSoundActive());
+  PlatformSoundUseDevice(FALSE);
+}
+
+}  // namespace
