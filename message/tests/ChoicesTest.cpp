@@ -1,0 +1,152 @@
+// The choice window with real mouse and key events: the rows SELECT prepares, the pointer sync
+// when it opens, the keyboard selection moving the pointer, the highlight and the pick's jump.
+#include "engine/TextLoad.h"
+#include "message/tests/PlayFixture.h"
+
+namespace play_test {
+namespace {
+
+constexpr COLORREF kHighlight = RGB(255, 128, 128);
+
+// Where start-up puts the choice window: (16, 105), 608 x 120. Rows on the screen (shadow label
+// tops 16, 48, 80 plus the window's 105, 25 high): y 121..146, 153..178, 185..210.
+const QPoint kRowPoint[] = {{0, 0}, {200, 130}, {200, 160}, {200, 195}};
+// Where the keys put the pointer: 19 pixels into the row's shadow label.
+const QPoint kRowPointer[] = {{0, 0}, {16 + 9 + 19, 105 + 16 + 19}, {44, 105 + 48 + 19}, {44, 105 + 80 + 19}};
+
+QString Move(QPoint p) { return QStringLiteral("move %1,%2").arg(p.x()).arg(p.y()); }
+QString Click(QPoint p) { return QStringLiteral("click left %1,%2").arg(p.x()).arg(p.y()); }
+
+class ChoicesTest : public PlayTest {
+ protected:
+  // Three rows (the second without a caption), each to a branch that says which it is.
+  void OpenChoices() {
+    Start({QStringLiteral("SELECT1:はい|yes"), QStringLiteral("SELECT2:|no"), QStringLiteral("本文"),
+           QStringLiteral("SELECT3:さあ|maybe"), QStringLiteral("*:yes"), QStringLiteral("MEMO:yes"),
+           QStringLiteral("止まる"), QStringLiteral("*:no"), QStringLiteral("MEMO:no"),
+           QStringLiteral("止まる"), QStringLiteral("*:maybe"), QStringLiteral("MEMO:maybe"),
+           QStringLiteral("止まる")});
+    frmMain().intTextPos = 0;
+    ReadNextLine();  // SELECT1, SELECT2 and the text line
+    ASSERT_FALSE(frmMain().PicSelect.Visible()) << "the rows are prepared silently";
+    frmMain().intTextPos = -1;
+    ReadNextLine();  // SELECT3
+    ASSERT_TRUE(frmMain().blnSelecting);
+  }
+
+  // The branch the pick went to, "" when nothing was picked.
+  static QString Picked() {
+    for (const QString& c : Commands()) {
+      if (c.startsWith(QLatin1String("MEMO:"))) return c.mid(5);
+    }
+    return {};
+  }
+
+  static COLORREF Front(int row) {
+    frmMain_t& f = frmMain();
+    return (row == 1 ? f.lblSelect1 : row == 2 ? f.lblSelect2 : f.lblSelect3)[1].ForeColor;
+  }
+};
+
+TEST_F(ChoicesTest, SelectThreeOpensTheWindowWithTheRowsCaptionsAndWaits) {
+  OpenChoices();
+  frmMain_t& f = frmMain();
+  EXPECT_TRUE(f.PicSelect.Visible());
+  EXPECT_FALSE(f.PicName.Visible());
+  EXPECT_EQ(f.intTextPos, 0);
+  EXPECT_EQ(G().strSelLabel2, QStringLiteral("no"));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(f.lblSelect1[i].Caption(), QStringLiteral("はい"));
+    EXPECT_EQ(f.lblSelect2[i].Caption(), QString());
+    EXPECT_EQ(f.lblSelect3[i].Caption(), QStringLiteral("さあ"));
+  }
+  // The runner waits: the demo timer's request reads nothing.
+  const size_t read = Commands().size();
+  ReadNextLine();
+  EXPECT_EQ(Commands().size(), read);
+}
+
+TEST_F(ChoicesTest, ThePointerRestingOnARowWhenTheWindowOpensIsTheSelection) {
+  Do({Move(kRowPoint[2])});
+  OpenChoices();
+  EXPECT_EQ(G().bytKeySel, 3);
+  Do({QStringLiteral("key Enter")});
+  EXPECT_EQ(Picked(), QStringLiteral("no")) << "a row without a caption can be picked";
+  EXPECT_FALSE(frmMain().blnSelecting);
+  EXPECT_FALSE(frmMain().PicSelect.Visible());
+}
+
+TEST_F(ChoicesTest, WithNoRowSelectedEnterWaitsAndDownGoesToTheFirstRow) {
+  Do({Move({320, 60})});
+  OpenChoices();
+  EXPECT_EQ(G().bytKeySel, 0);
+  Do({QStringLiteral("key Enter"), QStringLiteral("key Space")});
+  EXPECT_EQ(Picked(), QString());
+  Do({QStringLiteral("key Down")});
+  EXPECT_EQ(G().bytKeySel, 2);
+  EXPECT_EQ(forms::PointerPos(), kRowPointer[1]);
+  Settle();  // the pointer's move arrives: the row lights up under it
+  EXPECT_EQ(Front(1), kHighlight);
+  Do({QStringLiteral("key Space")});
+  EXPECT_EQ(Picked(), QStringLiteral("yes"));
+}
+
+TEST_F(ChoicesTest, UpAndDownStepThroughTheRowsAndWrap) {
+  struct Case {
+    int from;  // row selected before, 0 none
+    const char* key;
+    int to;
+  };
+  const Case cases[] = {
+      {0, "Up", 1},   {1, "Up", 3},   {2, "Up", 1},   {3, "Up", 2},
+      {0, "Down", 1}, {1, "Down", 2}, {2, "Down", 3}, {3, "Down", 1},
+  };
+  OpenChoices();
+  const uint8_t keySel[] = {0, 2, 3, 1};  // bytKeySel of rows 0 (none) to 3
+  for (const Case& c : cases) {
+    G().bytKeySel = keySel[c.from];
+    Do({QStringLiteral("key ") + QLatin1String(c.key)});
+    EXPECT_EQ(G().bytKeySel, keySel[c.to]) << c.from << " " << c.key;
+    EXPECT_EQ(forms::PointerPos(), kRowPointer[c.to]) << c.from << " " << c.key;
+  }
+  EXPECT_EQ(Picked(), QString());
+}
+
+TEST_F(ChoicesTest, NumberKeysPickTheirRowWhateverIsHighlighted) {
+  struct Case {
+    const char* key;
+    const char* branch;
+  };
+  const Case cases[] = {{"1", "yes"},    {"2", "no"},    {"3", "maybe"},
+                        {"Num1", "yes"}, {"Num2", "no"}, {"Num3", "maybe"}};
+  for (const Case& c : cases) {
+    OpenChoices();
+    Do({Move(kRowPoint[1])});
+    ::testing::TraceLines().clear();
+    Do({QStringLiteral("key ") + QLatin1String(c.key)});
+    EXPECT_EQ(Picked(), QLatin1String(c.branch)) << c.key;
+  }
+}
+
+TEST_F(ChoicesTest, TheHighlightFollowsTheMouseOnlyAndClicksPickRows) {
+  OpenChoices();
+  frmMain_t& f = frmMain();
+  Do({Move(kRowPoint[3])});
+  EXPECT_EQ(Front(3), kHighlight);
+  EXPECT_EQ(Front(1), forms::vbWhite);
+  EXPECT_EQ(Front(2), forms::vbWhite);
+  EXPECT_EQ(f.lblSelect3[0].ForeColor, forms::vbBlack) << "shadows never change";
+  EXPECT_EQ(G().bytKeySel, 0) << "the highlight does not select";
+  // Between the rows and on the frame nothing happens: the highlight stays.
+  Do({Click({200, 149}), Move({18, 150})});
+  EXPECT_EQ(Front(3), kHighlight);
+  EXPECT_EQ(Picked(), QString());
+  // Off the window on the game screen every row turns white.
+  Do({Move({320, 60})});
+  EXPECT_EQ(Front(3), forms::vbWhite);
+  Do({Click(kRowPoint[3])});
+  EXPECT_EQ(Picked(), QStringLiteral("maybe"));
+}
+
+}  // namespace
+}  // namespace play_test

@@ -1,0 +1,320 @@
+// Input routing driven by real mouse and key events on the offscreen window: the state-by-state
+// table of clicks, the double route of a press on the message window, the quit overlay over a
+// choice, the key table, the key guard and the return to the title after an ending.
+#include <functional>
+
+#include "engine/EngineInternal.h"
+#include "engine/TextLoad.h"
+#include "message/tests/PlayFixture.h"
+#include "shell/app/Startup.h"
+
+namespace play_test {
+namespace {
+
+// Places on the 640x480 screen as start-up lays it out.
+const QString kOnScreen = QStringLiteral("320,60");          // bare game screen, above every window
+const QString kOnMessageWindow = QStringLiteral("320,400");  // PicText (16..624 x 312..432)
+
+enum class Outcome { Nothing, ReadsOn, OverlayOpens, OverlayCloses, Title, SomethingElse };
+
+const char* Name(Outcome o) {
+  switch (o) {
+    case Outcome::Nothing:
+      return "nothing";
+    case Outcome::ReadsOn:
+      return "reads on";
+    case Outcome::OverlayOpens:
+      return "overlay opens";
+    case Outcome::OverlayCloses:
+      return "overlay closes";
+    case Outcome::Title:
+      return "title";
+    case Outcome::SomethingElse:
+      return "something else";
+  }
+  return "?";
+}
+
+struct StateCase {
+  const char* state;
+  std::function<void(frmMain_t&)> set;
+  Outcome left, onMessageWindow, right;
+};
+
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.state; }
+
+// From the first row of the description's table that holds, down.
+const StateCase kStates[] = {
+    {"quit overlay shown",
+     [](frmMain_t& f) {
+       f.blnExitMenu = true;
+       f.lblExit[0].SetVisible(true);
+       f.lblExit[1].SetVisible(true);
+     },
+     Outcome::OverlayCloses, Outcome::OverlayCloses, Outcome::Nothing},
+    {"transition running", [](frmMain_t& f) { f.intGclsType = 12; }, Outcome::Nothing, Outcome::Nothing,
+     Outcome::Nothing},
+    {"demo running", [](frmMain_t& f) { f.intLogoState = 1; }, Outcome::Nothing, Outcome::Nothing,
+     Outcome::Nothing},
+    {"choice during the demo",
+     [](frmMain_t& f) {
+       f.intLogoState = 1;
+       f.blnSelecting = true;
+     },
+     Outcome::Nothing, Outcome::Nothing, Outcome::Nothing},
+    {"choice window", [](frmMain_t& f) { f.blnSelecting = true; }, Outcome::Nothing, Outcome::Nothing,
+     Outcome::OverlayOpens},
+    {"liner notes", [](frmMain_t& f) { f.blnLinerMode = true; }, Outcome::Nothing, Outcome::Nothing,
+     Outcome::Nothing},
+    {"save and load screen", [](frmMain_t& f) { f.blnShioriMode = true; }, Outcome::Nothing, Outcome::Nothing,
+     Outcome::Nothing},
+    {"ending finished", [](frmMain_t& f) { f.intLogoState = 2; }, Outcome::Title, Outcome::Title,
+     Outcome::OverlayOpens},
+    {"map", [](frmMain_t& f) { f.blnMapMode = true; }, Outcome::Nothing, Outcome::Nothing, Outcome::Nothing},
+    {"message being typed", [](frmMain_t& f) { f.intTextPos = 4; }, Outcome::Nothing, Outcome::Nothing,
+     Outcome::Nothing},
+    {"marker blinking", [](frmMain_t& f) { f.intTextPos = -1; }, Outcome::ReadsOn, Outcome::ReadsOn,
+     Outcome::OverlayOpens},
+};
+
+class ClickRoutes : public PlayTest, public ::testing::WithParamInterface<StateCase> {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    WritePicture(QStringLiteral("title.bmp"), kTitleColour);
+    WriteScenario(QStringLiteral("OPEN.SCN"), {QStringLiteral("はじめから"), QStringLiteral("EXIT:")});
+    Start({QStringLiteral("一行目"), QStringLiteral("二行目"), QStringLiteral("EXIT:")});
+    frmMain().PicText.SetVisible(true);
+  }
+
+  // What one event did, from the state GetParam() sets.
+  Outcome After(const QStringList& events) {
+    frmMain_t& f = frmMain();
+    GetParam().set(f);
+    const int16 gcls = f.intGclsType;
+    const bool overlay = f.blnExitMenu;
+    ::testing::TraceLines().clear();
+    Do(events);
+    const std::vector<QString> read = Commands();
+    if (f.intLogoState == 0 && read.size() >= 2 && read[0] == QStringLiteral("SCN:OPEN.SCN") &&
+        read[1] == QStringLiteral(":はじめから")) {
+      return Outcome::Title;
+    }
+    if (read == std::vector<QString>{QStringLiteral(":一行目")}) return Outcome::ReadsOn;
+    if (!read.empty()) return Outcome::SomethingElse;
+    if (f.intGclsType == 7 && f.blnExitMenu && !overlay) return Outcome::OverlayOpens;
+    if (f.intGclsType == 6 && !f.lblExit[1].Visible()) return Outcome::OverlayCloses;
+    if (f.intGclsType == gcls && f.blnExitMenu == overlay) return Outcome::Nothing;
+    return Outcome::SomethingElse;
+  }
+};
+
+TEST_P(ClickRoutes, LeftClickOnTheGameScreen) {
+  EXPECT_STREQ(Name(After({QStringLiteral("click left ") + kOnScreen})), Name(GetParam().left));
+}
+
+TEST_P(ClickRoutes, LeftClickOnTheMessageWindow) {
+  // The press and the click each ask to go on; the first leaves the message typing.
+  EXPECT_STREQ(Name(After({QStringLiteral("click left ") + kOnMessageWindow})),
+               Name(GetParam().onMessageWindow));
+}
+
+TEST_P(ClickRoutes, RightClick) {
+  EXPECT_STREQ(Name(After({QStringLiteral("click right ") + kOnScreen})), Name(GetParam().right));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ClickRoutes, ::testing::ValuesIn(kStates),
+                         [](const ::testing::TestParamInfo<StateCase>& i) {
+                           QString name = QString::fromLatin1(i.param.state);
+                           name.replace(QLatin1Char(' '), QLatin1Char('_'));
+                           return name.toStdString();
+                         });
+
+class RoutingTest : public PlayTest {};
+
+TEST_F(RoutingTest, APressOnTheMessageWindowReadsOnTwiceWhenTheFirstLeavesNoWait) {
+  // An unknown command word waits without any gate, so the click route reads on as well.
+  Start({QStringLiteral("HOGE:1"), QStringLiteral("MEMO:after"), QStringLiteral("本文"), QStringLiteral("次"),
+         QStringLiteral("EXIT:")});
+  frmMain().PicText.SetVisible(true);
+  Do({QStringLiteral("click left ") + kOnMessageWindow});
+  EXPECT_EQ(Commands(), (std::vector<QString>{QStringLiteral("HOGE:1"), QStringLiteral("MEMO:after"),
+                                              QStringLiteral(":本文")}));
+  // The plates and the fast-text label go on by their click alone; the page marker takes nothing.
+  frmMain().intTextPos = -1;
+  frmMain().PicName.SetVisible(true);
+  Do({QStringLiteral("click left 30,290")});  // PicName (16..171 x 270..305)
+  EXPECT_EQ(Commands().size(), 4u);
+  frmMain().intTextPos = -1;
+  frmMain().lblNext[1].SetVisible(true);
+  Do({QStringLiteral("click left 600,410")});  // lblNext(1) (590..615 x 398..423 on the screen)
+  EXPECT_EQ(Commands().size(), 4u);
+}
+
+TEST_F(RoutingTest, TheQuitOverlayOpensOverAChoiceAndGivesItBack) {
+  Start({QStringLiteral("SELECT1:はい|yes"), QStringLiteral("SELECT2:いいえ|no"),
+         QStringLiteral("SELECT3:さあ|maybe"), QStringLiteral("*:yes"), QStringLiteral("MEMO:yes"),
+         QStringLiteral("*:no"), QStringLiteral("MEMO:no"), QStringLiteral("*:maybe"),
+         QStringLiteral("MEMO:maybe"), QStringLiteral("止まる"), QStringLiteral("EXIT:")});
+  frmMain_t& f = frmMain();
+  WritePicture(QStringLiteral("scene.bmp"), kSceneColour);
+  f.MainPicture.LoadPicture(content_.filePath(QStringLiteral("scene.bmp")));
+  f.PicText.SetVisible(true);
+  f.PicDate.SetVisible(true);
+  ReadNextLine();
+  ASSERT_TRUE(f.blnSelecting);
+  const QImage before = f.MainPicture.ImageView().copy();
+
+  Do({QStringLiteral("click right ") + kOnScreen});
+  RunFor(200);
+  EXPECT_TRUE(f.blnExitMenu);
+  EXPECT_EQ(f.intGclsType, 0);
+  for (const forms::Control* c :
+       {static_cast<forms::Control*>(&f.PicText), static_cast<forms::Control*>(&f.PicSelect),
+        static_cast<forms::Control*>(&f.PicDate)}) {
+    EXPECT_FALSE(c->Visible()) << c->Name.toStdString();
+  }
+  EXPECT_TRUE(f.lblExit[0].Visible() && f.lblExit[1].Visible());
+  // Six darkening passes of 0, 4, 8, 12, 16 and 20: 60 off every channel.
+  EXPECT_EQ(f.MainPicture.Point(5, 5), RGB(68, 68, 68));
+
+  // Under the overlay the choice keys wait, and so does going on.
+  Do({QStringLiteral("key 1"), QStringLiteral("key Enter")});
+  EXPECT_TRUE(f.blnSelecting);
+
+  Do({QStringLiteral("click left ") + kOnScreen});
+  RunFor(200);
+  EXPECT_FALSE(f.blnExitMenu);
+  EXPECT_TRUE(f.PicSelect.Visible() && f.PicText.Visible() && f.PicDate.Visible());
+  EXPECT_FALSE(f.PicName.Visible()) << "hidden when the overlay opened, so it stays hidden";
+  EXPECT_EQ(f.MainPicture.ImageView(), before);
+  EXPECT_TRUE(f.blnSelecting);
+
+  ::testing::TraceLines().clear();
+  Do({QStringLiteral("key 2")});
+  EXPECT_EQ(Commands(), (std::vector<QString>{QStringLiteral("MEMO:no"), QStringLiteral("*:maybe"),
+                                              QStringLiteral("MEMO:maybe"), QStringLiteral(":止まる")}));
+  EXPECT_FALSE(f.blnSelecting);
+  EXPECT_FALSE(f.PicSelect.Visible());
+}
+
+TEST_F(RoutingTest, TheQuitLabelAsksBeforeClosing) {
+  frmMain_t& f = frmMain();
+  f.Unload = UnloadMainWindow;
+  f.intTextPos = -1;
+  Do({QStringLiteral("click right ") + kOnScreen});
+  RunFor(200);
+  ASSERT_TRUE(f.lblExit[1].Visible());
+  const QPoint label = f.lblExit[0].FrameRect().center();
+  tiru_testing::AnswerMessageBoxes({forms::vbCancel});
+  Do({QStringLiteral("move %1,%2").arg(label.x()).arg(label.y())});
+  EXPECT_EQ(f.lblExit[1].ForeColor, RGB(255, 128, 128));
+  Do({QStringLiteral("click left %1,%2").arg(label.x()).arg(label.y())});
+  EXPECT_EQ(Boxes(), std::vector<QString>{QStringLiteral("終了しますか？ -> Cancel")});
+  EXPECT_TRUE(f.blnExitMenu) << "the overlay stays after Cancel";
+  // Moving off the label on the game screen turns it white again.
+  Do({QStringLiteral("move ") + kOnScreen});
+  EXPECT_EQ(f.lblExit[1].ForeColor, forms::vbWhite);
+}
+
+TEST_F(RoutingTest, KeyTable) {
+  struct Case {
+    const char* what;
+    std::function<void(frmMain_t&)> set;
+    const char* key;
+    bool readsOn;
+    bool togglesFastText;
+  };
+  const auto none = [](frmMain_t&) {};
+  const auto map = [](frmMain_t& f) { f.blnMapMode = true; };
+  const auto choosing = [](frmMain_t& f) { f.blnSelecting = true; };
+  const Case cases[] = {
+      {"Enter", none, "Enter", true, false},
+      {"Space", none, "Space", true, false},
+      {"Enter under the quit overlay", [](frmMain_t& f) { f.blnExitMenu = true; }, "Enter", false, false},
+      {"Enter on the map picks, never goes on", map, "Enter", false, false},
+      {"Space on the map", map, "Space", false, false},
+      {"Right on the map", map, "Right", false, false},
+      {"Enter while choosing with nothing selected", choosing, "Enter", false, false},
+      {"Ctrl+T", none, "Ctrl+T", false, true},
+      {"Ctrl+Shift+T", none, "Ctrl+Shift+T", false, true},
+      {"T alone", none, "T", false, false},
+      {"Ctrl+T while choosing", choosing, "Ctrl+T", false, false},
+      {"Ctrl+T on the map", map, "Ctrl+T", false, false},
+      {"Escape", none, "Escape", false, false},
+      {"Up outside a choice", none, "Up", false, false},
+  };
+  frmMain_t& f = frmMain();
+  for (const Case& c : cases) {
+    Start({QStringLiteral("一行目"), QStringLiteral("EXIT:")});
+    f.intTextPos = 0;
+    f.blnMapMode = f.blnSelecting = f.blnExitMenu = false;
+    G().bytKeySel = 0;
+    f.mnuTxtSpeed.Checked = f.mnuSave.Visible = f.mnuLoad.Visible = false;
+    c.set(f);
+    ::testing::TraceLines().clear();
+    Do({QStringLiteral("key ") + QLatin1String(c.key)});
+    EXPECT_EQ(!Commands().empty(), c.readsOn) << c.what;
+    EXPECT_EQ(f.mnuTxtSpeed.Checked, c.togglesFastText) << c.what;
+    EXPECT_EQ(f.mnuSave.Visible && f.mnuLoad.Visible, c.togglesFastText) << c.what;
+    EXPECT_FALSE(f.blnKeyBusy) << c.what;
+  }
+}
+
+TEST_F(RoutingTest, AKeyArrivingWhileOneIsHandledIsDropped) {
+  // The message operation lets a second Enter in, as long work that handles events would.
+  static std::vector<QString> shown;
+  shown.clear();
+  engine::Ops().ShowMessage = [](const QString& text) {
+    shown.push_back(text);
+    Do({QStringLiteral("key Enter")});
+  };
+  Start({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("EXIT:")});
+  Do({QStringLiteral("key Enter")});
+  EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("一")});
+  Do({QStringLiteral("key Space")});
+  EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("一"), QStringLiteral("二")}));
+}
+
+TEST_F(RoutingTest, TheFirstClickAfterAnEndingReturnsToTheTitleAndStartsAfresh) {
+  WritePicture(QStringLiteral("title.bmp"), kTitleColour);
+  WriteScenario(QStringLiteral("OPEN.SCN"), {QStringLiteral("DATEON:"), QStringLiteral("はじめから"),
+                                             QStringLiteral("つぎ"), QStringLiteral("EXIT:")});
+  Start({QStringLiteral("終わり"), QStringLiteral("EXIT:")});
+  frmMain_t& f = frmMain();
+  G().bytFlag.fill(7);
+  f.intLogoState = 2;
+  f.PicText.SetVisible(true);
+  Do({QStringLiteral("click left ") + kOnScreen});
+  EXPECT_EQ(f.intLogoState, 0);
+  EXPECT_EQ(Commands(), (std::vector<QString>{QStringLiteral("SCN:OPEN.SCN"), QStringLiteral("DATEON:"),
+                                              QStringLiteral(":はじめから")}));
+  for (int i = 0; i < 255; ++i) ASSERT_EQ(G().bytFlag[i], 0) << "flag " << i;
+  EXPECT_EQ(G().bytFlag[255], 1) << "day 1";
+  EXPECT_EQ(f.lblDate.Caption(), QStringLiteral(" 8月 1日"));
+  EXPECT_EQ(f.MainPicture.Point(5, 5), RGB(0x20, 0x40, 0xA0)) << "the title, faded in";
+  // Later clicks move the story on.
+  f.intTextPos = -1;
+  Do({QStringLiteral("click left ") + kOnScreen});
+  EXPECT_EQ(Commands().back(), QStringLiteral(":つぎ"));
+}
+
+TEST_F(RoutingTest, HoverHighlightsTurnWhiteOffTheirLabels) {
+  frmMain_t& f = frmMain();
+  for (auto* pair : {&f.lblPrev}) {
+    for (forms::Label& l : *pair) l.SetVisible(true);
+  }
+  Do({QStringLiteral("move 40,410")});  // lblPrev(1) at 16..97 x 398..431
+  EXPECT_EQ(f.lblPrev[1].ForeColor, RGB(255, 128, 128));
+  EXPECT_EQ(f.lblPrev[0].ForeColor, forms::vbBlack);
+  Do({QStringLiteral("move ") + kOnScreen});
+  EXPECT_EQ(f.lblPrev[1].ForeColor, forms::vbWhite);
+  // On the map the game screen's moves are the map's: the back label keeps its colour.
+  Do({QStringLiteral("move 40,410")});
+  f.blnMapMode = true;
+  Do({QStringLiteral("move ") + kOnScreen});
+  EXPECT_EQ(f.lblPrev[1].ForeColor, RGB(255, 128, 128));
+}
+
+}  // namespace
+}  // namespace play_test
