@@ -210,7 +210,7 @@ TEST_F(RoutingTest, TheQuitLabelAsksBeforeClosing) {
   Do({QStringLiteral("move %1,%2").arg(label.x()).arg(label.y())});
   EXPECT_EQ(f.lblExit[1].ForeColor, RGB(255, 128, 128));
   Do({QStringLiteral("click left %1,%2").arg(label.x()).arg(label.y())});
-  EXPECT_EQ(Boxes(), std::vector<QString>{QStringLiteral("終了しますか？ -> Cancel")});
+  EXPECT_EQ(Boxes(), std::vector<QString>{QStringLiteral("none 終了しますか？ -> Cancel")});
   EXPECT_TRUE(f.blnExitMenu) << "the overlay stays after Cancel";
   // Moving off the label on the game screen turns it white again.
   Do({QStringLiteral("move ") + kOnScreen});

@@ -87,7 +87,7 @@ TEST_F(LogoTest, WarningThenLogoFadedInAndOutThenTitleThenTheDemoTimer) {
 TEST_F(LogoTest, AMissingPictureEndsTheProgramThere) {
   ASSERT_TRUE(QFile::remove(content_.filePath(QStringLiteral("logo.bmp"))));
   EXPECT_TRUE(tiru_testing::EndCodeOf([] { StartLogo(); }).has_value());
-  EXPECT_EQ(Boxes(), std::vector<QString>{QStringLiteral("ファイル logo.bmp が見つかりません -> OK")});
+  EXPECT_EQ(Boxes(), std::vector<QString>{QStringLiteral("error ファイル logo.bmp が見つかりません -> OK")});
   ASSERT_FALSE(shown_.empty());
   for (const Shown& s : shown_) EXPECT_NE(s.rgb, kTitleColour) << "the sequence goes no further";
   EXPECT_FALSE(frmMain().tmrDemo.Enabled());
