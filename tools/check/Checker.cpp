@@ -96,8 +96,10 @@ class Check {
   int Load(const QString& diskName, QByteArray bytes);
   void ReadLines(Script& s, ScenarioReader& reader);
   void ReadCommand(Script& s, Line& line, int command, const QString& argument);
-  void NeedPicture(const Script& s, const Line& l, const QString& stem, const QString& what = {});
-  void NeedFile(const Script& s, const Line& l, const QString& name, const QString& what);
+  // `note` follows the message: what the missing file costs when it is not the end of the run.
+  void NeedPicture(const Script& s, const Line& l, const QString& stem, const QString& note = {});
+  void NeedFile(const Script& s, const Line& l, const QString& name, const QString& what,
+                const QString& note = {});
   void LabelDefined(Script& s, const Line& l, const QString& name, size_t next);
   void CheckLiner(const QString& referrer, int64_t line);
 
@@ -211,15 +213,16 @@ void Check::LabelDefined(Script& s, const Line& l, const QString& name, size_t n
   }
 }
 
-void Check::NeedFile(const Script& s, const Line& l, const QString& name, const QString& what) {
+void Check::NeedFile(const Script& s, const Line& l, const QString& name, const QString& what,
+                     const QString& note) {
   if (!Find(name).isNull()) return;
   Add(s.name, l.number,
-      QStringLiteral("%1: %2 %3 is missing from the content directory")
-          .arg(l.word.isEmpty() ? QStringLiteral("text") : l.word, what, Quoted(name)));
+      QStringLiteral("%1: %2 %3 is missing from the content directory%4")
+          .arg(l.word.isEmpty() ? QStringLiteral("text") : l.word, what, Quoted(name), note));
 }
 
-void Check::NeedPicture(const Script& s, const Line& l, const QString& stem, const QString& what) {
-  NeedFile(s, l, AddBmpExt(stem), what.isEmpty() ? QStringLiteral("picture") : what);
+void Check::NeedPicture(const Script& s, const Line& l, const QString& stem, const QString& note) {
+  NeedFile(s, l, AddBmpExt(stem), QStringLiteral("picture"), note);
 }
 
 void Check::CheckLiner(const QString& referrer, int64_t lineNumber) {
@@ -287,8 +290,7 @@ void Check::ReadCommand(Script& s, Line& l, int command, const QString& argument
       } else if (l.word == u"MAP") {
         NeedPicture(s, l, QStringLiteral("map"));
         for (const char* stem : kMapHoverPictures)
-          NeedPicture(s, l, QString::fromLatin1(stem),
-                      QStringLiteral("picture (a destination that never lights up)"));
+          NeedPicture(s, l, QString::fromLatin1(stem), QStringLiteral(" (its destination never lights up)"));
         for (const char* file : kMapScenarios) scenario(QString::fromLatin1(file), {}, false);
         l.fallsThrough = false;  // the map is left only for a destination
       } else if (l.word == u"END") {
@@ -482,6 +484,7 @@ void Check::Follow(const std::vector<int>& entries) {
     Script& script = *scripts_[static_cast<size_t>(s)];
     script.reached = true;
     if (i >= script.lines.size()) {
+      if (endReached.size() < scripts_.size()) endReached.resize(scripts_.size(), false);
       endReached[static_cast<size_t>(s)] = true;
       continue;
     }
@@ -518,7 +521,7 @@ void Check::Follow(const std::vector<int>& entries) {
     }
     if (l.fallsThrough) push(s, i + 1, call);
   }
-  for (size_t s = 0; s < scripts_.size(); ++s) {
+  for (size_t s = 0; s < endReached.size(); ++s) {
     if (!endReached[s]) continue;
     const Script& script = *scripts_[s];
     if (script.lines.empty()) {
