@@ -264,7 +264,7 @@ void Mixer::RenderMidi(float* out, int frames) {
 
 void Mixer::Render(float* out, int frames) {
   std::fill(out, out + 2 * frames, 0.0f);
-  if (frames <= 0) return;
+  if (frames <= 0 || !Active()) return;
   if (midiPlaying_ || synthRinging_) RenderMidi(out, frames);
   if (wave_) {
     int done = 0;
