@@ -213,11 +213,7 @@ void InitInputRouting() {
     l.MouseMove = [](int, int, int, int) { SetHighlight(frmMain().lblExit[1]); };
     l.Click = [] { frmMain().Close(); };
   }
-  for (forms::Label& l : f.lblPrev) {
-    l.MouseMove = [](int, int, int, int) { SetHighlight(frmMain().lblPrev[1]); };
-    l.Click = [] { LeaveScreen(); };
-  }
-  f.imgStaff.MouseMove = [](int, int, int, int) { SetWhite(frmMain().lblPrev[1]); };
+  // The back label, the liner notes and the bookmark plates route their own events (screens/).
   WireChoices();
 
   f.KeyDown = MainWindowKeyDown;

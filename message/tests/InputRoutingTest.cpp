@@ -299,20 +299,16 @@ TEST_F(RoutingTest, TheFirstClickAfterAnEndingReturnsToTheTitleAndStartsAfresh) 
   EXPECT_EQ(Commands().back(), QStringLiteral(":つぎ"));
 }
 
-TEST_F(RoutingTest, HoverHighlightsTurnWhiteOffTheirLabels) {
+TEST_F(RoutingTest, MovesOnTheGameScreenTurnTheHoverHighlightsWhite) {
   frmMain_t& f = frmMain();
-  for (auto* pair : {&f.lblPrev}) {
-    for (forms::Label& l : *pair) l.SetVisible(true);
-  }
-  Do({QStringLiteral("move 40,410")});  // lblPrev(1) at 16..97 x 398..431
-  EXPECT_EQ(f.lblPrev[1].ForeColor, RGB(255, 128, 128));
-  EXPECT_EQ(f.lblPrev[0].ForeColor, forms::vbBlack);
+  for (forms::Label* l : {&f.lblPrev[1], &f.lblExit[1], &f.lblSelect2[1]}) l->ForeColor = RGB(255, 128, 128);
   Do({QStringLiteral("move ") + kOnScreen});
-  EXPECT_EQ(f.lblPrev[1].ForeColor, forms::vbWhite);
-  // On the map the game screen's moves are the map's: the back label keeps its colour.
-  Do({QStringLiteral("move 40,410")});
+  for (forms::Label* l : {&f.lblPrev[1], &f.lblExit[1], &f.lblSelect2[1]})
+    EXPECT_EQ(l->ForeColor, forms::vbWhite) << l->Name.toStdString();
+  // On the map the game screen's moves are the map's: the labels keep their colours.
+  f.lblPrev[1].ForeColor = RGB(255, 128, 128);
   f.blnMapMode = true;
-  Do({QStringLiteral("move ") + kOnScreen});
+  Do({QStringLiteral("move 300,300")});
   EXPECT_EQ(f.lblPrev[1].ForeColor, RGB(255, 128, 128));
 }
 

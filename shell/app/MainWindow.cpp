@@ -2,6 +2,8 @@
 #include "shell/app/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -9,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include "frmMain.h"
 
@@ -272,6 +275,13 @@ void ShowMainWindowOnScreen() {
   }
   w->activateWindow();
   w->centralWidget()->setFocus();
+  // The opening is drawn before the event loop runs: wait until the window system has put the
+  // window on the screen, or its first pictures would be painted into nothing.
+  QElapsedTimer waited;
+  waited.start();
+  while (w->windowHandle() != nullptr && !w->windowHandle()->isExposed() && waited.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
   forms::SetScreenWindow(forms::ScreenWindow{[w](QPoint p) { return w->GameToGlobal(p); },
                                              [w](QPoint p) { return w->GlobalToGame(p); }, w->centralWidget(),
                                              [w](int shape) { w->SetPointerShape(shape); }});
