@@ -14,7 +14,11 @@ namespace engine {
 // Where a run that never reaches a waiting command is cut off: lines read since the outermost
 // ReadNextLine call began, and ReadNextLine calls active at once (LOGO reading on through SCN,
 // SCROLL / SLID / END letting a demo tick in). Either limit ends in the script error report.
-constexpr int64_t kLineBudget = 1'000'000;
+// (Fuzzing builds lower the line budget, so a looping input costs milliseconds, not seconds.)
+#ifndef TIRU_LINE_BUDGET
+#define TIRU_LINE_BUDGET 1'000'000
+#endif
+constexpr int64_t kLineBudget = TIRU_LINE_BUDGET;
 constexpr int kMaxNesting = 64;
 // Reading for longer than this without handling events (lines that sleep: each CHRGCLS takes
 // 240 ms) freezes the window: the same script error. Clock time, not the virtual clock.

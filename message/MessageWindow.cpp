@@ -86,6 +86,7 @@ void InitMessageWindow() {
     for (forms::PictureBox* strip : {&f.PicLeft[i], &f.PicRight[i], &f.PicTop[i], &f.PicUnder[i]})
       PaintStrip(*strip);
   }
+  PaintDatePlate();
   f.tmrText.Tick = TypeNextChar;
   f.tmrNext.Tick = BlinkPageMarker;
   f.mnuTxtSpeed.Click = ToggleFastText;

@@ -22,3 +22,6 @@ void BlinkPageMarker();
 // The border artwork: a strip of the frame, 8 pixels thick, `length` long; vertical strips run
 // down, horizontal ones across. The same picture serves both sides of a pair.
 QImage MakeBorderStrip(int length, bool vertical);
+// The date plate's picture (width x height), and PicDate painted with it (by InitMessageWindow).
+QImage MakeDatePlate(int width, int height);
+void PaintDatePlate();

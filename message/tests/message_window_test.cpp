@@ -545,4 +545,63 @@ TEST_F(MessageWindowTest, BorderStripsAreBevelledBlueInBothWindows) {
   }
 }
 
+// ---- the date plate -------------------------------------------------------------------------------
+
+// DATEON shows the plate with the date and weekday legible in the composed frame, over a white
+// scene as over any other; DATEUP changes the text that shows.
+TEST_F(MessageWindowTest, TheDatePlateShowsItsTextReadablyOverTheScene) {
+  frmMain_t& f = F();
+  f.PicDate.Move(640 - 110 - 10, 10);
+  PaintScene([](int, int) { return qRgb(255, 255, 255); });
+  G().bytFlag.fill(0);
+  StepDate();  // day 1, as start-up leaves it
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("D.SCN"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("DATEON:\r\nx\r\nDATEUP:\r\ny\r\nEXIT:\r\n");
+  file.close();
+  OpenScenarioFile(path);
+
+  const QRect plate(530, 10, 110, 60);
+  // The plate's own pixels and those of its text, told apart by brightness.
+  struct Counts {
+    int bright = 0, dark = 0;
+  };
+  const auto count = [](const QImage& frame, const QRect& area) {
+    Counts c;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QRgb p = frame.pixel(x, y);
+        const int light = qRed(p) + qGreen(p) + qBlue(p);
+        if (light >= 3 * 230) ++c.bright;
+        if (light <= 3 * 110) ++c.dark;
+      }
+    }
+    return c;
+  };
+
+  ReadNextLine();  // DATEON reads on to the text line
+  ASSERT_TRUE(f.PicDate.Visible());
+  const QImage day1 = forms::Screen::Instance().Compose();
+  // Mostly a dark plate, where the white scene was ...
+  const Counts whole = count(day1, plate);
+  EXPECT_GT(whole.dark, plate.width() * plate.height() / 2);
+  // ... with bright text in the date row (" 8月 1日" from the left) and the weekday row ("日曜日"
+  // on the right): every glyph of the 27-pixel font has well over 10 lit pixels.
+  const QRect dateRow(plate.left(), plate.top() + 4, plate.width(), 25);
+  const QRect weekdayRow(plate.left() + 30, plate.top() + 29, plate.width() - 30, 27);
+  EXPECT_GT(count(day1, dateRow).bright, 5 * 10);
+  EXPECT_GT(count(day1, weekdayRow).bright, 3 * 10);
+
+  f.intTextPos = 0;
+  ReadNextLine();  // DATEUP: 2 August, a Monday
+  const QImage day2 = forms::Screen::Instance().Compose();
+  EXPECT_EQ(f.lblDate.Caption(), QStringLiteral(" 8月 2日"));
+  EXPECT_GT(DifferingPixels(day1.copy(dateRow), day2.copy(dateRow)), 10);
+  EXPECT_GT(DifferingPixels(day1.copy(weekdayRow), day2.copy(weekdayRow)), 10);
+  CloseScenarioFile();
+}
+
 }  // namespace
