@@ -276,11 +276,12 @@ void ShowMainWindowOnScreen() {
   w->activateWindow();
   w->centralWidget()->setFocus();
   // The opening is drawn before the event loop runs: wait until the window system has put the
-  // window on the screen, or its first pictures would be painted into nothing.
+  // window on the screen, or its first pictures would be painted into nothing. A click or key
+  // meanwhile waits too: nothing of the game may run before start-up is done.
   QElapsedTimer waited;
   waited.start();
   while (w->windowHandle() != nullptr && !w->windowHandle()->isExposed() && waited.elapsed() < 2000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
   }
   forms::SetScreenWindow(forms::ScreenWindow{[w](QPoint p) { return w->GameToGlobal(p); },
                                              [w](QPoint p) { return w->GlobalToGame(p); }, w->centralWidget(),
