@@ -261,6 +261,21 @@ TEST_F(RoutingTest, KeyTable) {
   }
 }
 
+TEST_F(RoutingTest, MapKeysReachTheMapAndItsPointer) {
+  Start({QStringLiteral("一行目"), QStringLiteral("EXIT:")});
+  frmMain_t& f = frmMain();
+  f.blnMapMode = true;
+  // Enter with no destination selected: the map keeps waiting, the story does not move on.
+  Do({QStringLiteral("key Enter")});
+  EXPECT_TRUE(f.blnMapMode);
+  EXPECT_TRUE(Commands().empty());
+  const std::optional<QPoint> before = forms::PointerPos();
+  Do({QStringLiteral("key Right")});
+  EXPECT_NE(G().bytKeySel, 0);
+  EXPECT_NE(forms::PointerPos(), before) << "the selection moves the pointer onto its piece";
+  EXPECT_TRUE(Commands().empty());
+}
+
 TEST_F(RoutingTest, AKeyArrivingWhileOneIsHandledIsDropped) {
   // The message operation lets a second Enter in, as long work that handles events would.
   static std::vector<QString> shown;
