@@ -454,6 +454,36 @@ TEST_F(SoundTest, AShortMidiRendersAudibleMusicThatEnds) {
   EXPECT_FALSE(PlatformSoundActive());
 }
 
+std::vector<std::string>& Notices() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// The synthesizer is made once a process; ctest runs each test in a process of its own.
+TEST_F(SoundTest, WithoutASoundFontMidiRunsSilentlyAfterOneNotice) {
+  if (HaveSoundFont()) GTEST_SKIP() << "a soundfont is already loaded in this process";
+  PlatformSetSoundFontSystemSearch(FALSE);
+  setenv("TIRU_SOUNDFONT", Path("none.sf2").c_str(), 1);
+  Notices().clear();
+  PlatformSetSoundNotice([](const char* line, void*) { Notices().push_back(line); }, nullptr);
+  WriteBytes(Path("a.mid"), Melody(2));
+  EXPECT_EQ(Send("open " + Path("a.mid") + " type sequencer alias midifile"), 0u);
+  EXPECT_EQ(Send("play midifile"), 0u);
+  EXPECT_EQ(Ask("status midifile mode"), "playing");
+  EXPECT_TRUE(Silent(Render(4096)));
+  EXPECT_FALSE(PlatformSoundActive());  // nothing for the output to do
+  PlatformAdvanceClock(1000);
+  EXPECT_EQ(Ask("status midifile mode"), "stopped");
+  EXPECT_EQ(Send("close midifile"), 0u);
+  EXPECT_EQ(Send("open " + Path("a.mid") + " type sequencer alias midifile"), 0u);
+  PlatformSetSoundNotice(nullptr, nullptr);
+  unsetenv("TIRU_SOUNDFONT");
+  PlatformSetSoundFontSystemSearch(TRUE);
+  ASSERT_EQ(Notices().size(), 2u);  // the named one that failed, then what to install
+  EXPECT_NE(Notices()[0].find("none.sf2"), std::string::npos);
+  EXPECT_NE(Notices()[1].find("timgm6mb-soundfont"), std::string::npos);
+}
+
 TEST_F(SoundTest, MusicCdAndAnEffectMixWithoutClipping) {
   WriteBytes(Path("a.mid"), Melody(4));
   ASSERT_TRUE(WriteSound(Path("track02.wav"), kWav16, 44100, 2, 44100, Sine(220, 44100, 0.6f)));

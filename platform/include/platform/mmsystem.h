@@ -85,6 +85,9 @@ PLATFORM_API void PlatformSetCdDriveProbe(BOOL on);
 // variable comes first, then this, then FluidSynth's own default, then the usual Debian places.
 // Takes effect at the next MIDI open when no synthesizer is loaded yet.
 PLATFORM_API void PlatformSetSoundFont(const char* path);
+// Tests: FALSE keeps the search to the environment variable and the setting, so a machine with a
+// soundfont installed can show what happens without one. Default TRUE.
+PLATFORM_API void PlatformSetSoundFontSystemSearch(BOOL on);
 // Copies the path of the soundfont in use ("" when none is loaded) into `out`; its full length.
 PLATFORM_API size_t PlatformSoundFontInUse(char* out, size_t size);
 // Notices of the sound services (the one about a missing soundfont) go to this hook, and always to

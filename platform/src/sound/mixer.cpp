@@ -302,6 +302,12 @@ void Mixer::SetSoundFontSetting(const std::string& path) {
   fontSetting_ = path;
 }
 
+void Mixer::SetSystemSearch(bool on) {
+  std::lock_guard lock(synthMutex_);
+  if (on != systemSearch_ && !synth_) synthTried_ = false;
+  systemSearch_ = on;
+}
+
 std::string Mixer::SoundFontInUse() {
   std::lock_guard lock(synthMutex_);
   return fontInUse_;
@@ -329,10 +335,12 @@ bool Mixer::EnsureSynth() {
   if (!fontSetting_.empty()) candidates.push_back(fontSetting_);
   const size_t named = candidates.size();
   char* def = nullptr;
-  if (fluid_settings_getstr_default(settings.get(), "synth.default-soundfont", &def) == FLUID_OK && def) {
+  if (systemSearch_ &&
+      fluid_settings_getstr_default(settings.get(), "synth.default-soundfont", &def) == FLUID_OK && def) {
     candidates.emplace_back(def);
   }
   for (const char* folder : {"/usr/share/sounds/sf2", "/usr/share/soundfonts", "/usr/share/sounds/sf3"}) {
+    if (!systemSearch_) break;
     std::vector<std::string> found;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
@@ -431,6 +439,10 @@ void Mixer::CloseOutput() {
 }
 
 }  // namespace plat::snd
+
+extern "C" void PlatformSetSoundFontSystemSearch(BOOL on) {
+  plat::snd::Mixer::Get().SetSystemSearch(on != FALSE);
+}
 
 extern "C" void PlatformSetSoundNotice(PlatformSoundNoticeFn fn, void* context) {
   std::lock_guard lock(plat::snd::g_noticeMutex);

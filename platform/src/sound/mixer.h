@@ -3,6 +3,7 @@
 // devices above it; the output's callback takes it for each buffer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,7 @@ class Mixer {
   // Loads the synthesizer and a soundfont once; false (after one notice) when no soundfont loads.
   bool EnsureSynth();
   void SetSoundFontSetting(const std::string& path);
+  void SetSystemSearch(bool on);
   std::string SoundFontInUse();
   // Opens, runs or pauses the output to match what plays.
   void SyncOutput();
@@ -96,13 +98,14 @@ class Mixer {
   std::unique_ptr<fluid_synth_t, SynthDeleter> synth_;
   fluid_synth_t* liveSynth_ = nullptr;  // set under the lock once loaded
   bool synthTried_ = false;
+  bool systemSearch_ = true;
   std::string fontSetting_, fontInUse_;
 
   // Output
   std::mutex outputMutex_;
   bool useDevice_ = true;
   bool sdlReady_ = false, sdlFailed_ = false;
-  uint32_t device_ = 0;
+  std::atomic<uint32_t> device_{0};  // read by the callback
 };
 
 }  // namespace plat::snd
