@@ -29,19 +29,6 @@ int CommandIndex(QStringView upperWord) {
   return -1;
 }
 
-LineParts SplitLine(QByteArrayView raw) {
-  qsizetype begin = 0, end = raw.size();
-  while (end > begin && raw[end - 1] == ' ') --end;
-  while (begin < end && raw[begin] == ' ') ++begin;
-  const QByteArrayView line = raw.sliced(begin, end - begin);
-  const qsizetype colon = line.indexOf(':');
-  if (colon < 0) return {QByteArrayView(), line};
-  QByteArrayView head = line.first(colon);
-  while (!head.isEmpty() && head.back() == ' ') head.chop(1);
-  while (!head.isEmpty() && head.front() == ' ') head = head.sliced(1);
-  return {head, line.sliced(colon + 1)};
-}
-
 Read<PlacedPicture> ReadPlaced(QStringView argument) {
   PlacedPicture p;
   QStringView picture, rest;

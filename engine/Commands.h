@@ -110,7 +110,19 @@ int CommandIndex(QStringView upperWord);
 struct LineParts {
   QByteArrayView command, argument;
 };
-LineParts SplitLine(QByteArrayView line);
+// Inline: the runner splits every line it reads.
+inline LineParts SplitLine(QByteArrayView raw) {
+  qsizetype begin = 0, end = raw.size();
+  while (end > begin && raw[end - 1] == ' ') --end;
+  while (begin < end && raw[begin] == ' ') ++begin;
+  const QByteArrayView line = raw.sliced(begin, end - begin);
+  const qsizetype colon = line.indexOf(':');
+  if (colon < 0) return {QByteArrayView(), line};
+  QByteArrayView head = line.first(colon);
+  while (!head.isEmpty() && head.back() == ' ') head.chop(1);
+  while (!head.isEmpty() && head.front() == ' ') head = head.sliced(1);
+  return {head, line.sliced(colon + 1)};
+}
 
 // An argument as a command reads it: the value, or what is wrong with it (the dispatcher then
 // gives the script error report; the checker prints the problem).

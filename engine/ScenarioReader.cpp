@@ -23,7 +23,7 @@ void ScenarioReader::Assign(QByteArray data, const QString& path) {
   open_ = true;
 }
 
-int64_t ScenarioReader::LineNumberAt(int64_t pos) const {
+int64_t ScenarioReader::LineNumberAt(const QByteArray& data_, int64_t pos) {
   const qsizetype end = pos < 0 ? 0 : (pos > data_.size() ? data_.size() : static_cast<qsizetype>(pos));
   int64_t line = 1;
   for (qsizetype i = 0; i < end; ++i) {

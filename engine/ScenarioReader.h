@@ -38,7 +38,10 @@ class ScenarioReader {
 
   const QString& Path() const { return path_; }  // as given to Open; empty when closed
   // 1-based number of the line that starts at byte offset `pos` (line ends counted before it).
-  int64_t LineNumberAt(int64_t pos) const;
+  int64_t LineNumberAt(int64_t pos) const { return LineNumberAt(data_, pos); }
+  static int64_t LineNumberAt(const QByteArray& data, int64_t pos);
+  // The file's bytes (shared, not copied: a copy of the array is kept cheaply).
+  const QByteArray& Data() const { return data_; }
 
   QString Decode(QByteArrayView bytes);
   // Whether the bytes are text of code page 932; Decode puts a substitute where they are not.

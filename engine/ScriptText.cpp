@@ -93,17 +93,8 @@ std::optional<float> ToSingle(QStringView text) {
   return static_cast<float>(v);
 }
 
-void LabelKey(QStringView name, std::string& key) {
+void LabelKeyFolded(QStringView name, std::string& key) {
   key.clear();
-  bool ascii = true;
-  for (const QChar c : name) ascii = ascii && c.unicode() < 0x80;
-  if (ascii) {
-    for (const QChar c : name) {
-      const char a = static_cast<char>(c.unicode());
-      key.push_back(a >= 'A' && a <= 'Z' ? static_cast<char>(a + ('a' - 'A')) : a);
-    }
-    return;
-  }
   const QByteArray utf8 = name.toString().toCaseFolded().toUtf8();
   bool asciiFold = true;
   for (const char c : utf8) asciiFold = asciiFold && static_cast<unsigned char>(c) < 0x80;

@@ -48,7 +48,17 @@ std::optional<float> ToSingle(QStringView text);
 // The key of a label name, into `key`: equal for two names exactly when their Unicode case
 // foldings are equal (labels compare without regard to case). The folding itself when it is ASCII
 // (where folding only lowers A-Z), else a mark byte and its UTF-8.
-void LabelKey(QStringView name, std::string& key);
+// Inline for the ASCII names of nearly every label: each jump computes one.
+void LabelKeyFolded(QStringView name, std::string& key);
+inline void LabelKey(QStringView name, std::string& key) {
+  key.clear();
+  for (const QChar c : name)
+    if (c.unicode() >= 0x80) return LabelKeyFolded(name, key);
+  for (const QChar c : name) {
+    const char a = static_cast<char>(c.unicode());
+    key.push_back(a >= 'A' && a <= 'Z' ? static_cast<char>(a + ('a' - 'A')) : a);
+  }
+}
 
 // Index drawn by RND and RNDSCN from r in [0, 1) over k + 1 alternatives: r * k rounded to the
 // nearest integer, a half to the even neighbour (so the first and last come up half as often).

@@ -44,14 +44,19 @@ int64_t g_linesRead = 0;  // lines read since the outermost ReadNextLine began
 
 // Where the line being performed came from, for the fatal reports: the generation of the file it
 // was read from and the offset of its start (kept per line, so reading costs nothing more; the
-// line number is counted only when a report needs it), and the place of the line that opened the
-// file now open.
+// line number is counted only when a report needs it), and the line that opened the file now open
+// (with that file's bytes, shared, not copied).
 struct LastLine {
   uint64_t generation = UINT64_MAX;
   int64_t start = 0;
 };
 LastLine g_lastLine;
-QString g_openedFrom;
+struct OpenedFrom {
+  QString path;
+  QByteArray data;
+  int64_t start = -1;  // -1: no line had been read
+};
+OpenedFrom g_openedFrom;
 
 // Clock time of the reading since events were last handled.
 int64_t g_readingSince = 0;
@@ -489,7 +494,9 @@ QString CurrentLocation() {
   if (reader.IsOpen() && g_lastLine.generation == reader.Generation())
     return QFileInfo(reader.Path()).fileName() + u':' +
            QString::number(reader.LineNumberAt(g_lastLine.start));
-  return g_openedFrom;
+  if (g_openedFrom.start < 0) return QString();
+  return QFileInfo(g_openedFrom.path).fileName() + u':' +
+         QString::number(ScenarioReader::LineNumberAt(g_openedFrom.data, g_openedFrom.start));
 }
 
 void ReportWhere(const QString& what) {
@@ -559,7 +566,10 @@ void FindLabel(const QString& label) {
 }
 
 void OpenScenarioFile(const QString& path) {
-  g_openedFrom = engine::CurrentLocation();
+  const ScenarioReader& current = engine::ScenarioFile();
+  if (current.IsOpen() && g_lastLine.generation == current.Generation()) {
+    g_openedFrom = {current.Path(), current.Data(), g_lastLine.start};
+  }  // else the file being left was opened by a line still named in g_openedFrom
   if (!engine::ScenarioFile().Open(path)) ScriptError();
 }
 

@@ -52,6 +52,10 @@ void* Library() {
   }
   const std::string dir = ProgramDirectory();
   if (!dir.empty()) b.library = dlopen((dir + kLibraryFile).c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Installed: the private library directory beside bin/, named outright rather than left to the
+  // run path (a sanitizer's dlopen does not search the program's run path).
+  if (!b.library && !dir.empty())
+    b.library = dlopen((dir + "../lib/tiru_demo/" + kLibraryFile).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!b.library) b.library = dlopen(kLibraryFile, RTLD_NOW | RTLD_LOCAL);
   return b.library;
 }
