@@ -504,12 +504,12 @@ TEST_F(SoundTest, TheOutputRunsOnlyWhileSomethingPlays) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   PlatformUseVirtualClock(FALSE, 0);
   PlatformSoundUseDevice(TRUE);
-  ASSERT_TRUE(WriteSound(Path("a.wav"), kWavFloat, 44100, 1, 2205, Constant(0.1f)));
+  ASSERT_TRUE(WriteSound(Path("a.wav"), kWavFloat, 44100, 1, 44100, Constant(0.1f)));
   EXPECT_FALSE(PlatformSoundDeviceRunning());
   ASSERT_TRUE(PlaySoundA(Path("a.wav").c_str(), nullptr, SND_ASYNC));
   EXPECT_TRUE(PlatformSoundDeviceRunning());
-  // The effect lasts 50 ms; the output pauses itself after its last buffer.
-  for (int i = 0; i < 400 && PlatformSoundDeviceRunning(); ++i) Sleep(10);
+  // The effect lasts a second; the output pauses itself after its last buffer.
+  for (int i = 0; i < 1000 && PlatformSoundDeviceRunning(); ++i) Sleep(10);
   EXPECT_FALSE(PlatformSoundDeviceRunning());
   EXPECT_FALSE(PlatformSoundActive());
   PlatformSoundUseDevice(FALSE);
