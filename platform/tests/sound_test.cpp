@@ -372,6 +372,55 @@ TEST_F(SoundTest, ADiscImagePlaysItsTracksSampleForSample) {
   }
 }
 
+// A sheet libcdio refuses: one file a track, named otherwise than the sheet, a data track first and
+// a two-second gap before the audio, as such images are often kept.
+TEST_F(SoundTest, ACueSheetWithAFileForEachTrackIsReadAsTheDisc) {
+  constexpr size_t kSector = 2352;
+  const auto value = [](size_t frame, int channel) {
+    return static_cast<int16_t>((frame * 53 + static_cast<size_t>(channel) * 777) % 30000 - 15000);
+  };
+  WriteBytes(Path("Game (Track 1).bin"), std::vector<uint8_t>(75 * kSector, 0x55));  // data
+  std::vector<uint8_t> audio(150 * kSector, 0);                                      // the gap
+  for (size_t i = 0; i < 588 * 75; ++i) {
+    for (int c = 0; c < 2; ++c) {
+      const uint16_t v = static_cast<uint16_t>(value(i, c));
+      audio.push_back(static_cast<uint8_t>(v & 0xFF));
+      audio.push_back(static_cast<uint8_t>(v >> 8));
+    }
+  }
+  WriteBytes(Path("Game (Track 2).bin"), audio);
+  const std::string cue =
+      "FILE \"Game (Track 1).bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+      "FILE \"Game (Track 2).bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:02:00\n";
+  WriteBytes(Path("game.cue"), std::vector<uint8_t>(cue.begin(), cue.end()));
+
+  ASSERT_EQ(Send("open cdaudio shareable"), 0u);
+  EXPECT_EQ(Ask("status cdaudio number of tracks"), "2");
+  EXPECT_EQ(Ask("status cdaudio position track 1"), "00:02:00");
+  // Track 1 ends at 00:03:00; the two seconds before INDEX 01 of the second file lie between.
+  EXPECT_EQ(Ask("status cdaudio position track 2"), "00:05:00");
+  EXPECT_EQ(Ask("status cdaudio length track 2"), "00:01:00");
+  ASSERT_EQ(Send("play cdaudio from 00:05:00"), 0u);
+  const std::vector<float> out = Render(2000);
+  for (size_t i = 0; i < 2000; ++i) {
+    for (int c = 0; c < 2; ++c)
+      ASSERT_FLOAT_EQ(out[2 * i + static_cast<size_t>(c)], value(i, c) / 32768.0f) << i;
+  }
+  // The data track plays as silence.
+  ASSERT_EQ(Send("play cdaudio from 00:02:00"), 0u);
+  EXPECT_TRUE(Silent(Render(2000)));
+  ASSERT_EQ(Send("close all"), 0u);
+
+  // A sheet names only files beside it: a path out of the folder finds nothing.
+  fs::remove(Path("game.cue"));
+  fs::create_directories(dir_ / "inner");
+  const std::string outside =
+      "FILE \"../Game (Track 2).bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+  WriteBytes((dir_ / "inner" / "x.cue").string(), std::vector<uint8_t>(outside.begin(), outside.end()));
+  PlatformSetMediaDirectory((dir_ / "inner").c_str());
+  EXPECT_EQ(Send("open cdaudio shareable"), MCIERR_DEVICE_NOT_READY);
+}
+
 // ---- WAVE and the mixer ----------------------------------------------------------------------------
 
 TEST_F(SoundTest, AWaveEffectPlaysOnceAtItsLengthAndANewOneCutsItOff) {

@@ -77,7 +77,8 @@ PLATFORM_API BOOL PlaySoundA(const char* sound, HANDLE module, DWORD flags);
 
 // ---- set-up of the sound services ------------------------------------------------------------------
 // Where "open cdaudio" looks for ripped tracks (trackNN.flac/.ogg/.opus/.mp3/.wav, track numbers as
-// on the disc) and disc images (.cue with its .bin): this directory and its "cd" folder.
+// on the disc) and disc images (a .cue and the raw .bin files it names): this directory and its "cd"
+// folder.
 PLATFORM_API void PlatformSetMediaDirectory(const char* dir);
 // Whether "open cdaudio" falls back to a real drive when no tracks or image are found (default on).
 PLATFORM_API void PlatformSetCdDriveProbe(BOOL on);

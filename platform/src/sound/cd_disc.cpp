@@ -165,12 +165,165 @@ std::shared_ptr<Disc> OpenCueImage(const std::string& cuePath) {
   return FromCdio(cdio_open_cue(cuePath.c_str()), "disc image " + cuePath);
 }
 
+namespace {
+
+// "mm:ss:ff" in CD frames; false when malformed.
+bool ParseMsf(const std::string& text, uint64_t& frames) {
+  unsigned m = 0, s = 0, f = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%u:%u:%u%c", &m, &s, &f, &tail) != 3 || s >= 60 || f >= kCdFramesPerSecond) {
+    return false;
+  }
+  frames = (uint64_t{m} * 60 + s) * kCdFramesPerSecond + f;
+  return true;
+}
+
+// Words of a cue line; a double-quoted word may hold spaces.
+std::vector<std::string> CueWords(const std::string& line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+      ++i;
+    } else if (line[i] == '"') {
+      const size_t close = line.find('"', i + 1);
+      const size_t end = close == std::string::npos ? line.size() : close;
+      words.push_back(line.substr(i + 1, end - i - 1));
+      i = end + 1;
+    } else {
+      size_t j = i;
+      while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+      words.push_back(line.substr(i, j - i));
+      i = j;
+    }
+  }
+  return words;
+}
+
+// The file beside the sheet with this name (its directories dropped), matched without regard to
+// case; empty when there is none.
+std::string BesideSheet(const fs::path& sheet, const std::string& name) {
+  const std::string wanted = fs::path(name).filename().string();
+  if (wanted.empty() || wanted == "." || wanted == "..") return {};
+  std::string caseBlind;
+  for (const fs::path& file : SortedFiles(sheet.parent_path())) {
+    const std::string n = file.filename().string();
+    if (n == wanted) return file.string();
+    if (caseBlind.empty() && LowerAscii(n) == LowerAscii(wanted)) caseBlind = file.string();
+  }
+  return caseBlind;
+}
+
+}  // namespace
+
+std::shared_ptr<Disc> ReadCueSheet(const std::string& cuePath) {
+  std::FILE* in = std::fopen(cuePath.c_str(), "rb");
+  if (!in) return nullptr;
+  std::string text;
+  std::array<char, 4096> buf{};
+  for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), in)) > 0 && text.size() < (1u << 20);) {
+    text.append(buf.data(), n);
+  }
+  std::fclose(in);
+
+  struct Pending {
+    DiscTrack track;
+    uint64_t index1 = 0;  // frames from the start of its file
+    uint64_t pregap = 0;  // silence before it that no file holds
+    bool hasIndex = false;
+    uint32_t sectorSize = 2352;
+    size_t file = 0;
+  };
+  struct BinFile {
+    std::string path;
+    bool bigEndian;
+    uint64_t bytes;
+  };
+  std::vector<BinFile> files;
+  std::vector<Pending> tracks;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    const std::vector<std::string> w = CueWords(text.substr(pos, nl - pos));
+    pos = nl + 1;
+    if (w.empty()) continue;
+    const std::string key = LowerAscii(w[0]);
+    if (key == "file") {
+      if (w.size() < 3) return nullptr;
+      const std::string type = LowerAscii(w[2]);
+      if (type != "binary" && type != "motorola") return nullptr;  // WAVE, MP3 ...: not raw sectors
+      const std::string path = BesideSheet(fs::path(cuePath), w[1]);
+      std::error_code ec;
+      const uint64_t bytes = path.empty() ? 0 : fs::file_size(path, ec);
+      if (path.empty() || ec) return nullptr;
+      files.push_back({path, type == "motorola", bytes});
+    } else if (key == "track") {
+      if (w.size() < 3 || files.empty()) return nullptr;
+      Pending p;
+      p.track.number = std::atoi(w[1].c_str());
+      if (p.track.number < 1 || p.track.number > 99) return nullptr;
+      const std::string mode = LowerAscii(w[2]);
+      p.track.audio = mode == "audio";
+      p.sectorSize = mode == "mode1/2048" ? 2048 : mode == "mode2/2336" ? 2336 : 2352;
+      p.file = files.size() - 1;
+      tracks.push_back(p);
+    } else if (key == "index" && w.size() >= 3 && !tracks.empty() && std::atoi(w[1].c_str()) == 1) {
+      if (!ParseMsf(w[2], tracks.back().index1)) return nullptr;
+      tracks.back().hasIndex = true;
+    } else if (key == "pregap" && w.size() >= 2 && !tracks.empty()) {
+      if (!ParseMsf(w[1], tracks.back().pregap)) return nullptr;
+    }
+  }
+  if (tracks.empty()) return nullptr;
+
+  // Each track's first byte in its file, then its length: to the next track of the same file, or
+  // to the file's end. The sectors before INDEX 01 of a later file, and PREGAP, are gaps between
+  // tracks on the disc; the first track starts at 00:02:00.
+  std::vector<uint64_t> first(tracks.size());
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const Pending& p = tracks[i];
+    if (!p.hasIndex) return nullptr;
+    const bool newFile = i == 0 || p.file != tracks[i - 1].file;
+    if (!newFile && p.index1 < tracks[i - 1].index1) return nullptr;
+    first[i] = newFile ? p.index1 * p.sectorSize
+                       : first[i - 1] + (p.index1 - tracks[i - 1].index1) * tracks[i - 1].sectorSize;
+  }
+  auto disc = std::make_shared<Disc>();
+  uint64_t address = kLeadIn;
+  bool anyAudio = false;
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    Pending& p = tracks[i];
+    const bool lastOfFile = i + 1 == tracks.size() || tracks[i + 1].file != p.file;
+    const uint64_t end = lastOfFile ? files[p.file].bytes : first[i + 1];
+    if (end < first[i]) return nullptr;
+    if (i > 0) address += p.pregap + (p.file != tracks[i - 1].file ? p.index1 : 0);
+    const uint64_t length = (end - first[i]) / p.sectorSize;
+    if (length == 0 || address + length > 100u * 60u * kCdFramesPerSecond) return nullptr;
+    if (!disc->tracks.empty() && p.track.number <= disc->tracks.back().number) return nullptr;
+    p.track.start = static_cast<uint32_t>(address);
+    p.track.length = static_cast<uint32_t>(length);
+    p.track.bin = files[p.file].path;
+    p.track.binOffset = first[i];
+    p.track.bigEndian = files[p.file].bigEndian;
+    p.track.audio = p.track.audio && p.sectorSize == 2352;
+    anyAudio = anyAudio || p.track.audio;
+    address += length;
+    disc->tracks.push_back(p.track);
+  }
+  if (!anyAudio) return nullptr;
+  disc->end = static_cast<uint32_t>(address);
+  disc->source = "cue sheet " + cuePath;
+  return disc;
+}
+
 std::shared_ptr<Disc> FindDisc(const std::string& dir, bool probeDrive) {
   if (auto disc = ScanRippedTracks(dir)) return disc;
   for (const fs::path& folder : MediaFolders(dir)) {
     for (const fs::path& file : SortedFiles(folder)) {
       if (LowerAscii(file.extension().string()) != ".cue") continue;
       if (auto disc = OpenCueImage(file.string())) return disc;
+      if (auto disc = ReadCueSheet(file.string())) return disc;
     }
   }
   if (!probeDrive) return nullptr;
@@ -192,6 +345,8 @@ void DiscReader::CloseTrack() {
   file_ = nullptr;
   if (stream_) SDL_FreeAudioStream(stream_);
   stream_ = nullptr;
+  if (bin_) std::fclose(bin_);
+  bin_ = nullptr;
   track_ = nullptr;
   fileEnded_ = false;
 }
@@ -199,6 +354,10 @@ void DiscReader::CloseTrack() {
 bool DiscReader::OpenTrack(const DiscTrack& t) {
   CloseTrack();
   track_ = &t;
+  if (!t.bin.empty() && t.audio) {
+    bin_ = std::fopen(t.bin.c_str(), "rb");
+    return bin_ != nullptr;
+  }
   if (t.file.empty() || !t.audio) return true;
   SF_INFO info{};
   file_ = sf_open(t.file.c_str(), SFM_READ, &info);
@@ -282,6 +441,20 @@ int DiscReader::ReadSectors(float* out, int frames) {
   return n;
 }
 
+int DiscReader::ReadBin(float* out, int frames) {
+  if (!bin_) return 0;
+  const uint64_t inTrack = pos_ - uint64_t{track_->start} * kSamplesPerCdFrame;  // stereo frames of 4 bytes
+  if (std::fseek(bin_, static_cast<long>(track_->binOffset + inTrack * 4), SEEK_SET) != 0) return 0;
+  sectors_.resize(static_cast<size_t>(frames) * 4);
+  const size_t got = std::fread(sectors_.data(), 4, static_cast<size_t>(frames), bin_);
+  const int lo = track_->bigEndian ? 1 : 0, hi = 1 - lo;
+  for (size_t i = 0; i < 2 * got; ++i) {
+    const int16_t v = static_cast<int16_t>(sectors_[2 * i + lo] | (sectors_[2 * i + hi] << 8));
+    out[i] = static_cast<float>(v) / 32768.0f;
+  }
+  return static_cast<int>(got);
+}
+
 int DiscReader::Read(float* out, int frames) {
   int done = 0;
   while (done < frames && pos_ < end_) {
@@ -302,7 +475,12 @@ int DiscReader::Read(float* out, int frames) {
     const uint64_t trackEnd = uint64_t{t->start + t->length} * kSamplesPerCdFrame;
     const int n = static_cast<int>(std::min<uint64_t>(want, trackEnd - pos_));
     int got = 0;
-    if (t->audio) got = t->file.empty() ? (disc_->cdio ? ReadSectors(dst, n) : 0) : ReadFile(dst, n);
+    if (t->audio) {
+      got = !t->bin.empty()    ? ReadBin(dst, n)
+            : !t->file.empty() ? ReadFile(dst, n)
+            : disc_->cdio      ? ReadSectors(dst, n)
+                               : 0;
+    }
     if (got <= 0) {
       // Data tracks, and the rounding at the end of a ripped file, are silent.
       std::fill(dst, dst + 2 * n, 0.0f);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ struct DiscTrack {
   uint32_t length = 0;  // CD frames
   std::string file;     // ripped tracks: the file; image and drive tracks: empty
   int32_t lsn = 0;      // image and drive tracks: first sector
+  // Tracks of a cue sheet read without libcdio: raw sectors of 2352 bytes in a .bin file.
+  std::string bin;
+  uint64_t binOffset = 0;  // byte of the track's first sector
+  bool bigEndian = false;  // MOTOROLA files
 };
 
 struct CdioCloser {
@@ -52,6 +57,9 @@ struct Disc {
 std::shared_ptr<Disc> FindDisc(const std::string& dir, bool probeDrive);
 // A .cue (with its .bin) or a ripped-track folder: exposed for tests.
 std::shared_ptr<Disc> OpenCueImage(const std::string& cuePath);
+// The cue sheet read by hand: any number of BINARY or MOTOROLA files, named as the sheet names them
+// (only their file names, looked up beside the sheet). For sheets libcdio refuses.
+std::shared_ptr<Disc> ReadCueSheet(const std::string& cuePath);
 std::shared_ptr<Disc> ScanRippedTracks(const std::string& dir);
 
 // Decodes the disc from one address to another as 44100 Hz stereo float frames.
@@ -70,6 +78,7 @@ class DiscReader {
   bool OpenTrack(const DiscTrack& t);
   int ReadFile(float* out, int frames);
   int ReadSectors(float* out, int frames);
+  int ReadBin(float* out, int frames);
 
   std::shared_ptr<const Disc> disc_;
   uint64_t pos_ = 0, end_ = 0;  // samples from disc address 0
@@ -80,6 +89,7 @@ class DiscReader {
   _SDL_AudioStream* stream_ = nullptr;  // resampler for files not at 44100 Hz
   std::vector<float> scratch_;
   std::vector<uint8_t> sectors_;
+  std::FILE* bin_ = nullptr;
 };
 
 }  // namespace plat::snd
