@@ -115,6 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"OPEN.SCN:1: SCN: scenario \"noext\" is missing, and a name without \".\" has no scrambled "
                   "form"}},
+        FlowCase{
+            "the liner notes are no scenario, and hold at most ten entries",
+            {{"OPEN.SCN", {"LINER:", "EXIT:"}},
+             {"liner.scn", {"0", "*", "1", "*", "2", "*", "3", "*",   "4", "*",
+                            "5", "*", "6", "*", "7", "*", "8", "* 9", "9", "*** 10"}}},
+            {"kes.mid", "staff_hoshino.bmp", "staff_piyo.bmp", "staff_tsuki.bmp", "staff_ren.bmp",
+             "staff_sm.bmp", "staff_kaede.bmp"},
+            {"liner.scn:20: a tenth separator starts an eleventh entry, which does not fit (script error)"}},
         FlowCase{"a file nothing reaches is followed from its first line",
                  {{"OPEN.SCN", {"EXIT:"}}, {"extra.scn", {"CNT:2", "*:l", "LOOP:l"}}},
                  {},
