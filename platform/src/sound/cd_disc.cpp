@@ -20,6 +20,8 @@ namespace plat::snd {
 void CdioCloser::operator()(CdIo_t* p) const {
   if (p) cdio_destroy(p);
 }
+void SndfileCloser::operator()(SNDFILE* f) const { sf_close(f); }
+void AudioStreamFreer::operator()(SDL_AudioStream* s) const { SDL_FreeAudioStream(s); }
 
 const DiscTrack* Disc::Track(int number) const {
   for (const DiscTrack& t : tracks) {
@@ -100,9 +102,8 @@ std::shared_ptr<Disc> ScanRippedTracks(const std::string& dir) {
       const int number = TrackNumberOf(file.filename().string());
       if (number == 0 || found.count(number)) continue;
       SF_INFO info{};
-      SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &info);
-      if (!sf) continue;  // not a track this machine can decode
-      sf_close(sf);
+      if (!UniqueSndfile(sf_open(file.c_str(), SFM_READ, &info)))
+        continue;  // not a track this machine decodes
       if (info.samplerate <= 0 || info.channels <= 0 || info.frames <= 0) continue;
       DiscTrack t;
       t.number = number;
@@ -217,14 +218,13 @@ std::string BesideSheet(const fs::path& sheet, const std::string& name) {
 }  // namespace
 
 std::shared_ptr<Disc> ReadCueSheet(const std::string& cuePath) {
-  std::FILE* in = std::fopen(cuePath.c_str(), "rb");
+  const UniqueFile in(std::fopen(cuePath.c_str(), "rb"));
   if (!in) return nullptr;
   std::string text;
   std::array<char, 4096> buf{};
-  for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), in)) > 0 && text.size() < (1u << 20);) {
+  for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), in.get())) > 0 && text.size() < (1u << 20);) {
     text.append(buf.data(), n);
   }
-  std::fclose(in);
 
   struct Pending {
     DiscTrack track;
@@ -341,12 +341,9 @@ DiscReader::DiscReader(std::shared_ptr<const Disc> disc, uint32_t from, uint32_t
 DiscReader::~DiscReader() { CloseTrack(); }
 
 void DiscReader::CloseTrack() {
-  if (file_) sf_close(file_);
-  file_ = nullptr;
-  if (stream_) SDL_FreeAudioStream(stream_);
-  stream_ = nullptr;
-  if (bin_) std::fclose(bin_);
-  bin_ = nullptr;
+  file_.reset();
+  stream_.reset();
+  bin_.reset();
   track_ = nullptr;
   fileEnded_ = false;
 }
@@ -355,22 +352,22 @@ bool DiscReader::OpenTrack(const DiscTrack& t) {
   CloseTrack();
   track_ = &t;
   if (!t.bin.empty() && t.audio) {
-    bin_ = std::fopen(t.bin.c_str(), "rb");
+    bin_.reset(std::fopen(t.bin.c_str(), "rb"));
     return bin_ != nullptr;
   }
   if (t.file.empty() || !t.audio) return true;
   SF_INFO info{};
-  file_ = sf_open(t.file.c_str(), SFM_READ, &info);
+  file_.reset(sf_open(t.file.c_str(), SFM_READ, &info));
   if (!file_) return false;
   fileChannels_ = info.channels;
   const uint64_t offset = pos_ - uint64_t{t.start} * kSamplesPerCdFrame;  // at 44100 Hz
   const sf_count_t fileOffset =
       static_cast<sf_count_t>(offset * static_cast<uint64_t>(info.samplerate) / PLATFORM_SOUND_RATE);
-  if (fileOffset > 0 && sf_seek(file_, std::min<sf_count_t>(fileOffset, info.frames), SEEK_SET) < 0) {
+  if (fileOffset > 0 && sf_seek(file_.get(), std::min<sf_count_t>(fileOffset, info.frames), SEEK_SET) < 0) {
     fileEnded_ = true;
   }
   if (info.samplerate != PLATFORM_SOUND_RATE) {
-    stream_ = SDL_NewAudioStream(AUDIO_F32SYS, 2, info.samplerate, AUDIO_F32SYS, 2, PLATFORM_SOUND_RATE);
+    stream_.reset(SDL_NewAudioStream(AUDIO_F32SYS, 2, info.samplerate, AUDIO_F32SYS, 2, PLATFORM_SOUND_RATE));
     if (!stream_) return false;
   }
   return true;
@@ -381,7 +378,7 @@ int DiscReader::ReadFile(float* out, int frames) {
   if (fileEnded_) return 0;
   const auto readStereo = [this](float* dst, int n) -> int {
     scratch_.resize(static_cast<size_t>(n) * static_cast<size_t>(fileChannels_));
-    const sf_count_t got = sf_readf_float(file_, scratch_.data(), n);
+    const sf_count_t got = sf_readf_float(file_.get(), scratch_.data(), n);
     if (got <= 0) return 0;
     for (sf_count_t i = 0; i < got; ++i) {
       const float* s = &scratch_[static_cast<size_t>(i) * static_cast<size_t>(fileChannels_)];
@@ -397,18 +394,18 @@ int DiscReader::ReadFile(float* out, int frames) {
   }
   const int bytesWanted = frames * 2 * static_cast<int>(sizeof(float));
   std::array<float, 2 * 1024> chunk{};
-  while (SDL_AudioStreamAvailable(stream_) < bytesWanted) {
+  while (SDL_AudioStreamAvailable(stream_.get()) < bytesWanted) {
     const int got = readStereo(chunk.data(), 1024);
     if (got == 0) {
       // The stream holds its last frames back until more come: push silence past the end.
       chunk.fill(0.0f);
-      SDL_AudioStreamPut(stream_, chunk.data(), static_cast<int>(sizeof chunk));
-      SDL_AudioStreamFlush(stream_);
+      SDL_AudioStreamPut(stream_.get(), chunk.data(), static_cast<int>(sizeof chunk));
+      SDL_AudioStreamFlush(stream_.get());
       break;
     }
-    SDL_AudioStreamPut(stream_, chunk.data(), got * 2 * static_cast<int>(sizeof(float)));
+    SDL_AudioStreamPut(stream_.get(), chunk.data(), got * 2 * static_cast<int>(sizeof(float)));
   }
-  const int bytes = SDL_AudioStreamGet(stream_, out, bytesWanted);
+  const int bytes = SDL_AudioStreamGet(stream_.get(), out, bytesWanted);
   if (bytes <= 0) {
     fileEnded_ = true;
     return 0;
@@ -444,9 +441,9 @@ int DiscReader::ReadSectors(float* out, int frames) {
 int DiscReader::ReadBin(float* out, int frames) {
   if (!bin_) return 0;
   const uint64_t inTrack = pos_ - uint64_t{track_->start} * kSamplesPerCdFrame;  // stereo frames of 4 bytes
-  if (std::fseek(bin_, static_cast<long>(track_->binOffset + inTrack * 4), SEEK_SET) != 0) return 0;
+  if (std::fseek(bin_.get(), static_cast<long>(track_->binOffset + inTrack * 4), SEEK_SET) != 0) return 0;
   sectors_.resize(static_cast<size_t>(frames) * 4);
-  const size_t got = std::fread(sectors_.data(), 4, static_cast<size_t>(frames), bin_);
+  const size_t got = std::fread(sectors_.data(), 4, static_cast<size_t>(frames), bin_.get());
   const int lo = track_->bigEndian ? 1 : 0, hi = 1 - lo;
   for (size_t i = 0; i < 2 * got; ++i) {
     const int16_t v = static_cast<int16_t>(sectors_[2 * i + lo] | (sectors_[2 * i + hi] << 8));

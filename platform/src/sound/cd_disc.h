@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "handles.h"
 #include "platform/mmsystem.h"
 
 typedef struct _CdIo CdIo_t;
-struct sf_private_tag;
-struct _SDL_AudioStream;
 
 namespace plat::snd {
 
@@ -83,13 +82,13 @@ class DiscReader {
   std::shared_ptr<const Disc> disc_;
   uint64_t pos_ = 0, end_ = 0;  // samples from disc address 0
   const DiscTrack* track_ = nullptr;
-  sf_private_tag* file_ = nullptr;
+  UniqueSndfile file_;
   int fileChannels_ = 0;
   bool fileEnded_ = false;
-  _SDL_AudioStream* stream_ = nullptr;  // resampler for files not at 44100 Hz
+  UniqueAudioStream stream_;  // resampler for files not at 44100 Hz
   std::vector<float> scratch_;
   std::vector<uint8_t> sectors_;
-  std::FILE* bin_ = nullptr;
+  UniqueFile bin_;
 };
 
 }  // namespace plat::snd

@@ -31,7 +31,9 @@ bool IsFile(const std::string& path) {
 // Interleaved stereo at `rate` to the mixer's rate.
 bool Resample(std::vector<float>& samples, int rate) {
   if (rate == PLATFORM_SOUND_RATE) return true;
-  SDL_AudioStream* s = SDL_NewAudioStream(AUDIO_F32SYS, 2, rate, AUDIO_F32SYS, 2, PLATFORM_SOUND_RATE);
+  const UniqueAudioStream stream(
+      SDL_NewAudioStream(AUDIO_F32SYS, 2, rate, AUDIO_F32SYS, 2, PLATFORM_SOUND_RATE));
+  SDL_AudioStream* s = stream.get();
   if (!s) return false;
   const size_t inBytes = samples.size() * sizeof(float);
   bool ok = true;
@@ -62,7 +64,6 @@ bool Resample(std::vector<float>& samples, int rate) {
     out.insert(out.end(), piece.begin(), piece.begin() + got / static_cast<int>(sizeof(float)));
   }
   out.resize(std::min(out.size() / 2, expected) * 2);
-  SDL_FreeAudioStream(s);
   if (ok) samples = std::move(out);
   return ok;
 }
@@ -78,7 +79,8 @@ void Notice(const std::string& line) {
 std::shared_ptr<const Pcm> DecodeSoundFile(const std::string& path) {
   if (!IsFile(path)) return nullptr;
   SF_INFO info{};
-  SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+  const UniqueSndfile file(sf_open(path.c_str(), SFM_READ, &info));
+  SNDFILE* sf = file.get();
   if (!sf) return nullptr;
   auto pcm = std::make_shared<Pcm>();
   bool ok = info.channels > 0 && info.samplerate >= 1000 && info.samplerate <= 768000;
@@ -96,7 +98,6 @@ std::shared_ptr<const Pcm> DecodeSoundFile(const std::string& path) {
   }
   // A file whose data cannot be read at all is a failure, not a silent effect.
   if (ok && pcm->samples.empty() && info.frames > 0) ok = false;
-  sf_close(sf);
   if (!ok || !Resample(pcm->samples, info.samplerate)) return nullptr;
   return pcm;
 }
