@@ -399,6 +399,12 @@ void Mixer::SyncOutput() {
   }
   std::lock_guard lock(outputMutex_);
   if (!useDevice_) return;
+  // An open output that reports itself stopped has gone (a headset unplugged): open the default
+  // output again.
+  if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
   if (active && device_ == 0 && !sdlFailed_) {
     if (!sdlReady_) {
       sdlReady_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
