@@ -1,0 +1,191 @@
+// Profile files: lookup rules, single-line edits, atomic replacement.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/profile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "健太" and "ゾ" in code page 932; the second byte of "ゾ" is ']'.
+const std::string kKenta = "\x8C\x92\x91\xBE";
+const std::string kZo = "\x83\x5D";
+
+std::string Get(const std::string& file, const char* section, const char* key, const char* def,
+                DWORD size = 260) {
+  std::vector<char> out(size + 1, 'X');
+  const DWORD n = PlatformProfileGetString(file.data(), file.size(), section, key, def, out.data(), size);
+  EXPECT_EQ(out[n], '\0');
+  return std::string(out.data(), n);
+}
+
+TEST(ProfileLookup, FindsValuesByTheRules) {
+  const std::string file = "; settings\r\n[tiru]\r\nName=" + kKenta +
+                           "\r\n  midi  =  TRUE  \r\nEmpty=\r\nQuoted=\"  two  \"\r\nodd line\r\n[" + kZo +
+                           "]\r\nKey=zo\r\n[Other]\nName=other\n[tiru]\nLate=no\n";
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* def;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"tiru", "Name", "d", kKenta},
+      {"TIRU", "nAmE", "d", kKenta},            // names without regard to letter case
+      {"tiru", "Midi", "d", "TRUE"},            // blanks around names and values dropped
+      {"tiru", "Empty", "d", ""},               // an empty value is not the default
+      {"tiru", "Quoted", "d", "  two  "},       // matching quotes go, what they hold stays
+      {"tiru", "Missing", "dflt  \t", "dflt"},  // the default loses trailing blanks
+      {"tiru", "Missing", nullptr, ""},
+      {"nope", "Name", "d", "d"},
+      {"Other", "name", "d", "other"},  // LF-only lines too
+      {kZo.c_str(), "key", "d", "zo"},  // ']' inside a double-byte character is no bracket
+      {"tiru", "Late", "d", "d"},       // only the first section of a name counts
+      {"tiru", "odd line", "d", "d"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Get(file, c.section, c.key, c.def), c.expected) << c.key;
+}
+
+TEST(ProfileLookup, CaseFoldingLeavesDoubleByteCharactersAlone) {
+  // 0x83 0x41 and 0x83 0x61 are two different katakana, though 0x41 and 0x61 are 'A' and 'a'.
+  const std::string file = "[s]\r\n\x83\x41=first\r\n";
+  EXPECT_EQ(Get(file, "s", "\x83\x41", "none"), "first");
+  EXPECT_EQ(Get(file, "s", "\x83\x61", "none"), "none");
+}
+
+TEST(ProfileLookup, ABufferOf260BytesHoldsAt259) {
+  const std::string ascii(300, 'a');
+  EXPECT_EQ(Get("[s]\r\nk=" + ascii + "\r\n", "s", "k", ""), std::string(259, 'a'));
+  // A double-byte character that would be cut in half stays out whole.
+  const std::string mixed = std::string(258, 'b') + kKenta;
+  EXPECT_EQ(Get("[s]\r\nk=" + mixed + "\r\n", "s", "k", ""), std::string(258, 'b'));
+  const std::string fits = std::string(257, 'c') + kKenta;  // the first character ends at byte 259
+  EXPECT_EQ(Get("[s]\r\nk=" + fits + "\r\n", "s", "k", ""), fits.substr(0, 259));
+  EXPECT_EQ(Get("[s]\r\nk=abc\r\n", "s", "k", "", 1), "");
+}
+
+TEST(ProfileLookup, ListsSectionsAndKeys) {
+  const std::string file = "[one]\r\na=1\r\nb=2\r\n[two]\r\nc=3\r\n";
+  EXPECT_EQ(Get(file, nullptr, nullptr, nullptr), std::string("one\0two\0", 8));
+  EXPECT_EQ(Get(file, "ONE", nullptr, nullptr), std::string("a\0b\0", 4));
+}
+
+class ProfileFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/profile_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    dir = root / "nested" / "tiru_demo";
+    PlatformSetProfileDirectory(dir.c_str());
+  }
+  void TearDown() override {
+    PlatformFailProfileWriteAfter(0);
+    PlatformSetProfileDirectory(nullptr);
+    fs::remove_all(root);
+  }
+  std::string Bytes() const {
+    std::ifstream in(dir / "KESTREL.INI", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void Put(const std::string& bytes) const {
+    fs::create_directories(dir);
+    std::ofstream(dir / "KESTREL.INI", std::ios::binary) << bytes;
+  }
+  static BOOL Write(const char* section, const char* key, const char* value) {
+    return WritePrivateProfileStringA(section, key, value, "KESTREL.INI");
+  }
+  static std::string Read(const char* key, const char* def = "?") {
+    char out[260];
+    const DWORD n = GetPrivateProfileStringA("tiru", key, def, out, sizeof out, "KESTREL.INI");
+    return std::string(out, n);
+  }
+  fs::path root, dir;
+};
+
+TEST_F(ProfileFile, ABareNameLivesInTheProfileDirectory) {
+  char path[4096];
+  ASSERT_GT(PlatformProfilePath("KESTREL.INI", path, sizeof path), 0u);
+  EXPECT_EQ(std::string(path), (dir / "KESTREL.INI").string());
+  EXPECT_EQ(Read("Name", "none"), "none") << "a missing file reads the defaults";
+  // The first write makes the folders and the file.
+  EXPECT_TRUE(Write("tiru", "Name", kKenta.c_str()));
+  EXPECT_EQ(Bytes(), "[tiru]\r\nName=" + kKenta + "\r\n");
+  EXPECT_EQ(Read("name"), kKenta);
+}
+
+TEST_F(ProfileFile, AWriteChangesOneLineAndKeepsEverythingElse) {
+  const std::string before =
+      "; kept\n[Other]\nName=x\n\n[TIRU]\r\n  name = old \r\nWave=True\r\n\r\n[Last]\r\nz";
+  struct Case {
+    const char* what;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"replace, keeping the stored key's spelling and place", "tiru", "Name", "new",
+       "; kept\n[Other]\nName=x\n\n[TIRU]\r\n  name=new\r\nWave=True\r\n\r\n[Last]\r\nz"},
+      {"add a key after the section's last line", "tiru", "Midi", "False",
+       "; kept\n[Other]\nName=x\n\n[TIRU]\r\n  name = old \r\nWave=True\r\nMidi=False\r\n\r\n[Last]\r\nz"},
+      {"add to a last section without a final line break", "last", "k", "v",
+       "; kept\n[Other]\nName=x\n\n[TIRU]\r\n  name = old \r\nWave=True\r\n\r\n[Last]\r\nz\r\nk=v"},
+      {"add a section", "New", "k", "v",
+       "; kept\n[Other]\nName=x\n\n[TIRU]\r\n  name = old "
+       "\r\nWave=True\r\n\r\n[Last]\r\nz\r\n[New]\r\nk=v\r\n"},
+      {"delete a key", "tiru", "wave", nullptr,
+       "; kept\n[Other]\nName=x\n\n[TIRU]\r\n  name = old \r\n\r\n[Last]\r\nz"},
+      {"delete a section", "other", nullptr, nullptr,
+       "; kept\n[TIRU]\r\n  name = old \r\nWave=True\r\n\r\n[Last]\r\nz"},
+      {"a line break in a value ends it", "tiru", "Name", "a\r\nScreen=True",
+       "; kept\n[Other]\nName=x\n\n[TIRU]\r\n  name=a\r\nWave=True\r\n\r\n[Last]\r\nz"},
+  };
+  for (const Case& c : cases) {
+    Put(before);
+    EXPECT_TRUE(Write(c.section, c.key, c.value)) << c.what;
+    EXPECT_EQ(Bytes(), c.after) << c.what;
+  }
+}
+
+TEST_F(ProfileFile, ValuesRoundTripAsBytes) {
+  // Every byte a CP932 text can hold, double-byte characters with '\' and ']' second bytes too.
+  const std::string value = kKenta + "\x83\x5C" + kZo + "\xB6\xC5\xEA\xA2 mixed";
+  Put("[tiru]\r\nName=x\r\n");
+  ASSERT_TRUE(Write("tiru", "Name", value.c_str()));
+  EXPECT_EQ(Read("Name"), value);
+  EXPECT_EQ(Bytes(), "[tiru]\r\nName=" + value + "\r\n");
+}
+
+TEST_F(ProfileFile, AFailedWriteLeavesTheOldFileWhole) {
+  const std::string before = "[tiru]\r\nName=" + kKenta + "\r\nMidi=True\r\n";
+  Put(before);
+  PlatformFailProfileWriteAfter(1);
+  EXPECT_FALSE(Write("tiru", "Name", "someone else"));
+  EXPECT_EQ(Bytes(), before);
+  // Nothing half-written is left beside it either.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"KESTREL.INI"});
+  // The next write goes through.
+  EXPECT_TRUE(Write("tiru", "Midi", "False"));
+  EXPECT_EQ(Read("Midi"), "False");
+  EXPECT_EQ(Read("Name"), kKenta);
+}
+
+TEST_F(ProfileFile, AFolderThatCannotBeMadeFailsTheWrite) {
+  fs::create_directories(root);
+  std::ofstream(root / "nested") << "a file where the folder should be";
+  EXPECT_FALSE(Write("tiru", "Name", "x"));
+  EXPECT_EQ(Read("Name", "none"), "none");
+}
+
+}  // namespace
