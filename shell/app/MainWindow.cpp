@@ -1,19 +1,27 @@
-// The Qt main window: presents frames, builds the menu bar, routes input to the controls.
+// The Qt main window: presents frames scaled, builds the menu bar, routes input to the controls.
 #include "shell/app/MainWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "frmMain.h"
+#include "shell/app/Settings.h"
+#include "shell/app/basDichange.h"
 
 namespace {
 
@@ -53,30 +61,74 @@ int ShiftOf(Qt::KeyboardModifiers m) {
 
 }  // namespace
 
-// The game screen: exactly the main window's client area, 640x480.
+// The game screen, presented through the view geometry: every mouse position is turned into
+// game-screen pixels before a control sees it.
 class GameView : public QWidget {
  public:
   explicit GameView(frmMain_t& form) : form_(form) {
-    setFixedSize(form.ClientWidth, form.ClientHeight);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
-  // Only the changed part is painted again, from the screen's persistent frame (no copy kept).
+  void SetGeometryOfGame(const ViewGeometry& g) {
+    geometry_ = g;
+    cache_ = QImage();
+    update();
+  }
+  const ViewGeometry& GeometryOfGame() const { return geometry_; }
+
+  // Only the changed part is painted again, from the screen's persistent frame.
   void Show(const QRect& changed) {
     // Shown at once: effects that block the thread between frames must still be seen.
-    repaint(changed);
+    const QRectF r(geometry_.game.left() + changed.left() * geometry_.scale,
+                   geometry_.game.top() + changed.top() * geometry_.scale, changed.width() * geometry_.scale,
+                   changed.height() * geometry_.scale);
+    repaint(r.toAlignedRect().adjusted(-1, -1, 1, 1) & rect());
   }
 
  protected:
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
+    const QRect area = e->rect();
+    const QRect game = geometry_.game.toAlignedRect();
+    // Black around the game screen (full screen); the game screen itself paints every pixel.
+    const QRegion margins = QRegion(area) - QRegion(game);
+    for (const QRect& m : margins) p.fillRect(m, Qt::black);
     const QImage& frame = forms::Screen::Instance().Frame();
+    const QRect inside = area & game;
+    if (inside.isEmpty()) return;
     if (frame.isNull()) {
-      p.fillRect(rect(), Qt::black);
+      p.fillRect(inside, Qt::black);
+      return;
+    }
+    // The frame pixels behind the part to paint.
+    const double s = geometry_.scale;
+    const int x0 = std::max(0, int(std::floor((inside.left() - geometry_.game.left()) / s)));
+    const int y0 = std::max(0, int(std::floor((inside.top() - geometry_.game.top()) / s)));
+    const int x1 = std::min(frame.width(), int(std::ceil((inside.right() + 1 - geometry_.game.left()) / s)));
+    const int y1 = std::min(frame.height(), int(std::ceil((inside.bottom() + 1 - geometry_.game.top()) / s)));
+    if (x1 <= x0 || y1 <= y0) return;
+    const QRect source(x0, y0, x1 - x0, y1 - y0);
+    const QRectF target(geometry_.game.left() + x0 * s, geometry_.game.top() + y0 * s, source.width() * s,
+                        source.height() * s);
+    const double device = s * geometry_.dpr;
+    const int k = int(std::lround(device));
+    if (std::abs(device - k) < 1e-9 && k == 1) {
+      p.drawImage(target, frame, QRectF(source));
+    } else if (std::abs(device - k) < 1e-9 && !geometry_.smooth) {
+      // Whole factors: our own pixel replication into a cache at device resolution, then a 1:1 copy.
+      const QSize size(frame.width() * k, frame.height() * k);
+      if (cache_.size() != size) {
+        cache_ = QImage(size, QImage::Format_RGB32);
+        cache_.setDevicePixelRatio(geometry_.dpr);
+      }
+      ScaleWhole(frame, source, k, cache_);
+      p.drawImage(target, cache_,
+                  QRectF(source.x() * k, source.y() * k, source.width() * k, source.height() * k));
     } else {
-      p.drawImage(e->rect().topLeft(), frame, e->rect());
+      p.setRenderHint(QPainter::SmoothPixmapTransform, geometry_.smooth);
+      p.drawImage(target, frame, QRectF(source));
     }
   }
 
@@ -84,7 +136,7 @@ class GameView : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* e) override { Press(e); }  // a fast second click is a click
 
   void mouseReleaseEvent(QMouseEvent* e) override {
-    const QPoint at = e->position().toPoint();
+    const QPoint at = ViewToGamePixel(geometry_, e->position());
     forms::Control* target = pressed_;
     pressed_ = nullptr;
     const int button = ButtonOf(e->button());
@@ -100,9 +152,13 @@ class GameView : public QWidget {
   }
 
   void mouseMoveEvent(QMouseEvent* e) override {
-    const QPoint at = e->position().toPoint();
-    forms::Control* target = pressed_ != nullptr ? pressed_ : Hit(at);
-    const QPoint local = at - target->FramePos();
+    QPoint local;
+    forms::Control* target = pressed_;
+    if (target != nullptr) {
+      local = ViewToGamePixel(geometry_, e->position()) - target->FramePos();
+    } else {
+      target = Under(e->position(), local);
+    }
     if (target->MouseMove)
       target->MouseMove(ButtonsOf(e->buttons()), ShiftOf(e->modifiers()), local.x(), local.y());
     forms::Screen::Instance().PresentIfDirty();
@@ -115,24 +171,94 @@ class GameView : public QWidget {
   }
 
  private:
-  forms::Control* Hit(QPoint at) {
+  // The control under a view point and the point in its own pixels. In full screen the window's
+  // top pixel row belongs to the window itself, at the game screen's top edge or above it, so the
+  // menus can be called even where the game screen reaches the top of the screen.
+  forms::Control* Under(QPointF viewPoint, QPoint& local) {
+    const QPoint at = ViewToGamePixel(geometry_, viewPoint);
+    if (CurrentDisplay().fullScreen && viewPoint.y() < 1.0) {
+      local = QPoint(at.x(), std::min(at.y(), 0));
+      return &form_.Client;
+    }
     forms::Control* hit = forms::Screen::Instance().HitTest(at);
-    return hit != nullptr ? hit : &form_.Client;  // the window's own area
+    forms::Control* target = hit != nullptr ? hit : &form_.Client;  // the window's own area
+    local = at - target->FramePos();
+    return target;
   }
 
   void Press(QMouseEvent* e) {
-    const QPoint at = e->position().toPoint();
-    forms::Control* target = Hit(at);
+    QPoint local;
+    forms::Control* target = Under(e->position(), local);
     pressed_ = target;
-    const QPoint local = at - target->FramePos();
     if (target->MouseDown)
       target->MouseDown(ButtonOf(e->button()), ShiftOf(e->modifiers()), local.x(), local.y());
     forms::Screen::Instance().PresentIfDirty();
   }
 
   frmMain_t& form_;
+  ViewGeometry geometry_;
+  QImage cache_;
   forms::Control* pressed_ = nullptr;
 };
+
+ViewGeometry ComputeViewGeometry(bool fullScreen, QSizeF view, double dpr, int windowScale, bool fillHeight,
+                                 bool smooth) {
+  constexpr double W = 640, H = 480;
+  ViewGeometry g;
+  g.dpr = dpr > 0 ? dpr : 1.0;
+  g.smooth = smooth;
+  if (!fullScreen) {
+    g.scale = std::clamp(windowScale, 1, 4);
+    g.game = QRectF(0, 0, W * g.scale, H * g.scale);
+    return g;
+  }
+  // Work in device pixels, so a whole factor stays whole whatever the ratio.
+  const double dw = view.width() * g.dpr, dh = view.height() * g.dpr;
+  double device = 0;
+  if (fillHeight) {
+    device = std::min(dh / H, dw / W);
+  } else {
+    device = std::floor(std::min(dw / W, dh / H));
+    if (device < 1) device = std::min(dw / W, dh / H);  // a screen smaller than the game
+  }
+  const double gw = std::floor(W * device), gh = std::floor(H * device);
+  const double left = std::floor((dw - gw) / 2), top = std::floor((dh - gh) / 2);
+  g.scale = device / g.dpr;
+  g.game = QRectF(left / g.dpr, top / g.dpr, W * g.scale, H * g.scale);
+  return g;
+}
+
+QPoint ViewToGamePixel(const ViewGeometry& g, QPointF viewPoint) {
+  return QPoint(int(std::floor((viewPoint.x() - g.game.left()) / g.scale)),
+                int(std::floor((viewPoint.y() - g.game.top()) / g.scale)));
+}
+
+QPointF GamePixelToView(const ViewGeometry& g, QPoint pixel) {
+  return QPointF(g.game.left() + (pixel.x() + 0.5) * g.scale, g.game.top() + (pixel.y() + 0.5) * g.scale);
+}
+
+void ScaleWhole(const QImage& frame, const QRect& source, int k, QImage& out) {
+  const QRect src = source & frame.rect();
+  if (src.isEmpty() || k < 1) return;
+  const int outWidth = out.width();
+  for (int y = src.top(); y <= src.bottom(); ++y) {
+    const auto* in = reinterpret_cast<const uint32_t*>(frame.constScanLine(y)) + src.left();
+    const int firstRow = y * k;
+    if (firstRow + k > out.height()) break;
+    auto* row = reinterpret_cast<uint32_t*>(out.scanLine(firstRow)) + src.left() * k;
+    const int count = std::min(src.width(), (outWidth - src.left() * k) / k);
+    if (k == 2) {
+      for (int x = 0; x < count; ++x) row[2 * x] = row[2 * x + 1] = in[x];
+    } else if (k == 3) {
+      for (int x = 0; x < count; ++x) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = in[x];
+    } else {
+      for (int x = 0; x < count; ++x) std::fill_n(row + x * k, k, in[x]);
+    }
+    const size_t bytes = size_t(count) * size_t(k) * 4;
+    for (int r = 1; r < k; ++r)
+      std::memcpy(reinterpret_cast<uint32_t*>(out.scanLine(firstRow + r)) + src.left() * k, row, bytes);
+  }
+}
 
 int VirtualKeyOf(int qtKey, bool keypad) {
   if (keypad && qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return 0x60 + (qtKey - Qt::Key_0);
@@ -183,13 +309,18 @@ int VirtualKeyOf(int qtKey, bool keypad) {
 
 frmMainWindow::frmMainWindow(frmMain_t& form) : form_(form) {
   setWindowTitle(form.Caption);
+  setAttribute(Qt::WA_OpaquePaintEvent);
   auto view = std::make_unique<GameView>(form);
-  view_ = view.get();
-  setCentralWidget(view.release());  // the window owns its central widget
+  view_ = view.release();
+  view_->setParent(this);  // owned by this widget from here on
+  auto bar = std::make_unique<QMenuBar>();
+  bar_ = bar.release();
+  bar_->setParent(this);
+  bar_->setNativeMenuBar(false);  // it lies over the game screen in full screen
   for (forms::MenuItem* top : form.Menus) {
-    QMenu* menu = menuBar()->addMenu(top->Caption);
+    QMenu* menu = bar_->addMenu(top->Caption);
     menus_.push_back(menu);
-    QObject::connect(menu, &QMenu::aboutToShow, [this, menu, top] {
+    QObject::connect(menu, &QMenu::aboutToShow, [menu, top] {
       menu->clear();
       for (forms::MenuItem* item : top->Items) {
         if (item->Caption == QLatin1String("-")) {
@@ -209,24 +340,80 @@ frmMainWindow::frmMainWindow(frmMain_t& form) : form_(form) {
       }
     });
   }
-  // The window never resizes: the game screen is the client area.
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
   SyncMenus();
+  ApplyDisplay();
   QObject::connect(&menuSync_, &QTimer::timeout, [this] { SyncMenus(); });
   menuSync_.start(50);
 }
 
 frmMainWindow::~frmMainWindow() = default;
 
+QWidget* frmMainWindow::View() const { return view_; }
+
+QMenuBar* frmMainWindow::MenuBar() const { return bar_; }
+
+ViewGeometry frmMainWindow::Geometry() const { return view_->GeometryOfGame(); }
+
 void frmMainWindow::SyncMenus() {
   if (windowTitle() != form_.Caption) setWindowTitle(form_.Caption);
+  bool any = false;
   for (size_t i = 0; i < menus_.size(); ++i) {
     const forms::MenuItem& top = *form_.Menus[i];
     QAction* action = menus_[i]->menuAction();
     if (action->isVisible() != top.Visible) action->setVisible(top.Visible);
     if (action->isEnabled() != top.Enabled) action->setEnabled(top.Enabled);
     if (action->text() != top.Caption) action->setText(top.Caption);
+    any = any || top.Visible;
   }
+  // No visible entry, no bar (full screen hides them all).
+  if (any != barShown_) {
+    barShown_ = any;
+    Relayout();
+  }
+}
+
+void frmMainWindow::ApplyDisplay() {
+  const DisplayState& d = CurrentDisplay();
+  const bool full = d.fullScreen;
+  const bool frameless = d.captionRemoved || full;
+  if (frameless != windowFlags().testFlag(Qt::FramelessWindowHint)) {
+    const bool shown = isVisible();
+    setWindowFlag(Qt::FramelessWindowHint, frameless);  // hides the window
+    if (shown) full ? showFullScreen() : show();
+  }
+  if (full && !isFullScreen() && isVisible()) {
+    showFullScreen();
+  } else if (!full && isFullScreen()) {
+    showNormal();
+  }
+  Relayout();
+}
+
+void frmMainWindow::Relayout() {
+  const bool full = CurrentDisplay().fullScreen;
+  const OwnSettings& own = Own();
+  const double dpr = devicePixelRatioF();
+  const int barHeight = barShown_ ? bar_->sizeHint().height() : 0;
+  bar_->setVisible(barShown_);
+  if (full) {
+    const QSize area = isFullScreen() || screen() == nullptr ? size() : screen()->geometry().size();
+    view_->setGeometry(0, 0, area.width(), area.height());
+    view_->SetGeometryOfGame(ComputeViewGeometry(true, QSizeF(area), dpr, 1, own.fillHeight, own.smooth));
+    bar_->setGeometry(0, 0, area.width(), barHeight);
+    bar_->raise();  // over the game screen's top edge
+    return;
+  }
+  const ViewGeometry g = ComputeViewGeometry(false, {}, dpr, own.windowScale, false, own.smooth);
+  const QSize game = g.game.size().toSize();
+  bar_->setGeometry(0, 0, game.width(), barHeight);
+  view_->setGeometry(0, barHeight, game.width(), game.height());
+  view_->SetGeometryOfGame(g);
+  // The window never resizes by hand: the game screen is the client area.
+  setFixedSize(game.width(), barHeight + game.height());
+}
+
+void frmMainWindow::resizeEvent(QResizeEvent*) {
+  if (CurrentDisplay().fullScreen) Relayout();
 }
 
 void frmMainWindow::Present(const QRect& changed) { view_->Show(changed); }
@@ -246,16 +433,25 @@ bool& WindowWhenHeadless() {
 
 void ShowWindowWhenHeadless(bool on) { WindowWhenHeadless() = on; }
 
+// The pair every pointer position goes through (MainPicture's pixels, wherever it stands).
 QPoint frmMainWindow::GameToGlobal(QPoint gamePixel) const {
-  return view_->mapToGlobal(gamePixel + form_.MainPicture.FramePos());
+  const QPointF at = GamePixelToView(view_->GeometryOfGame(), gamePixel + form_.MainPicture.FramePos());
+  return view_->mapToGlobal(at).toPoint();
 }
 
 QPoint frmMainWindow::GlobalToGame(QPoint global) const {
-  return view_->mapFromGlobal(global) - form_.MainPicture.FramePos();
+  return ViewToGamePixel(view_->GeometryOfGame(), view_->mapFromGlobal(QPointF(global))) -
+         form_.MainPicture.FramePos();
 }
 
 void frmMainWindow::SetPointerShape(int shape) {
   view_->setCursor(shape == forms::vbHourglass ? Qt::WaitCursor : Qt::ArrowCursor);
+}
+
+frmMainWindow* MainQtWindowOnScreen() { return WindowSlot().get(); }
+
+void ApplyDisplayToWindow() {
+  if (frmMainWindow* w = WindowSlot().get()) w->ApplyDisplay();
 }
 
 void ShowMainWindowOnScreen() {
@@ -265,16 +461,23 @@ void ShowMainWindowOnScreen() {
   frmMainWindow* w = slot.get();
   frmMain().Window = w;
   forms::Screen::Instance().AddPresenter([w](const QImage&, const QRect& changed) { w->Present(changed); });
-  w->show();
-  // Centred on the screen, frame included, as far as the window system lets us.
-  if (QScreen* screen = w->screen()) {
-    const QRect free = screen->availableGeometry();
-    const QSize outer = w->frameGeometry().size();
-    w->move(free.left() + (free.width() - outer.width()) / 2,
-            free.top() + (free.height() - outer.height()) / 2);
+  if (CurrentDisplay().fullScreen) {
+    w->showFullScreen();
+    w->ApplyDisplay();
+    forms::Trace(QStringLiteral("display"), QStringLiteral("shown fullscreen"));
+  } else {
+    w->show();
+    // Centred on the screen, frame included, as far as the window system lets us.
+    if (QScreen* screen = w->screen()) {
+      const QRect free = screen->availableGeometry();
+      const QSize outer = w->frameGeometry().size();
+      w->move(free.left() + (free.width() - outer.width()) / 2,
+              free.top() + (free.height() - outer.height()) / 2);
+    }
+    forms::Trace(QStringLiteral("display"), QStringLiteral("shown window %1x").arg(Own().windowScale));
   }
   w->activateWindow();
-  w->centralWidget()->setFocus();
+  w->View()->setFocus();
   // The opening is drawn before the event loop runs: wait until the window system has put the
   // window on the screen, or its first pictures would be painted into nothing. A click or key
   // meanwhile waits too: nothing of the game may run before start-up is done.
@@ -284,9 +487,9 @@ void ShowMainWindowOnScreen() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
   }
   forms::SetScreenWindow(forms::ScreenWindow{[w](QPoint p) { return w->GameToGlobal(p); },
-                                             [w](QPoint p) { return w->GlobalToGame(p); }, w->centralWidget(),
+                                             [w](QPoint p) { return w->GlobalToGame(p); }, w->View(),
                                              [w](int shape) { w->SetPointerShape(shape); }});
-  forms::NativeControl::SetHost(w->centralWidget());
+  forms::NativeControl::SetHost(w->View());
 }
 
 void DestroyMainWindowOnScreen() {

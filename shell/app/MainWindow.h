@@ -1,18 +1,46 @@
-// The Qt side of the main window: a fixed 640x480 view presenting the composed game screen, the
-// menu bar built from the window's menu items, and mouse and keys routed to the controls.
+// The Qt side of the main window: the game screen presented scaled (window scale and device-pixel
+// ratio in a window, a whole factor or the full height centred on black in full screen), the menu
+// bar built from the window's menu items, and mouse and keys routed to the controls in game-screen
+// pixels.
 #pragma once
 
 #include <QImage>
-#include <QMainWindow>
+#include <QPointF>
+#include <QRectF>
 #include <QTimer>
+#include <QWidget>
 
 #include <memory>
+#include <vector>
 
 struct frmMain_t;
 class QMenu;
+class QMenuBar;
 class GameView;
 
-class frmMainWindow : public QMainWindow {
+// Where the 640x480 game screen stands in the view and how large its pixels are.
+struct ViewGeometry {
+  QRectF game;         // in the view's logical pixels
+  double scale = 1.0;  // logical pixels per game pixel
+  double dpr = 1.0;    // device pixels per logical pixel
+  bool smooth = false;
+};
+// Window mode: the view is the game screen, `windowScale` logical pixels per game pixel (the
+// device-pixel ratio scales it further by itself). Full screen: the view is the screen, the game
+// screen centred at the largest whole factor of device pixels that fits (a fraction when the
+// screen is smaller), or filling the height.
+ViewGeometry ComputeViewGeometry(bool fullScreen, QSizeF view, double dpr, int windowScale, bool fillHeight,
+                                 bool smooth);
+// The one mapping both ways: a view point to the game pixel under it (outside the game screen
+// when the point is in a margin), and a game pixel to the view point at its centre.
+QPoint ViewToGamePixel(const ViewGeometry& g, QPointF viewPoint);
+QPointF GamePixelToView(const ViewGeometry& g, QPoint pixel);
+
+// Scales the `source` part of `frame` by the whole factor k into `out`, whose (0, 0) is the game
+// screen's top-left: out pixel (x, y) is frame pixel (x / k, y / k).
+void ScaleWhole(const QImage& frame, const QRect& source, int k, QImage& out);
+
+class frmMainWindow : public QWidget {
  public:
   explicit frmMainWindow(frmMain_t& form);
   ~frmMainWindow() override;
@@ -26,15 +54,24 @@ class frmMainWindow : public QMainWindow {
   QPoint GameToGlobal(QPoint gamePixel) const;
   QPoint GlobalToGame(QPoint global) const;
   void SetPointerShape(int shape);  // forms::vbDefault or forms::vbHourglass
+  // Window or full screen as the display state says; lays out bar and game screen again.
+  void ApplyDisplay();
+  QWidget* View() const;
+  QMenuBar* MenuBar() const;
+  ViewGeometry Geometry() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void Relayout();
   frmMain_t& form_;
-  GameView* view_ = nullptr;   // owned by the window (central widget)
-  std::vector<QMenu*> menus_;  // owned by the menu bar
+  QMenuBar* bar_ = nullptr;    // owned by this widget
+  GameView* view_ = nullptr;   // owned by this widget
+  std::vector<QMenu*> menus_;  // owned by the bar
   QTimer menuSync_;
+  bool barShown_ = true;
 };
 
 // Creates and shows the window (not in headless runs); presents every frame from then on.
@@ -43,6 +80,10 @@ void ShowMainWindowOnScreen();
 void ShowWindowWhenHeadless(bool on);
 // Closes and deletes it (before the process exits).
 void DestroyMainWindowOnScreen();
+// Applies the display state (full screen, caption) to the shown window, if there is one.
+void ApplyDisplayToWindow();
+// The shown window (null headless and in tests).
+frmMainWindow* MainQtWindowOnScreen();
 
 // Windows virtual-key code of a Qt key event's key (0 when there is none).
 int VirtualKeyOf(int qtKey, bool keypad);

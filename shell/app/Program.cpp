@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "engine/TextLoad.h"
 #include "frmMain.h"
 #include "shell/app/MainWindow.h"
+#include "shell/app/Settings.h"
 #include "shell/app/Startup.h"
 
 namespace {
@@ -25,16 +27,23 @@ constexpr const char* kUsage =
     "  --headless SCENARIO  run without a display and without sound, on a virtual clock from 0 ms\n"
     "  --run-for SECONDS    headless: stop at this virtual time (default 60), trace \"end timeout\"\n"
     "  --trace FILE         write the trace, one line per event, to FILE (\"-\": standard output)\n"
-    "  --answers LIST       headless: answers for the message boxes in order, e.g. OK,Cancel\n"
-    "                       (OK when the list runs out)\n"
+    "  --answers LIST       answers for the message boxes and dialogs in the order they come,\n"
+    "                       comma separated: OK, Cancel, END, Window, FullScreen, name=TEXT,\n"
+    "                       font=FACE, bgm=on|off, wave=on|off (each dialog's default button once\n"
+    "                       the list runs out); headless runs always take them from this list\n"
     "  --frames DIR         write every presented frame of the game screen to DIR as PNG, named by\n"
     "                       its millisecond (00002000.png, then 00002000_001.png ...)\n"
     "  --content DIR        the content directory (default: the program's directory when it holds\n"
     "                       the first scenario, else the installed demo content)\n"
+    "  --config DIR         the settings folder: KESTREL.INI (the game's five settings) and\n"
+    "                       tiru_demo.ini (window scale, full-screen scaling, soundfont); default\n"
+    "                       $XDG_CONFIG_HOME/tiru_demo or ~/.config/tiru_demo, and for a headless\n"
+    "                       run without XDG_CONFIG_HOME a fresh temporary folder\n"
     "  --seed N             seed of the random numbers (default: the clock at start-up)\n"
     "  --input FILE         replay the mouse and keys of FILE at their times (ms from start), one a line:\n"
     "                       \"<ms> move X,Y\", \"<ms> press|release|click left|right X,Y\",\n"
     "                       \"<ms> key [Ctrl+][Shift+][Alt+]NAME\" (game-screen pixels; see README)\n"
+    "  --exit-on-first-frame  end with status 0 once the game screen has shown its first frame\n"
     "  --help               this text\n"
     "  --version            the version\n"
     "\n"
@@ -50,6 +59,8 @@ struct Options {
   QString answers;
   QString frames;
   QString content;
+  QString config;
+  bool exitOnFirstFrame = false;
   std::optional<uint32_t> seed;
   QString input;
 };
@@ -86,6 +97,10 @@ QString Parse(int argc, char** argv, Options& o, bool& help) {
       if (!value(o.frames)) return QStringLiteral("--frames needs a directory");
     } else if (a == QLatin1String("--content")) {
       if (!value(o.content)) return QStringLiteral("--content needs a directory");
+    } else if (a == QLatin1String("--config")) {
+      if (!value(o.config)) return QStringLiteral("--config needs a directory");
+    } else if (a == QLatin1String("--exit-on-first-frame")) {
+      o.exitOnFirstFrame = true;
     } else if (a == QLatin1String("--seed")) {
       bool ok = false;
       uint32_t n = 0;
@@ -186,8 +201,9 @@ void OpeningDisplayMessages(QtMsgType type, const QMessageLogContext& context, c
 // command that loops and sleeps, too).
 void EndHeadlessRun() {
   PlatformSetClockDeadline(0, nullptr, nullptr);
-  forms::Trace(QStringLiteral("end"), QStringLiteral("timeout"));
+  // The shutdown's steps as when the session ends, then the run's last line.
   if (frmMainExists()) ReleaseMainWindowResources();
+  forms::Trace(QStringLiteral("end"), QStringLiteral("timeout"));
   DestroyMainWindowOnScreen();
   forms::Screen::Instance().ClearPresenters();
   DestroyMainWindow();
@@ -212,9 +228,11 @@ int RunProgram(int argc, char** argv) {
     std::fprintf(stderr, "tiru_demo: %s\n\n%s", error.toLocal8Bit().constData(), kUsage);
     return 2;
   }
-  std::vector<int> answers;
+  std::vector<forms::ScriptedAnswer> answers;
   if (!forms::ParseAnswers(o.answers, answers)) {
-    std::fprintf(stderr, "tiru_demo: --answers takes OK and Cancel, separated by commas\n");
+    std::fprintf(stderr,
+                 "tiru_demo: --answers takes OK, Cancel, END, Window, FullScreen, name=TEXT, font=FACE, "
+                 "bgm=on|off and wave=on|off, separated by commas\n");
     return 2;
   }
 
@@ -251,7 +269,7 @@ int RunProgram(int argc, char** argv) {
   forms::InstallFontSubstitutions();
   forms::InstallJapaneseTranslations();
   forms::App::SetHeadless(o.headless);
-  if (o.headless) forms::SetScriptedAnswers(answers);
+  if (o.headless || !o.answers.isEmpty()) forms::SetScriptedAnswerList(answers);
 
   if (!o.trace.isEmpty() && !OpenTrace(o.trace)) {
     std::fprintf(stderr, "tiru_demo: cannot write the trace file %s\n", o.trace.toLocal8Bit().constData());
@@ -272,6 +290,21 @@ int RunProgram(int argc, char** argv) {
     const QString first = o.scenario.isEmpty() ? QStringLiteral("OPEN.SCN") : o.scenario;
     forms::App::SetPath(engine::ChooseContentDir(QCoreApplication::applicationDirPath(), first, installed));
     SetContentIsInstalled(installed);
+  }
+  // The settings folder. A headless run is a check: unless told otherwise it keeps its own
+  // settings, so it neither changes a person's nor meets another run's lock.
+  static std::unique_ptr<QTemporaryDir> scratch;
+  if (!o.config.isEmpty()) {
+    SetSettingsDirectory(QDir(o.config).absolutePath());
+  } else if (o.headless && qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME")) {
+    scratch = std::make_unique<QTemporaryDir>();
+    SetSettingsDirectory(scratch->path());
+  }
+  if (o.exitOnFirstFrame) {
+    forms::Screen::Instance().AddPresenter([](const QImage&) {
+      std::fflush(nullptr);
+      std::_Exit(0);
+    });
   }
   forms::App::SetCommand(o.scenario);
   SetStartupSeed(o.seed);
@@ -298,7 +331,7 @@ int RunProgram(int argc, char** argv) {
         },
         nullptr);
   }
-  LoadMainWindow();
+  StartProgram();
   if (o.headless) {
     forms::App::Run(limitMs);
     EndHeadlessRun();

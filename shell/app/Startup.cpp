@@ -9,7 +9,11 @@
 #include "message/Input.h"
 #include "message/MessageWindow.h"
 #include "screens/Screens.h"
+#include "shell/app/Dialogs.h"
 #include "shell/app/MainWindow.h"
+#include "shell/app/Menus.h"
+#include "shell/app/Settings.h"
+#include "shell/app/basDichange.h"
 #include "shell/debug/frmDebug.h"
 #include "sound/Sound.h"
 
@@ -24,31 +28,57 @@ std::optional<uint32_t>& SeedOverride() {
 
 void SetStartupSeed(std::optional<uint32_t> seed) { SeedOverride() = seed; }
 
+void CheckAnotherCopy() {
+  forms::App::SetInstanceScope(SettingsDirectory());
+  if (!forms::App::PrevInstance()) return;
+  // Before anything is shown or written: the running copy keeps its settings and its screen.
+  forms::MsgBox(QStringLiteral("既に起動されています"), forms::vbOKOnly);
+  forms::App::EndProcess(1);
+}
+
+void StartProgram() {
+  CheckAnotherCopy();
+  RunNameDialog(&LoadMainWindow);
+}
+
 void LoadMainWindow() {
+  CheckAnotherCopy();  // our own lock when the program started through the name dialog
   CreateMainWindow();
   frmMain_t& f = frmMain();
   f.Caption = QStringLiteral("ｔｉｒｕ 店頭デモ");
   f.Unload = UnloadMainWindow;
-  // What the settings give when no settings file exists, until the settings are read here.
-  G().strPlayerName = QStringLiteral("健汰");
-  G().strFontName = QStringLiteral("ＭＳ ゴシック");
-  G().blnMidiOn = true;
-  G().blnWaveOn = true;
+  if (!RunDisplayModeDialog()) {
+    // 終　了: the shutdown runs without the question; the settings were never read, so they stay.
+    G().blnForceQuit = true;
+    f.Close();
+    return;
+  }
+  ReadSettings();
+  ReadOwnSettings();
+  SetSoundFontSetting(Own().soundFont);  // before the sound devices open
+
   f.BackColor = forms::vbBlack;
   forms::Screen::Instance().SetBackground(f.BackColor);
   LayoutMainWindow();
   // Routes first, so the subsystems' own set-up can take over a handler of theirs.
   InitInputRouting();
+  WireMenus(f);
   InitSurfaces();
   InitMessageWindow();
   InitScreens();
 
   G().bytFlag.fill(0);
   StepDate();
-  G().strAppPath = ProgramDir();
+  // The CD device and the music loop check (enabled exactly when the music switch is on).
   OpenSoundDevices();
-  const QString first = forms::App::Command().isEmpty() ? QStringLiteral("OPEN.SCN") : forms::App::Command();
-  OpenScenarioFile(PrepareScenarioFile(first));
+  G().strAppPath = ProgramDir();
+  OpenScenarioFile(PrepareScenarioFile(FirstScenarioName()));
+
+  if (G().blnFullScreen) {
+    RemoveCaption();
+    f.mnuSys.Visible = false;
+    f.mnuHelp.Visible = false;
+  }
 
   // The back buffer: a saved copy of the screen, as large as MainPicture.
   f.hBackDC = CreateCompatibleDC(f.MainPicture.hDC());
@@ -57,11 +87,27 @@ void LoadMainWindow() {
 
   // Seeded from the clock, as the player always was; a fixed seed makes runs repeatable.
   forms::App::Randomize(SeedOverride().value_or(timeGetTime()));
+
+  if (G().blnFullScreen && !ChangeDisplay(640, 480)) {
+    // Refused: the run goes on in a window on the desktop as it is.
+    G().blnFullScreen = false;
+    RestoreCaption();
+    f.mnuSys.Visible = true;
+    f.mnuHelp.Visible = true;
+  }
   ShowMainWindowOnScreen();
   f.Loaded = true;
   forms::Screen::Instance().Present();
 
   StartLogo();
+}
+
+QString FirstScenarioName() {
+  const QString command = forms::App::Command();
+  if (command.isEmpty()) return QStringLiteral("OPEN.SCN");
+  // A name without "." has no scrambled form to fall back on: missing means the missing-file report.
+  if (!command.contains(QLatin1Char('.')) && !FileExists(command)) ReportMissingFile(command);
+  return command;
 }
 
 void UnloadMainWindow(bool& cancel) {
@@ -80,12 +126,23 @@ void UnloadMainWindow(bool& cancel) {
 
 void ReleaseMainWindowResources() {
   // Every step runs whatever the one before did.
+  WriteSettings();
+  CloseSoundDevices();
   CloseScenarioFile();
   frmMain_t& f = frmMain();
   if (f.hBackDC != nullptr) DeleteDC(f.hBackDC);
   if (f.hBackBitmap != nullptr) DeleteObject(f.hBackBitmap);
   f.hBackDC = nullptr;
   f.hBackBitmap = nullptr;
-  // Every other window of the program closes with the main window.
+  if (G().blnFullScreen) ChangeDisplay(G().lngOldWidth, G().lngOldHeight);
+  // Every other window of the program closes with the main window, the newest first.
+  CloseOpenDialogs();
   UnloadDebugMonitor();
+}
+
+void ResetShellState() {
+  ForgetSettingsRead();
+  ResetDisplay();
+  ForgetFontDialog();
+  SetOwn(OwnSettings{});
 }

@@ -9,17 +9,32 @@
 // The start-up layout of the game screen's controls (from MainPicture's size).
 void LayoutMainWindow();
 
-// The main window's Load: builds the window, lays it out, opens the first scenario (the command
-// text, or "OPEN.SCN") and starts the demo timer. May end the process (a missing scenario).
+// The program's start: the check for another copy, then the name dialog, whose OK runs
+// LoadMainWindow. Ends the process on the way when the game does not start.
+void StartProgram();
+// Another copy runs with the same settings folder: "既に起動されています", then the process ends
+// without the shutdown (nothing written, nothing shown).
+void CheckAnotherCopy();
+// The main window's Load: the display-mode dialog, the settings, the layout, the first scenario
+// (the command text, or "OPEN.SCN"), full screen, the back buffer, the window and the logo.
+// May end the process (終　了 in the display dialog, a missing scenario).
 void LoadMainWindow();
+// The first scenario's name: the command text or "OPEN.SCN"; a command name without "." that does
+// not exist ends the program with the missing-file report.
+QString FirstScenarioName();
 // A fixed random seed for LoadMainWindow (--seed); without one it seeds from the clock.
 void SetStartupSeed(std::optional<uint32_t> seed);
 
 // The main window's Unload: asks "終了しますか？" unless blnForceQuit; on OK shuts down and ends
 // the process, on Cancel sets `cancel`.
 void UnloadMainWindow(bool& cancel);
-// The shutdown's clean-up without the question: the scenario file and the back buffer.
+// The shutdown after the question: settings, sound, the scenario file, the back buffer, the
+// display, the other windows.
 void ReleaseMainWindowResources();
 
 // Parses the command line, runs windowed or headless, never returns normally in a windowed run.
 int RunProgram(int argc, char** argv);
+
+// Tests: the shell's own state as at program start (settings not read, window display, no
+// dialog kept, own settings at their defaults).
+void ResetShellState();

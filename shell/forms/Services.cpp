@@ -1,17 +1,19 @@
 // Message boxes, the trace, and the program services (instance lock, paths, screen, random
 // numbers, ending the process).
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTranslator>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <unistd.h>
 #include <cstdlib>
 #include <deque>
 #include <random>
@@ -24,7 +26,7 @@ namespace {
 
 struct ServiceState {
   std::function<void(const QString&)> traceSink;
-  std::optional<std::deque<int>> answers;  // scripted message boxes when set
+  std::optional<std::deque<ScriptedAnswer>> answers;  // scripted boxes and dialogs when set
   std::function<void(int)> endHandler;
   std::function<void()> exitCleanup;
   QString path;
@@ -32,7 +34,8 @@ struct ServiceState {
   bool headless = false;
   std::mt19937 random;  // default-seeded with 5489 until Randomize
   uint32_t seed = std::mt19937::default_seed;
-  int lockFd = -1;
+  QString instanceScope;
+  std::unique_ptr<QLockFile> lock;
   bool lockTried = false;
   bool otherInstance = false;
 };
@@ -98,12 +101,15 @@ int AskPerson(const QString& text, int style, const QString& title) {
 int MsgBox(const QString& text, int style, const QString& title) {
   const bool withCancel = (style & 7) == vbOKCancel;
   int answer = vbOK;
+  QString misfit;
   if (S().answers) {
     // Each box takes the next scripted answer; a box with OK alone can only be answered OK.
-    auto& queue = *S().answers;
-    if (!queue.empty()) {
-      answer = queue.front();
-      queue.pop_front();
+    if (const auto next = NextScriptedAnswer()) {
+      if (next->word == QLatin1String("Cancel")) {
+        answer = vbCancel;
+      } else if (next->word != QLatin1String("OK")) {
+        misfit = next->value.isEmpty() ? next->word : next->word + QLatin1Char('=') + next->value;
+      }
     }
     if (!withCancel) answer = vbOK;
   } else {
@@ -112,27 +118,64 @@ int MsgBox(const QString& text, int style, const QString& title) {
       caption = frmMainExists() && !frmMain().Caption.isEmpty() ? frmMain().Caption : QStringLiteral("tiru");
     answer = AskPerson(text, style, caption);
   }
-  Trace(QStringLiteral("msgbox"),
-        QLatin1String(IconWord(style)) + QLatin1Char(' ') + Lines(text) +
-            (answer == vbCancel ? QStringLiteral(" -> Cancel") : QStringLiteral(" -> OK")));
+  Trace(
+      QStringLiteral("msgbox"),
+      QLatin1String(IconWord(style)) + QLatin1Char(' ') + Lines(text) +
+          (answer == vbCancel ? QStringLiteral(" -> Cancel") : QStringLiteral(" -> OK")) +
+          (misfit.isEmpty() ? QString() : QStringLiteral(" (") + misfit + QStringLiteral(" does not fit)")));
   return answer;
 }
 
-void SetScriptedAnswers(std::vector<int> answers) { S().answers.emplace(answers.begin(), answers.end()); }
+void SetScriptedAnswers(std::vector<int> answers) {
+  std::vector<ScriptedAnswer> list;
+  for (int a : answers)
+    list.push_back({a == vbCancel ? QStringLiteral("Cancel") : QStringLiteral("OK"), QString()});
+  SetScriptedAnswerList(std::move(list));
+}
+
+void SetScriptedAnswerList(std::vector<ScriptedAnswer> answers) {
+  S().answers.emplace(answers.begin(), answers.end());
+}
 
 void ClearScriptedAnswers() { S().answers.reset(); }
 
-bool ParseAnswers(const QString& list, std::vector<int>& answers) {
+bool AnswersScripted() { return S().answers.has_value(); }
+
+std::optional<ScriptedAnswer> NextScriptedAnswer() {
+  if (!S().answers || S().answers->empty()) return std::nullopt;
+  ScriptedAnswer a = S().answers->front();
+  S().answers->pop_front();
+  return a;
+}
+
+bool ParseAnswers(const QString& list, std::vector<ScriptedAnswer>& answers) {
+  static const std::array<const char*, 5> kButtons{"OK", "Cancel", "END", "Window", "FullScreen"};
+  static const std::array<const char*, 4> kControls{"name", "font", "bgm", "wave"};
   answers.clear();
-  for (const QString& word : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-    const QString w = word.trimmed();
-    if (w.compare(QStringLiteral("OK"), Qt::CaseInsensitive) == 0) {
-      answers.push_back(vbOK);
-    } else if (w.compare(QStringLiteral("Cancel"), Qt::CaseInsensitive) == 0) {
-      answers.push_back(vbCancel);
-    } else {
-      return false;
+  for (const QString& item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const qsizetype eq = item.indexOf(QLatin1Char('='));
+    if (eq >= 0) {
+      const QString key = item.left(eq).trimmed().toLower();
+      // Texts keep their spaces: a name may start or end with one.
+      const QString value = item.mid(eq + 1);
+      const auto known = std::find_if(kControls.begin(), kControls.end(),
+                                      [&](const char* k) { return key == QLatin1String(k); });
+      if (known == kControls.end()) return false;
+      if ((key == QLatin1String("bgm") || key == QLatin1String("wave")) &&
+          value.trimmed().compare(QLatin1String("on"), Qt::CaseInsensitive) != 0 &&
+          value.trimmed().compare(QLatin1String("off"), Qt::CaseInsensitive) != 0)
+        return false;
+      answers.push_back({key, key == QLatin1String("bgm") || key == QLatin1String("wave")
+                                  ? value.trimmed().toLower()
+                                  : value});
+      continue;
     }
+    const QString w = item.trimmed();
+    const auto button = std::find_if(kButtons.begin(), kButtons.end(), [&](const char* b) {
+      return w.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    });
+    if (button == kButtons.end()) return false;
+    answers.push_back({QString::fromLatin1(*button), QString()});
   }
   return true;
 }
@@ -214,19 +257,36 @@ void ReportFatal(const QString& what, const QString& text) {
 // ---- program services ----------------------------------------------------------------------------
 
 bool App::PrevInstance() {
-  // Headless runs are checks, not players: many may run side by side (the test suite does).
-  if (S().headless) return false;
   if (!S().lockTried) {
     S().lockTried = true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const QString dir =
-        runtime != nullptr && *runtime != '\0' ? QString::fromLocal8Bit(runtime) : QStringLiteral("/tmp");
-    const QByteArray file = (dir + QStringLiteral("/tiru_demo.lock")).toLocal8Bit();
-    S().lockFd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    // The lock lives as long as the process; the system drops it when the process ends.
-    if (S().lockFd >= 0 && ::flock(S().lockFd, LOCK_EX | LOCK_NB) != 0) S().otherInstance = true;
+    auto lock = std::make_unique<QLockFile>(InstanceLockPath());
+    // Held for as long as the copy runs: never stale by age, only when its process is gone.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+      S().lock = std::move(lock);
+    } else {
+      // A lock nobody can take for another reason (no runtime directory) does not stop the game.
+      S().otherInstance = lock->error() == QLockFile::LockFailedError;
+    }
   }
   return S().otherInstance;
+}
+
+void App::SetInstanceScope(const QString& scope) { S().instanceScope = scope; }
+
+QString App::InstanceLockPath() {
+  // The user's runtime directory; without one, the temporary folder with the user in the name.
+  QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  QString user;
+  if (dir.isEmpty() || !QDir(dir).exists()) {
+    dir = QDir::tempPath();
+    user = QString::number(::getuid()) + QLatin1Char('-');
+  }
+  const QByteArray id =
+      QCryptographicHash::hash(QDir(S().instanceScope).absolutePath().toUtf8(), QCryptographicHash::Sha1)
+          .toHex();
+  return dir + QStringLiteral("/tiru_demo-") + user + QString::fromLatin1(id.left(16)) +
+         QStringLiteral(".lock");
 }
 
 QString App::Path() {

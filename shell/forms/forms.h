@@ -378,8 +378,23 @@ int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = {})
 void SetScriptedAnswers(std::vector<int> answers);
 void ClearScriptedAnswers();  // back to real dialogs
 void Beep();
-// "OK" / "Cancel" (any letter case), comma separated; false on an unknown word.
-bool ParseAnswers(const QString& list, std::vector<int>& answers);
+
+// One scripted answer, for a message box or a dialog, in the order they come: a button
+// ("OK", "Cancel", "END", "Window", "FullScreen") or a control set before the next answer
+// ("name", "font", "bgm", "wave" with the text after "=").
+struct ScriptedAnswer {
+  QString word;
+  QString value;
+  bool operator==(const ScriptedAnswer&) const = default;
+};
+// Comma separated; buttons in any letter case, `name=TEXT`, `font=FACE`, `bgm=on|off`,
+// `wave=on|off`. False on anything else.
+bool ParseAnswers(const QString& list, std::vector<ScriptedAnswer>& answers);
+void SetScriptedAnswerList(std::vector<ScriptedAnswer> answers);
+// Answers come from a script (headless runs, tests, --answers), not from a person.
+bool AnswersScripted();
+// The next scripted answer; nothing once the list has run out (the dialog's default then).
+std::optional<ScriptedAnswer> NextScriptedAnswer();
 
 // ---- trace ---------------------------------------------------------------------------------------
 // One line per event: "<virtual ms> <kind> <detail>". Off unless a sink is set. Every control
@@ -403,7 +418,12 @@ struct App {
   static uint64_t EventRounds();
   // Runs the event loop until the program ends or, in virtual time, until `untilMs` (0: forever).
   static int Run(DWORD untilMs = 0);
-  static bool PrevInstance();               // another copy of the program is running
+  // Another copy of the program runs with the same settings: a lock file in the user's runtime
+  // directory named after `scope` (the settings folder), held for the life of the process. A
+  // lock left by a crashed copy does not count.
+  static bool PrevInstance();
+  static void SetInstanceScope(const QString& scope);
+  static QString InstanceLockPath();
   static QString Path();                    // the program's directory, without a trailing separator
   static void SetPath(const QString& dir);  // content directory override (tests, headless runs)
   static QString Command();                 // the command-line text

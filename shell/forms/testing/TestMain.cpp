@@ -2,9 +2,13 @@
 #include "TestMain.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <random>
+
+#include "shell/app/Settings.h"
+#include "shell/app/Startup.h"
 
 namespace testing {
 std::vector<QString>& TraceLines() {
@@ -47,6 +51,7 @@ class PerTest : public ::testing::EmptyTestEventListener {
     PlatformUseVirtualClock(TRUE, 0);
     forms::SetScriptedAnswers({});
     forms::App::Randomize(std::mt19937::default_seed);
+    ResetShellState();
   }
 };
 
@@ -61,6 +66,10 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   forms::InstallFontSubstitutions();
   forms::App::SetHeadless(true);
+  // Settings of this test process only: parallel test processes never share them, nor the
+  // person's own, nor the lock that goes with them.
+  QTemporaryDir settings;
+  SetSettingsDirectory(settings.path());
   forms::App::SetEndHandler([](int code) { throw forms::ProgramEnded{code}; });
   forms::SetTraceSink([](const QString& line) { ::testing::TraceLines().push_back(line); });
   ::testing::UnitTest::GetInstance()->listeners().Append(std::make_unique<tiru_testing::PerTest>().release());

@@ -3,14 +3,17 @@
 //   - creates a QApplication on the offscreen platform (QT_QPA_PLATFORM=offscreen unless set)
 //     and sets SDL_AUDIODRIVER=dummy,
 //   - installs the font substitutions (the classic Japanese face names to the IPA faces),
-//   - marks the run headless (no Qt main window, screen 640x480, no instance lock),
+//   - marks the run headless (no Qt main window, screen 640x480),
+//   - points the settings folder (KESTREL.INI, our own file, the instance lock) at a temporary
+//     folder of this process,
 //   - installs an end handler that throws forms::ProgramEnded{code}, so a test sees that the
 //     program ended and how: EXPECT_THROW(..., forms::ProgramEnded) or EndCodeOf(...).
 // Before each test it
 //   - switches the virtual clock on at 0 ms (timers fire in time order without waiting,
 //     Sleep advances the clock at once),
 //   - scripts the message boxes with an empty list (every box answers OK) and
-//   - clears the trace, which is collected in TraceLines() (every line "<ms> <kind> <detail>").
+//   - clears the trace, which is collected in TraceLines() (every line "<ms> <kind> <detail>"),
+//   - puts the shell's own state back (settings not read, window display, own settings default).
 //
 // Fixture: derive from tiru_testing::MainWindowTest to get a fresh main window (CreateMainWindow)
 // and fresh globals for each test; the window is destroyed after the test.

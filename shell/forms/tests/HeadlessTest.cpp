@@ -135,7 +135,7 @@ TEST_F(HeadlessTest, CommandLineMistakesAreRefused) {
       {{QStringLiteral("--headless"), QStringLiteral("A.SCN"), QStringLiteral("--answers"),
         QStringLiteral("OK,Maybe")},
        2,
-       "--answers takes OK and Cancel"},
+       "--answers takes OK, Cancel, END"},
       {{QStringLiteral("--headless"), QStringLiteral("A.SCN"), QStringLiteral("--run-for"),
         QStringLiteral("-1")},
        2,

@@ -68,26 +68,52 @@ TEST(MsgBoxTest, EveryControlCharacterIsEscapedSoAnEventIsOneLine) {
 }
 
 TEST(MsgBoxTest, AnswerListsParse) {
+  using A = forms::ScriptedAnswer;
+  const QString ok = QStringLiteral("OK"), cancel = QStringLiteral("Cancel");
   struct Case {
-    const char* text;
+    QString text;
     bool ok;
-    std::vector<int> answers;
+    std::vector<A> answers;
   };
   const Case cases[] = {
-      {"", true, {}},
-      {"OK", true, {forms::vbOK}},
-      {"OK,Cancel,ok", true, {forms::vbOK, forms::vbCancel, forms::vbOK}},
-      {" cancel , OK ", true, {forms::vbCancel, forms::vbOK}},
-      {"OK,Maybe", false, {}},
-      {"Yes", false, {}},
+      {QString(), true, {}},
+      {QStringLiteral("OK"), true, {{ok, {}}}},
+      {QStringLiteral("OK,Cancel,ok"), true, {{ok, {}}, {cancel, {}}, {ok, {}}}},
+      {QStringLiteral(" cancel , OK "), true, {{cancel, {}}, {ok, {}}}},
+      {QStringLiteral("end,window,FULLSCREEN"),
+       true,
+       {{QStringLiteral("END"), {}}, {QStringLiteral("Window"), {}}, {QStringLiteral("FullScreen"), {}}}},
+      // Texts are taken as written, spaces and all; an empty name is a name too.
+      {QStringLiteral("name= 健 一 ,Name=,font=IPAGothic"),
+       true,
+       {{QStringLiteral("name"), QStringLiteral(" 健 一 ")},
+        {QStringLiteral("name"), QString()},
+        {QStringLiteral("font"), QStringLiteral("IPAGothic")}}},
+      {QStringLiteral("bgm=OFF,wave=on"),
+       true,
+       {{QStringLiteral("bgm"), QStringLiteral("off")}, {QStringLiteral("wave"), QStringLiteral("on")}}},
+      {QStringLiteral("OK,Maybe"), false, {}},
+      {QStringLiteral("Yes"), false, {}},
+      {QStringLiteral("bgm=maybe"), false, {}},
+      {QStringLiteral("colour=red"), false, {}},
   };
   for (const Case& c : cases) {
-    std::vector<int> got;
-    EXPECT_EQ(forms::ParseAnswers(QString::fromLatin1(c.text), got), c.ok) << c.text;
+    std::vector<A> got;
+    EXPECT_EQ(forms::ParseAnswers(c.text, got), c.ok) << c.text.toStdString();
     if (c.ok) {
-      EXPECT_EQ(got, c.answers) << c.text;
+      EXPECT_EQ(got, c.answers) << c.text.toStdString();
     }
   }
+}
+
+TEST(MsgBoxTest, AnAnswerMeantForADialogGivesABoxItsDefault) {
+  forms::SetScriptedAnswerList({{QStringLiteral("Window"), {}}, {QStringLiteral("Cancel"), {}}});
+  EXPECT_EQ(MsgBox(QStringLiteral("q"), forms::vbOKCancel), forms::vbOK);
+  EXPECT_EQ(MsgBox(QStringLiteral("q"), forms::vbOKCancel), forms::vbCancel)
+      << "the next box gets the next answer";
+  EXPECT_EQ(TraceDetails(QStringLiteral("msgbox")),
+            (std::vector<QString>{QStringLiteral("none q -> OK (Window does not fit)"),
+                                  QStringLiteral("none q -> Cancel")}));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class WindowTest : public tiru_testing::MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     window = std::make_unique<frmMainWindow>(f());
-    view = window->centralWidget();
+    view = window->View();
     f().PicText.SetVisible(true);
     f().PicText.Move(16, 312);
     f().lblAddText.Move(9, 9, 599, 111);
@@ -129,7 +129,7 @@ TEST_F(WindowTest, KeysArriveAsVirtualKeyCodesWithShiftAndCtrl) {
 }
 
 TEST_F(WindowTest, MenusFollowTheirItems) {
-  QMenuBar* bar = window->menuBar();
+  QMenuBar* bar = window->MenuBar();
   const QList<QAction*> tops = bar->actions();
   ASSERT_EQ(tops.size(), 4);
   EXPECT_EQ(tops[0]->text(), QStringLiteral("環境設定"));

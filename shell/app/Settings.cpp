@@ -1,0 +1,176 @@
+// The settings file, our own settings beside it, and ApplyFont.
+#include "shell/app/Settings.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <array>
+#include <optional>
+
+#include "frmMain.h"
+#include "platform/profile.h"
+
+namespace {
+
+const char* const kSection = "tiru";
+const char* const kOwnSection = "tiru_demo";
+
+bool& ReadFlag() {
+  static bool read = false;
+  return read;
+}
+
+OwnSettings& OwnSlot() {
+  static OwnSettings own;
+  return own;
+}
+
+QByteArray ToCp932(const QString& text) {
+  QStringEncoder encoder("CP932");
+  return encoder.encode(text);
+}
+
+QString FromCp932(const QByteArray& bytes) {
+  QStringDecoder decoder("CP932");
+  return decoder.decode(bytes);
+}
+
+// The player's reading rule: a 260-byte buffer of spaces, the text trimmed of spaces and cut at
+// its first NUL.
+QByteArray ReadRaw(const char* section, const QByteArray& key, const QByteArray& def, const char* file) {
+  std::array<char, 260> buffer;
+  buffer.fill(' ');
+  GetPrivateProfileStringA(section, key.constData(), def.constData(), buffer.data(), DWORD(buffer.size()),
+                           file);
+  QByteArray text(buffer.data(), qsizetype(buffer.size()));
+  const qsizetype nul = text.indexOf('\0');
+  if (nul >= 0) text.truncate(nul);
+  while (text.startsWith(' ')) text.remove(0, 1);
+  while (text.endsWith(' ')) text.chop(1);
+  return text;
+}
+
+// Our own file is UTF-8 and may hold long paths; nothing when the key is absent.
+std::optional<QString> ReadOwn(const char* key) {
+  std::array<char, 4096> buffer{};
+  const DWORD n = GetPrivateProfileStringA(kOwnSection, key, "\x01", buffer.data(), DWORD(buffer.size()),
+                                           kOwnSettingsFile);
+  const QByteArray bytes(buffer.data(), qsizetype(n));
+  if (bytes == "\x01") return std::nullopt;
+  return QString::fromUtf8(bytes).trimmed();
+}
+
+void WriteOwn(const char* key, const QString& value) {
+  WritePrivateProfileStringA(kOwnSection, key, value.toUtf8().constData(), kOwnSettingsFile);
+}
+
+bool FaceAvailable(const QString& face) {
+  return QFontDatabase::hasFamily(face) || !QFont::substitutes(face).isEmpty();
+}
+
+}  // namespace
+
+void SetSettingsDirectory(const QString& dir) {
+  PlatformSetProfileDirectory(dir.isEmpty() ? nullptr : QFile::encodeName(dir).constData());
+}
+
+QString SettingsDirectory() {
+  std::array<char, 4096> path{};
+  if (PlatformProfilePath(kSettingsFile, path.data(), path.size()) == 0) return {};
+  const QString file = QFile::decodeName(path.data());
+  return file.left(file.lastIndexOf(QLatin1Char('/')));
+}
+
+QString ReadSetting(const QString& key, const QString& def) {
+  return FromCp932(ReadRaw(kSection, ToCp932(key), ToCp932(def), kSettingsFile));
+}
+
+void WriteSetting(const QString& key, const QString& value) {
+  WritePrivateProfileStringA(kSection, ToCp932(key).constData(), ToCp932(value).constData(), kSettingsFile);
+}
+
+bool SwitchOn(const QString& text) { return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; }
+
+void ReadSettings() {
+  Globals& g = G();
+  g.strPlayerName = ReadSetting(QStringLiteral("Name"), QStringLiteral("健汰"));
+  g.blnMidiOn = SwitchOn(ReadSetting(QStringLiteral("Midi"), QStringLiteral("True")));
+  g.blnWaveOn = SwitchOn(ReadSetting(QStringLiteral("Wave"), QStringLiteral("True")));
+  g.strFontName = ReadSetting(QStringLiteral("FontName"), QStringLiteral("ＭＳ ゴシック"));
+  ReadFlag() = true;
+  forms::Trace(QStringLiteral("settings"), QStringLiteral("read Name=%1 Midi=%2 Wave=%3 FontName=%4")
+                                               .arg(g.strPlayerName, g.blnMidiOn ? "True" : "False",
+                                                    g.blnWaveOn ? "True" : "False", g.strFontName));
+  if (g.strFontName.compare(QStringLiteral("ＭＳ ゴシック"), Qt::CaseInsensitive) != 0) ApplyFont();
+}
+
+void WriteSettings() {
+  if (!ReadFlag()) {
+    forms::Trace(QStringLiteral("settings"), QStringLiteral("not written (never read)"));
+    return;
+  }
+  const Globals& g = G();
+  const auto truth = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
+  WriteSetting(QStringLiteral("Name"), g.strPlayerName);
+  WriteSetting(QStringLiteral("Screen"), truth(g.blnFullScreen));
+  WriteSetting(QStringLiteral("Midi"), truth(g.blnMidiOn));
+  WriteSetting(QStringLiteral("Wave"), truth(g.blnWaveOn));
+  WriteSetting(QStringLiteral("FontName"), g.strFontName);
+  forms::Trace(QStringLiteral("settings"), QStringLiteral("written"));
+}
+
+bool SettingsRead() { return ReadFlag(); }
+
+void ForgetSettingsRead() { ReadFlag() = false; }
+
+void ApplyFont() {
+  const QString face = G().strFontName;
+  if (!frmMainExists() || !FaceAvailable(face)) return;
+  frmMain_t& f = frmMain();
+  const auto set = [&](forms::FontSpec& font) {
+    font.Name = face;
+    font.Size = 18.0;
+  };
+  set(f.Font);
+  set(f.PicText.Font);
+  for (forms::Label* l : {&f.lblAddText, &f.lblSelect1[0], &f.lblSelect1[1], &f.lblSelect2[0],
+                          &f.lblSelect2[1], &f.lblSelect3[0], &f.lblSelect3[1], &f.lblExit[0], &f.lblExit[1],
+                          &f.lblPicName[0], &f.lblPicName[1]}) {
+    set(l->Font);
+    l->MarkDirty();
+  }
+  set(f.MainPicture.Font);
+}
+
+void ReadOwnSettings() {
+  OwnSettings s;
+  if (const auto scale = ReadOwn("WindowScale")) {
+    bool ok = false;
+    const int n = scale->toInt(&ok);
+    if (ok && n >= 1 && n <= 4) s.windowScale = n;
+  } else {
+    WriteOwn("WindowScale", QString::number(s.windowScale));
+  }
+  if (const auto scaling = ReadOwn("FullScreenScaling")) {
+    s.fillHeight = scaling->compare(QLatin1String("Aspect"), Qt::CaseInsensitive) == 0;
+  } else {
+    WriteOwn("FullScreenScaling", QStringLiteral("Integer"));
+  }
+  if (const auto smooth = ReadOwn("SmoothScaling")) {
+    s.smooth = SwitchOn(*smooth);
+  } else {
+    WriteOwn("SmoothScaling", QStringLiteral("False"));
+  }
+  if (const auto font = ReadOwn("SoundFont")) {
+    s.soundFont = *font;
+  } else {
+    WriteOwn("SoundFont", QString());
+  }
+  OwnSlot() = s;
+}
+
+const OwnSettings& Own() { return OwnSlot(); }
+
+void SetOwn(const OwnSettings& s) { OwnSlot() = s; }

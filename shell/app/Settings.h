@@ -1,0 +1,47 @@
+// The settings file KESTREL.INI (five values, CP932, private-profile rules) and a file of the
+// program's own beside it for what the player never had (window scale, full-screen scaling, the
+// soundfont). Both live in the settings folder: --config DIR, else $XDG_CONFIG_HOME/tiru_demo
+// (~/.config/tiru_demo).
+#pragma once
+
+#include <QString>
+
+// "KESTREL.INI" and our own file's bare names.
+inline constexpr const char* kSettingsFile = "KESTREL.INI";
+inline constexpr const char* kOwnSettingsFile = "tiru_demo.ini";
+
+// The folder both files live in; an empty text restores the default.
+void SetSettingsDirectory(const QString& dir);
+QString SettingsDirectory();
+
+// One value of section "tiru" as the player reads it: a 260-byte buffer, trimmed of spaces, cut
+// at its first NUL.
+QString ReadSetting(const QString& key, const QString& def);
+// One value written; failures are not reported (the file then keeps what it had).
+void WriteSetting(const QString& key, const QString& value);
+// A switch is on when its text equals "True" without regard to letter case.
+bool SwitchOn(const QString& text);
+
+// Start-up: the name, the two sound switches and the font face; ApplyFont for a face other than
+// "ＭＳ ゴシック".
+void ReadSettings();
+// Shutdown: all five values, but only once ReadSettings has run, so values that were never read
+// never replace stored ones.
+void WriteSettings();
+bool SettingsRead();
+void ForgetSettingsRead();  // tests
+// strFontName at 18 points on the game screen's text controls; a face the system cannot show is
+// skipped and the controls keep theirs.
+void ApplyFont();
+
+// Our own settings, read once at start-up; a missing value is written with its default so a
+// person finds every setting in the file.
+struct OwnSettings {
+  int windowScale = 1;      // "WindowScale", 1 to 4: window mode, nearest pixel
+  bool fillHeight = false;  // "FullScreenScaling" = "Aspect": fill the height instead of a whole factor
+  bool smooth = false;      // "SmoothScaling" = "True": smooth where the factor is not whole
+  QString soundFont;        // "SoundFont": a .sf2/.sf3 file, empty for the system's default
+};
+void ReadOwnSettings();
+const OwnSettings& Own();
+void SetOwn(const OwnSettings& s);  // tests
