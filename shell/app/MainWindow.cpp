@@ -436,7 +436,8 @@ void ShowWindowWhenHeadless(bool on) { WindowWhenHeadless() = on; }
 // The pair every pointer position goes through (MainPicture's pixels, wherever it stands).
 QPoint frmMainWindow::GameToGlobal(QPoint gamePixel) const {
   const QPointF at = GamePixelToView(view_->GeometryOfGame(), gamePixel + form_.MainPicture.FramePos());
-  return view_->mapToGlobal(at).toPoint();
+  // The whole view pixel the centre falls in (not rounded: at scale 1 that is the pixel itself).
+  return view_->mapToGlobal(QPoint(int(std::floor(at.x())), int(std::floor(at.y()))));
 }
 
 QPoint frmMainWindow::GlobalToGame(QPoint global) const {
