@@ -38,6 +38,7 @@ void Init(int* argc, char*** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   forms::InstallFontSubstitutions();
   forms::App::SetHeadless(true);
+  forms::SetScriptedAnswers({});  // every box is answered OK, none is shown
   forms::App::SetEndHandler([](int code) { throw forms::ProgramEnded{code}; });
   // Every line is formatted (escaping included) and dropped.
   forms::SetTraceSink([](const QString&) {});
