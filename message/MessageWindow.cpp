@@ -88,6 +88,8 @@ void InitMessageWindow() {
   }
   PaintDatePlate();
   f.tmrText.Tick = TypeNextChar;
+  // With no message being typed the 3 ms tick has nothing to do: the loop need not wake for it.
+  f.tmrText.Idle = [] { return frmMain().intTextPos <= 0; };
   f.tmrNext.Tick = BlinkPageMarker;
   f.mnuTxtSpeed.Click = ToggleFastText;
   f.tmrText.SetEnabled(true);
@@ -192,6 +194,7 @@ void ToggleFastText() {
     f.lblAddText.Enabled = false;
     // The current message is typed again from its start, at the pen's present position.
     f.intTextPos = 1;
+    f.tmrText.Wake();
   } else {
     f.mnuTxtSpeed.Checked = true;
     f.intTextPos = 0;
@@ -222,6 +225,7 @@ void ShowMessage(const QString& text) {
     f.lblAddText.SetCaption(shown);
   } else {
     f.intTextPos = 1;
+    f.tmrText.Wake();  // typing starts at the next 3 ms tick, whatever called this
   }
 }
 

@@ -2,6 +2,7 @@
 // control; fonts and colours.
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -413,7 +414,7 @@ void Label::Paint(QImage& frame, QPoint origin) const {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setFont(MakeQFont(Font));
     p.setPen(Qt::black);
-    int flags = Qt::AlignTop;
+    Qt::Alignment flags = Qt::AlignTop;
     switch (Align) {
       case Alignment::Left:
         flags |= Qt::AlignLeft;
@@ -425,8 +426,11 @@ void Label::Paint(QImage& frame, QPoint origin) const {
         flags |= Qt::AlignHCenter;
         break;
     }
-    if (key.wrap) flags |= Qt::TextWordWrap;
-    p.drawText(key.glyphs.rect(), flags, caption_);
+    QTextOption option(flags);
+    // Wrapped at word boundaries, and inside a run that has none (a long Latin word, an address)
+    // rather than letting it run past the edge.
+    option.setWrapMode(key.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    p.drawText(QRectF(key.glyphs.rect()), caption_, option);
     p.end();
     layout_ = std::move(key);
   }

@@ -1,5 +1,6 @@
 // Timers and the event loop. One scheduler serves every enabled timer on the UI thread, on the
-// real clock (a 1 ms Qt pump) or on the virtual clock (time jumps to the next due timer).
+// real clock (one Qt timer set for the next due time, so an idle window sleeps until then) or on
+// the virtual clock (time jumps to the next due timer).
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "forms.h"
 
@@ -65,16 +67,33 @@ void FireDue() {
   }
 }
 
-std::optional<DWORD> EarliestDue() {
+// `skipIdle`: leave out the timers whose ticks would do nothing now (the real clock's wake-ups).
+std::optional<DWORD> EarliestDue(bool skipIdle = false) {
   std::optional<DWORD> best;
   for (const Timer* t : Registry()) {
     if (!Waiting(t)) continue;
+    if (skipIdle && t->Idle && t->Idle()) continue;
     if (!best || static_cast<int32_t>(t->due - *best) < 0) best = t->due;
   }
   return best;
 }
 
 uint64_t g_eventRounds = 0;
+
+// The real-clock scheduler's one Qt timer while the event loop runs; null otherwise.
+QTimer* g_pump = nullptr;
+
+// Sets the pump for the earliest due timer, or stops it when none waits.
+void Rearm() {
+  if (g_pump == nullptr) return;
+  const std::optional<DWORD> next = EarliestDue(true);
+  if (!next) {
+    g_pump->stop();
+    return;
+  }
+  const int32_t wait = static_cast<int32_t>(*next - timeGetTime());
+  g_pump->start(std::max<int32_t>(0, wait));
+}
 
 void ProcessQtEvents() {
   ++g_eventRounds;
@@ -94,17 +113,21 @@ Timer::~Timer() {
 
 const std::vector<Timer*>& Timer::All() { return Registry(); }
 
+void Timer::Wake() { Rearm(); }
+
 void Timer::SetInterval(int ms) {
   ms = std::max(0, ms);
   if (ms == interval_) return;
   interval_ = ms;
   if (enabled_) due = timeGetTime() + DWORD(interval_);
+  Rearm();
 }
 
 void Timer::SetEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;
   if (on) due = timeGetTime() + DWORD(interval_);
+  Rearm();
 }
 
 uint64_t App::EventRounds() { return g_eventRounds; }
@@ -113,6 +136,7 @@ void App::DoEvents() {
   ProcessQtEvents();
   FireDue();
   Screen::Instance().PresentIfDirty();
+  Rearm();
 }
 
 int App::Run(DWORD untilMs) {
@@ -132,27 +156,37 @@ int App::Run(DWORD untilMs) {
       FireDue();
     }
   }
-  // Real clock: a precise 1 ms pump drives the scheduler inside Qt's own loop.
+  // Real clock: one precise single-shot timer, set for the next due timer each time, drives the
+  // scheduler inside Qt's own loop; between timers the thread sleeps in the loop.
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr) return 0;
   QTimer pump;
   pump.setTimerType(Qt::PreciseTimer);
-  pump.setInterval(1);
+  pump.setSingleShot(true);
   QObject::connect(&pump, &QTimer::timeout, [] {
     FireDue();
     Screen::Instance().PresentIfDirty();
+    Rearm();
   });
-  std::unique_ptr<QTimer> limit;
+  QTimer limit;
   if (untilMs != 0) {
-    limit = std::make_unique<QTimer>();
-    limit->setInterval(1);
-    QObject::connect(limit.get(), &QTimer::timeout, [untilMs] {
-      if (static_cast<int32_t>(timeGetTime() - untilMs) >= 0) QCoreApplication::exit(0);
+    limit.setTimerType(Qt::PreciseTimer);
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [untilMs, &limit] {
+      const int32_t left = static_cast<int32_t>(untilMs - timeGetTime());
+      if (left <= 0) {
+        QCoreApplication::exit(0);
+      } else {
+        limit.start(left);
+      }
     });
-    limit->start();
+    limit.start(std::max<int32_t>(0, static_cast<int32_t>(untilMs - timeGetTime())));
   }
-  pump.start();
-  return QCoreApplication::exec();
+  QTimer* const outer = std::exchange(g_pump, &pump);
+  Rearm();
+  const int code = QCoreApplication::exec();
+  g_pump = outer;
+  return code;
 }
 
 }  // namespace forms

@@ -337,6 +337,11 @@ class Timer {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool on);
   std::function<void()> Tick;
+  // On the real clock the loop does not wake for this timer while `Idle` returns true (its tick
+  // would do nothing then); it still ticks when the loop is awake anyway. Whoever ends the idle
+  // state from outside a tick calls Wake(), so the next tick comes on time.
+  std::function<bool()> Idle;
+  void Wake();
 
   // Scheduler internals.
   DWORD due = 0;

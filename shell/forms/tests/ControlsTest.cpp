@@ -1,6 +1,8 @@
 // Compositing, hit-testing, text into picture boxes, fonts, persistent images.
 #include <QFontInfo>
+#include <QFontMetricsF>
 
+#include <cmath>
 #include <set>
 
 #include "TestMain.h"
@@ -260,6 +262,60 @@ TEST_F(TextTest, LabelsDrawOnlyTheirGlyphsWhereTheyAreAligned) {
     for (int x = 12; x < 24; ++x) second += frame.pixel(x, y) == Rgb(kRed) ? 1 : 0;
   }
   EXPECT_GT(second, 10);
+  Screen::Instance().SetRoot(nullptr, 0, 0, forms::vbBlack);
+}
+
+// A wrapping label breaks between words, and inside a run with no break point too: every glyph of
+// a long word or an address shows, on as many lines as it takes, none past the right edge.
+TEST_F(TextTest, AWrappingLabelBreaksInsideRunsWithoutBreakPoints) {
+  Root root;
+  PictureBox back(QStringLiteral("back"), 200, 200);
+  Label label(QStringLiteral("label"));
+  root.AddChild(&back);
+  back.AddChild(&label);
+  Fill(back, kBlue);
+  label.ForeColor = kYellow;
+  label.Font = {QStringLiteral("ＭＳ ゴシック"), 18.0, false};
+  label.WordWrap = true;
+  Screen::Instance().SetRoot(&root, 200, 200, forms::vbBlack);
+  const auto ink = [](const QImage& frame, int fromY, int toY) {
+    int n = 0;
+    for (int y = fromY; y < toY; ++y)
+      for (int x = 0; x < frame.width(); ++x) n += frame.pixel(x, y) == Rgb(kYellow) ? 1 : 0;
+    return n;
+  };
+  // One letter's ink, where nothing can wrap.
+  label.Move(0, 0, 200, 200);
+  label.SetCaption(QStringLiteral("W"));
+  const int one = ink(Screen::Instance().Compose(), 0, 200);
+  ASSERT_GT(one, 10);
+
+  struct Case {
+    const char* what;
+    QString caption;
+    int letters;  // of the width of "W" each (12 px at 24 px)
+    int lines;    // 100 px hold 8 of them per line
+  };
+  const Case cases[] = {
+      {"one long word", QString(20, u'W'), 20, 3},
+      {"an address", QStringLiteral("WWW/WWW/WWW/WWW"), 12, 2},
+      {"words, then a long one", QStringLiteral("WW WWWWWWWWWWW"), 13, 3},
+  };
+  for (const Case& c : cases) {
+    label.Move(0, 0, 100, 200);
+    label.SetCaption(c.caption);
+    const QImage frame = Screen::Instance().Compose();
+    for (int y = 0; y < 200; ++y)
+      for (int x = 100; x < 200; ++x) ASSERT_NE(frame.pixel(x, y), Rgb(kYellow)) << c.what;
+    const int slashes = static_cast<int>(c.caption.count(u'/'));
+    if (slashes == 0) EXPECT_EQ(ink(frame, 0, 200), c.letters * one) << c.what;
+    EXPECT_GE(ink(frame, 0, 200), c.letters * one) << c.what << ": every letter shows";
+    // The last line of the text has ink; the line after it has none.
+    const int lineHeight =
+        static_cast<int>(std::ceil(QFontMetricsF(forms::MakeQFont(label.Font)).lineSpacing()));
+    EXPECT_GT(ink(frame, (c.lines - 1) * lineHeight, c.lines * lineHeight), 0) << c.what;
+    EXPECT_EQ(ink(frame, c.lines * lineHeight, 200), 0) << c.what;
+  }
   Screen::Instance().SetRoot(nullptr, 0, 0, forms::vbBlack);
 }
 

@@ -1,4 +1,9 @@
-// Timers on the virtual clock: order, periods, restarts, no re-entry.
+// Timers on the virtual clock (order, periods, restarts, no re-entry) and the real-clock loop.
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <string>
+
 #include "TestMain.h"
 
 namespace {
@@ -123,6 +128,34 @@ TEST_F(TimerTest, AnEndInsideATickLeavesTheTimerUsable) {
   EXPECT_FALSE(a.running);
   App::Run(30);  // the period goes on: ticks at 20 and 30
   EXPECT_EQ(ticks, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// On the real clock the loop sleeps until the next due timer: a timer enabled from an event
+// outside any tick (a click, say), while no other timer waits, must still be woken for, and so
+// must one whose first tick comes from a timer that the first one starts.
+TEST(RealClockTimerTest, TimersEnabledFromEventsAndTicksAreWokenFor) {
+  DestroyMainWindow();
+  PlatformUseVirtualClock(FALSE, 0);
+  std::vector<std::string> log;
+  Timer first(QStringLiteral("first"), 5), second(QStringLiteral("second"), 5);
+  first.Tick = [&] {
+    log.push_back("first");
+    first.SetEnabled(false);
+    second.SetEnabled(true);
+  };
+  second.Tick = [&] {
+    log.push_back("second");
+    second.SetEnabled(false);
+    QCoreApplication::exit(7);  // the loop ends here, long before the limit
+  };
+  QTimer::singleShot(0, [&] { first.SetEnabled(true); });
+  EXPECT_EQ(App::Run(timeGetTime() + 20000), 7);
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+  PlatformUseVirtualClock(TRUE, 0);
 }
 
 }  // namespace
