@@ -135,8 +135,8 @@ void NativeControl::SetFont(const FontSpec& font) {
 }
 
 void NativeControl::Paint(QImage& frame, QPoint origin) const {
-  // On a host the widget draws itself above the frame.
-  if (HostSlot() != nullptr) return;
+  // The frame carries the widget too, so written frames show it; on a host the widget itself is
+  // drawn over the same place.
   QWidget* w = Widget();
   w->resize(Width(), Height());
   QPainter p(&frame);

@@ -2,7 +2,7 @@
 // or scrolls through text. Each one is a control of the screen's tree (position, parent,
 // visibility, events as every other control) backed by a Qt widget. In a window the widget is a
 // child of the view presenting the frame and draws itself over it; without one (headless runs,
-// tests) the widget is never shown and the composed frame carries a rendering of it instead.
+// tests) the widget is never shown. Either way the composed frame carries a rendering of it.
 #pragma once
 
 #include <QString>
