@@ -68,11 +68,16 @@ TEST(DemoRun, TheBundledDemoReachesEveryScreen) {
     ASSERT_TRUE(content.isValid());
     const QStringList details = PlayDemo(route, content);
     ASSERT_FALSE(details.isEmpty());
+    // Each expected line is "<kind> <text>"; a trace line of that kind holding the text matches
+    // (message boxes also name their icon).
     qsizetype at = 0;
     for (const char* want : route.expected) {
-      const qsizetype found = details.indexOf(QString::fromUtf8(want), at);
-      ASSERT_GE(found, 0) << "missing, or out of order: " << want;
-      at = found + 1;
+      const QString w = QString::fromUtf8(want);
+      const QString kind = w.section(u' ', 0, 0), text = w.section(u' ', 1);
+      while (at < details.size() && !(details[at].section(u' ', 0, 0) == kind && details[at].contains(text)))
+        ++at;
+      ASSERT_LT(at, details.size()) << "missing, or out of order: " << want;
+      ++at;
     }
     for (const QString& d : details) EXPECT_FALSE(d.startsWith(QStringLiteral("error"))) << d.toStdString();
     EXPECT_EQ(details.last(), QStringLiteral("end timeout"));
