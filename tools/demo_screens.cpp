@@ -1,8 +1,7 @@
 // The demo's game screens: the diary desk behind the bookmarks ("tirumap"), the town map with its
 // lit pieces and captions, the staff portraits of the liner notes, the tall staff roll and the six
-// ending pictures, and the two pieces of music ("kes.mid", "endroll.mid") written as Standard MIDI
-// Files by the small writer below. Everything is drawn from fixed values, so every run writes the
-// same bytes.
+// ending pictures (their music comes with the other sounds, demo_sound.cpp). Everything is drawn
+// from fixed values, so every run writes the same bytes.
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
@@ -12,8 +11,6 @@
 #include <QString>
 
 #include <array>
-#include <cstdint>
-#include <vector>
 
 #include "tools/DemoContent.h"
 
@@ -277,100 +274,6 @@ QImage EndingPicture(const Ending& e, int index) {
   return img;
 }
 
-// ---- music: a tiny Standard MIDI File writer ------------------------------------------------------------
-
-void Vlq(QByteArray& out, uint32_t v) {
-  std::array<uint8_t, 5> bytes{};
-  int n = 0;
-  bytes[n++] = v & 0x7F;
-  while ((v >>= 7) != 0) bytes[n++] = static_cast<uint8_t>(0x80 | (v & 0x7F));
-  while (n > 0) out.append(static_cast<char>(bytes[--n]));
-}
-
-void Be(QByteArray& out, uint32_t v, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-struct Note {
-  int pitch;  // 0: a rest
-  int beats;  // in eighth notes
-};
-
-// One track (format 0): a tempo, two instruments, the melody on channel 0 and a held chord root an
-// octave and a fifth below on channel 1.
-QByteArray Smf(int bpm, int melodyProgram, int bassProgram, const std::vector<Note>& melody) {
-  constexpr int kDivision = 480;  // ticks per quarter note
-  constexpr int kEighth = kDivision / 2;
-  QByteArray track;
-  Vlq(track, 0);
-  track.append("\xFF\x51\x03", 3);
-  Be(track, static_cast<uint32_t>(60'000'000 / bpm), 3);
-  for (const auto& [channel, program] : {std::pair{0, melodyProgram}, std::pair{1, bassProgram}}) {
-    Vlq(track, 0);
-    track.append(static_cast<char>(0xC0 | channel));
-    track.append(static_cast<char>(program));
-  }
-  uint32_t wait = 0;
-  for (const Note& n : melody) {
-    const uint32_t length = static_cast<uint32_t>(n.beats * kEighth);
-    if (n.pitch == 0) {
-      wait += length;
-      continue;
-    }
-    const bool bar = n.beats >= 4;
-    Vlq(track, wait);
-    track.append(static_cast<char>(0x90));
-    track.append(static_cast<char>(n.pitch));
-    track.append(static_cast<char>(92));
-    if (bar) {
-      Vlq(track, 0);
-      track.append(static_cast<char>(0x91));
-      track.append(static_cast<char>(n.pitch - 19));
-      track.append(static_cast<char>(70));
-    }
-    Vlq(track, length - 20);
-    track.append(static_cast<char>(0x80));
-    track.append(static_cast<char>(n.pitch));
-    track.append(static_cast<char>(0));
-    if (bar) {
-      Vlq(track, 0);
-      track.append(static_cast<char>(0x81));
-      track.append(static_cast<char>(n.pitch - 19));
-      track.append(static_cast<char>(0));
-    }
-    wait = 20;
-  }
-  Vlq(track, wait);
-  track.append("\xFF\x2F\x00", 3);
-
-  QByteArray file("MThd", 4);
-  Be(file, 6, 4);
-  Be(file, 0, 2);  // format 0
-  Be(file, 1, 2);  // one track
-  Be(file, kDivision, 2);
-  file.append("MTrk", 4);
-  Be(file, static_cast<uint32_t>(track.size()), 4);
-  file.append(track);
-  return file;
-}
-
-// A calm tune for the liner notes (piano over strings), in C major.
-std::vector<Note> LinerTune() {
-  return {{64, 2}, {67, 2}, {72, 4}, {71, 2}, {69, 2}, {67, 4}, {65, 2}, {64, 2}, {62, 2}, {64, 2}, {60, 8},
-          {0, 2},  {64, 2}, {67, 2}, {72, 4}, {74, 2}, {72, 2}, {71, 4}, {69, 2}, {71, 2}, {72, 2}, {67, 2},
-          {64, 8}, {0, 2},  {69, 2}, {71, 2}, {72, 4}, {67, 4}, {65, 2}, {64, 2}, {62, 4}, {60, 8}};
-}
-
-// The staff-roll theme: slower, held notes, played once, about a minute and three quarters.
-std::vector<Note> RollTheme() {
-  std::vector<Note> tune;
-  const std::vector<Note> phrase{{67, 4}, {72, 4}, {71, 2}, {69, 2}, {67, 8}, {65, 4},  {64, 4}, {62, 4},
-                                 {64, 4}, {60, 8}, {0, 4},  {64, 4}, {65, 4}, {67, 4},  {69, 2}, {71, 2},
-                                 {72, 8}, {74, 4}, {72, 4}, {71, 4}, {67, 4}, {72, 12}, {0, 4}};
-  for (int i = 0; i < 2; ++i) tune.insert(tune.end(), phrase.begin(), phrase.end());
-  return tune;
-}
-
 void PaintScreens(const QDir& out) {
   const auto path = [&](const QString& name) { return out.filePath(name); };
   WriteBmp24(path(QStringLiteral("tirumap.bmp")), DiaryDesk());
@@ -401,9 +304,6 @@ void PaintScreens(const QDir& out) {
   for (size_t i = 0; i < endings.size(); ++i) {
     WriteBmp24(path(QString::fromLatin1(endings[i].stem) + ".bmp"), EndingPicture(endings[i], int(i)));
   }
-
-  WriteFile(path(QStringLiteral("kes.mid")), Smf(84, 0, 48, LinerTune()));       // piano, strings
-  WriteFile(path(QStringLiteral("endroll.mid")), Smf(60, 73, 49, RollTheme()));  // flute, slow strings
 }
 
 const Registration screens{"game screens", PaintScreens};

@@ -4,6 +4,7 @@
 // comes: clicks and keys are refused or do nothing until the screen they are meant for is up.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -20,8 +21,10 @@ struct Route {
 QStringList PlayDemo(const Route& route, QTemporaryDir& content) {
   // A copy of the bundled content, so that bookmarks are written there and not into the build.
   const QDir bundled(QStringLiteral(TIRU_CONTENT_DIR));
-  for (const QString& name : bundled.entryList({"*.bmp", "*.mid", "*.scn", "*.SCN"}, QDir::Files)) {
-    if (!QFile::copy(bundled.filePath(name), content.filePath(name))) return {};
+  // Everything there but the programs and libraries built beside it.
+  for (const QFileInfo& file : bundled.entryInfoList(QDir::Files)) {
+    if (file.isExecutable() || file.fileName().contains(QStringLiteral(".so"))) continue;
+    if (!QFile::copy(file.filePath(), content.filePath(file.fileName()))) return {};
   }
   QString input;
   for (int t = 4000; t < 400000; t += 4000) {
