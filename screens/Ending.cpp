@@ -10,6 +10,7 @@
 #include "frmMain.h"
 #include "graphics/StepTiming.h"
 #include "graphics/Surfaces.h"
+#include "screens/ScreensInternal.h"
 #include "shell/vexel/VexelDLL.h"
 #include "sound/Sound.h"
 
@@ -35,7 +36,9 @@ constexpr std::array<EndingPicture, 6> kPictures{{
 
 // The band over the top of the staff column: white rows 0-39 ANDed with patterns 0, 3, 6, 9, 12
 // (eight rows each), so fewer staff pixels show the nearer they are to the top.
-void BuildBand(int width) {
+}  // namespace
+
+void BuildEndBand(int width) {
   frmMain_t& f = frmMain();
   f.PicEndBrush.Resize(width, kBandHeight);
   f.PicEndBrush.Cls();  // starts white, its back colour
@@ -47,7 +50,23 @@ void BuildBand(int width) {
   BitBlt(f.PicEndMask.hDC(), 0, 0, width, kBandHeight, f.PicEndBrush.hDC(), 0, 0, NOTSRCCOPY);
 }
 
-}  // namespace
+void DrawRollFrame(int i) {
+  frmMain_t& f = frmMain();
+  forms::PictureBox& screen = f.MainPicture;
+  const int W = screen.Width(), H = screen.Height();
+  const int Ws = f.PicScroll.Width(), Hs = f.PicScroll.Height();
+  const int x = W - Ws;
+  // Only rows the staff picture has; below them the screen keeps what earlier frames left.
+  BitBlt(screen.hDC(), x, H - i, Ws, std::min(i, Hs), f.PicScroll.hDC(), 0, 0, SRCCOPY);
+  BitBlt(screen.hDC(), x, 0, Ws, kBandHeight, f.PicEndMask.hDC(), 0, 0, SRCAND);
+  BitBlt(screen.hDC(), x, 0, Ws, kBandHeight, f.PicEndBrush.hDC(), 0, 0, SRCPAINT);
+  for (const EndingPicture& p : kPictures) {
+    if (p.at != i) continue;
+    f.PicChr.LoadPicture(ResolvePicture(QString::fromLatin1(p.picture)));
+    BitBlt(screen.hDC(), 0, 0, f.PicChr.Width(), f.PicChr.Height(), f.PicChr.hDC(), 0, 0, SRCCOPY);
+  }
+  screen.Refresh();
+}
 
 void PlayEnding() {
   frmMain_t& f = frmMain();
@@ -63,26 +82,15 @@ void PlayEnding() {
   VexelDLL::VxlFeedOut(screen.hWnd(), screen.hDC(), W, H, kFadeStepMs, 0);
 
   f.PicScroll.LoadPicture(ResolvePicture(QStringLiteral("staff")));
-  const int Ws = f.PicScroll.Width(), Hs = f.PicScroll.Height();
-  const int a = Hs + H / 3;
-  BuildBand(Ws);
+  const int a = f.PicScroll.Height() + H / 3;
+  BuildEndBand(f.PicScroll.Width());
 
   G().lngRet = OpenMusic(ResolvePath(QStringLiteral("endroll.mid")));
   PlayMusic();
 
-  const int x = W - Ws;
   for (int i = 0; i <= a; i += kRollStep) {
     const DWORD t0 = timeGetTime();
-    // Only rows the staff picture has; below them the screen keeps what earlier frames left.
-    BitBlt(screen.hDC(), x, H - i, Ws, std::min(i, Hs), f.PicScroll.hDC(), 0, 0, SRCCOPY);
-    BitBlt(screen.hDC(), x, 0, Ws, kBandHeight, f.PicEndMask.hDC(), 0, 0, SRCAND);
-    BitBlt(screen.hDC(), x, 0, Ws, kBandHeight, f.PicEndBrush.hDC(), 0, 0, SRCPAINT);
-    for (const EndingPicture& p : kPictures) {
-      if (p.at != i) continue;
-      f.PicChr.LoadPicture(ResolvePicture(QString::fromLatin1(p.picture)));
-      BitBlt(screen.hDC(), 0, 0, f.PicChr.Width(), f.PicChr.Height(), f.PicChr.hDC(), 0, 0, SRCCOPY);
-    }
-    screen.Refresh();
+    DrawRollFrame(i);
     SleepRestOfStep(t0, kFrameFloorMs);
     forms::App::DoEvents();
     if (!frmMainExists()) return;

@@ -44,3 +44,9 @@ inline constexpr std::array<Destination, 3> kDestinations{{
 
 // Set-up of each screen's own control events (InitScreens calls them).
 void WireMap();
+
+// The ending's dither band for a staff picture `width` wide (PicEndBrush and PicEndMask).
+void BuildEndBand(int width);
+// One frame of the staff roll at roll position i: the staff column, its band, the ending picture
+// of that position, the refresh. No waiting.
+void DrawRollFrame(int i);
