@@ -24,7 +24,8 @@ cleanup() {
 trap cleanup EXIT
 
 # The demo's pictures and sounds (the opening shows them), and a scenario of one typed page, then
-# a choice that holds the demo until it is answered.
+# a choice that holds the demo until it is answered. The name and display-mode dialogs at the
+# start are answered OK and Window; the settings go to a folder of this run.
 mkdir -p "$work/content" "$work/config" "$work/data" "$work/cache"
 find "$build_dir/bin" -maxdepth 1 -type f \( -iname '*.bmp' -o -iname '*.mid' -o -iname '*.wav' -o -iname '*.ogg' \) \
   -exec cp {} "$work/content/" \;
@@ -36,7 +37,7 @@ xvfb_pid=$!
 sleep 1
 DISPLAY="$display" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
   SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb \
-  "$program" --content "$work/content" IDLE.SCN ${IDLE_TRACE:+--trace "$IDLE_TRACE"} >"$work/demo.log" 2>&1 &
+  "$program" --content "$work/content" --config "$work/config" --answers OK,Window IDLE.SCN ${IDLE_TRACE:+--trace "$IDLE_TRACE"} >"$work/demo.log" 2>&1 &
 demo_pid=$!
 sleep "$warmup"
 kill -0 "$demo_pid" 2>/dev/null || { echo "idle-cpu: the player ended early:" >&2; cat "$work/demo.log" >&2; exit 1; }
