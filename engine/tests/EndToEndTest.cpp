@@ -56,10 +56,11 @@ TEST(EndToEnd, AScrambledFirstScenarioPlaysToTheScriptErrorAtItsEnd) {
                        QStringLiteral("2600 cmd CALL:sub"),   QStringLiteral("2600 cmd FLAG:16|+"),
                        QStringLiteral("2600 cmd ENDCALL:"),   QStringLiteral("2600 cmd RND:heads|tails")};
   if (branch == u"tails") expected << QStringLiteral("2600 cmd MEMO:tails");
-  expected << QStringList{QStringLiteral("2600 cmd FLAG:16|=4|ok"), QStringLiteral("2600 cmd :はい"),
-                          QStringLiteral("4600 error script"),
-                          QStringLiteral("4600 msgbox warning シナリオ記述エラー\\n\\nEXIT:がありません -> OK"),
-                          QStringLiteral("4600 end 1")};
+  expected << QStringList{
+      QStringLiteral("2600 cmd FLAG:16|=4|ok"), QStringLiteral("2600 cmd :はい"),
+      QStringLiteral("4600 error script"),
+      QStringLiteral("4600 msgbox warning シナリオ記述エラー\\n\\nEXIT:がありません -> OK"),
+      QStringLiteral("4600 end 1")};
   EXPECT_EQ(engineLines, expected) << branch.toStdString();
   // The plain file stays beside the scrambled one.
   EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("OPEN.SCN"))));

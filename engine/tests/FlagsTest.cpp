@@ -18,6 +18,10 @@ struct FlagCase {
   std::vector<std::pair<int, int>> after;
   Outcome outcome;
 };
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << "FLAG:" << c.statement; }
+std::string FlagCaseName(const ::testing::TestParamInfo<FlagCase>& info) {
+  return tiru_testing::CaseName(info.index, info.param.statement);
+}
 
 class FlagsTest : public EngineTest {};
 class Statements : public FlagsTest, public ::testing::WithParamInterface<FlagCase> {};
@@ -75,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Operations, Statements,
                                            FlagCase{"3", {}, {}, Outcome::ScriptError},
                                            FlagCase{"256|ON", {}, {}, Outcome::ScriptError},
                                            FlagCase{"x|ON", {}, {}, Outcome::ScriptError},
-                                           FlagCase{"|ON", {}, {}, Outcome::ScriptError}));
+                                           FlagCase{"|ON", {}, {}, Outcome::ScriptError}),
+                         FlagCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Conditions, Statements,
@@ -99,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"3|300|L", {{3, 1}}, {}, Outcome::FlagError},
         FlagCase{"3|seven|L", {{3, 1}}, {}, Outcome::ScriptError},
         FlagCase{"3|ON|nolabel", {{3, 1}}, {}, Outcome::LabelError},
-        FlagCase{"3|OFF|nolabel", {{3, 1}}, {}, Outcome::Next}));
+        FlagCase{"3|OFF|nolabel", {{3, 1}}, {}, Outcome::Next}),
+    FlagCaseName);
 
 TEST_F(FlagsTest, FlgIsFlag) {
   Start({QStringLiteral("FLG:9|12"), QStringLiteral("w")});
@@ -158,6 +164,9 @@ struct DayCase {
   const char* date;
   const char* weekday;
 };
+void PrintTo(const DayCase& c, std::ostream* os) {
+  *os << "day " << c.before << " stepped: " << c.date << c.weekday;
+}
 
 class Calendar : public FlagsTest, public ::testing::WithParamInterface<DayCase> {};
 
@@ -176,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DayCase{7, 8, " 8月 8日", "日曜日"}, DayCase{8, 9, " 8月 9日", "月曜日"},
                       DayCase{9, 10, " 8月10日", "火曜日"}, DayCase{30, 31, " 8月31日", "火曜日"},
                       DayCase{31, 32, " 8月32日", "水曜日"}, DayCase{254, 255, " 8月255日", "火曜日"},
-                      DayCase{255, 255, " 8月255日", "火曜日"}));
+                      DayCase{255, 255, " 8月255日", "火曜日"}),
+    [](const ::testing::TestParamInfo<DayCase>& info) { return "from" + std::to_string(info.param.before); });
 
 TEST_F(FlagsTest, DateUpWorksWithThePlateHiddenAndFlagsDoNotRedrawIt) {
   f().PicDate.SetVisible(false);

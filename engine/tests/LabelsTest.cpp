@@ -21,6 +21,7 @@ struct JumpCase {
   int calls;    // ReadNextLine calls before looking
   Lines shown;  // ShowMessage texts by then
 };
+void PrintTo(const JumpCase& c, std::ostream* os) { *os << c.what; }
 
 class Jumps : public LabelsTest, public ::testing::WithParamInterface<JumpCase> {};
 
@@ -60,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         JumpCase{
             "full-width letters fold their case", {"GOTO:ａｂ", "skipped", "*:ＡＢ", "here"}, 1, {"here"}},
         JumpCase{
-            "trailing spaces go with the line", {"GOTO:end", "skipped", "*:end   ", "here"}, 1, {"here"}}));
+            "trailing spaces go with the line", {"GOTO:end", "skipped", "*:end   ", "here"}, 1, {"here"}}),
+    [](const ::testing::TestParamInfo<JumpCase>& info) {
+      return tiru_testing::CaseName(info.index, info.param.what);
+    });
 
 TEST_F(LabelsTest, EveryOneOfManyLabelsIsFoundInAnyOrder) {
   QStringList script;
@@ -145,6 +149,9 @@ struct LoopCase {
   int runs;
   int counterAfter;
 };
+void PrintTo(const LoopCase& c, std::ostream* os) {
+  *os << "CNT:" << c.n << " runs the block " << c.runs << " times, leaves " << c.counterAfter;
+}
 
 class Loops : public LabelsTest, public ::testing::WithParamInterface<LoopCase> {};
 
@@ -160,7 +167,10 @@ TEST_P(Loops, RunTheBlockNTimesAndOnceForZero) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, Loops,
                          ::testing::Values(LoopCase{0, 1, 0}, LoopCase{1, 1, 1}, LoopCase{2, 2, 1},
-                                           LoopCase{3, 3, 1}, LoopCase{255, 255, 1}));
+                                           LoopCase{3, 3, 1}, LoopCase{255, 255, 1}),
+                         [](const ::testing::TestParamInfo<LoopCase>& info) {
+                           return "CNT" + std::to_string(info.param.n);
+                         });
 
 // ---- SCN ----
 
@@ -210,6 +220,9 @@ struct RndCase {
   double lo, hi;  // the draw
   int index;      // r * (alternatives - 1) rounded, a half to even
 };
+void PrintTo(const RndCase& c, std::ostream* os) {
+  *os << c.alternatives << " alternatives, a draw in [" << c.lo << ", " << c.hi << ") takes " << c.index;
+}
 
 class Rnd : public LabelsTest, public ::testing::WithParamInterface<RndCase> {};
 
@@ -228,13 +241,15 @@ TEST_P(Rnd, MapsTheDrawToAnAlternative) {
   EXPECT_EQ(Ops(), Lines{"ShowMessage[at " + QString::number(c.index) + "]"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Draws, Rnd,
-                         ::testing::Values(RndCase{2, 0.05, 0.45, 0}, RndCase{2, 0.55, 0.95, 1},
-                                           RndCase{3, 0.02, 0.24, 0}, RndCase{3, 0.26, 0.74, 1},
-                                           RndCase{3, 0.76, 0.99, 2}, RndCase{4, 0.01, 0.16, 0},
-                                           RndCase{4, 0.17, 0.49, 1}, RndCase{4, 0.51, 0.83, 2},
-                                           RndCase{4, 0.84, 0.99, 3}, RndCase{10, 0.0, 0.05, 0},
-                                           RndCase{10, 0.51, 0.55, 5}, RndCase{10, 0.95, 1.0, 9}));
+INSTANTIATE_TEST_SUITE_P(
+    Draws, Rnd,
+    ::testing::Values(RndCase{2, 0.05, 0.45, 0}, RndCase{2, 0.55, 0.95, 1}, RndCase{3, 0.02, 0.24, 0},
+                      RndCase{3, 0.26, 0.74, 1}, RndCase{3, 0.76, 0.99, 2}, RndCase{4, 0.01, 0.16, 0},
+                      RndCase{4, 0.17, 0.49, 1}, RndCase{4, 0.51, 0.83, 2}, RndCase{4, 0.84, 0.99, 3},
+                      RndCase{10, 0.0, 0.05, 0}, RndCase{10, 0.51, 0.55, 5}, RndCase{10, 0.95, 1.0, 9}),
+    [](const ::testing::TestParamInfo<RndCase>& info) {
+      return "of" + std::to_string(info.param.alternatives) + "_takes" + std::to_string(info.param.index);
+    });
 
 TEST_F(LabelsTest, AnEmptyAlternativeGoesToTheFirstLine) {
   Start({QStringLiteral("top"), QStringLiteral("RND:|x")});

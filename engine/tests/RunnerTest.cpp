@@ -20,6 +20,8 @@ struct LineCase {
   Lines commands;    // "cmd" details until the read past the end (control characters escaped)
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what; }
+
 class LineSyntax : public RunnerTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(LineSyntax, SplitsIntoCommandAndArgument) {
@@ -73,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         // 表 is 0x95 0x5C and ソ 0x83 0x5C: a second byte that is "\" on its own.
         LineCase{"double-byte characters with a backslash byte",
                  Cp932(QStringLiteral("MEMO:表|ソ\\①\r\n")),
-                 {QStringLiteral("MEMO:表|ソ\\\\①")}}));
+                 {QStringLiteral("MEMO:表|ソ\\\\①")}}),
+    [](const ::testing::TestParamInfo<LineCase>& info) {
+      return tiru_testing::CaseName(info.index, info.param.what);
+    });
 
 // ---- the command table ----
 
@@ -82,6 +87,8 @@ struct RowCase {
   Lines ops;     // what the row hands on
   bool readsOn;  // the next line ran in the same call
 };
+
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.line.toStdString(); }
 
 class CommandRows : public RunnerTest, public ::testing::WithParamInterface<RowCase> {};
 
@@ -124,7 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadsOn("PUNCH:", {"PunchScreen"}), Waits("SCROLL:1|bg", {"ScrollCommand[1][bg][1]"}),
         Waits("SCROLL:2", {"ScrollCommand[2][][0]"}), Waits("SCROLL:0|", {"ScrollCommand[0][][1]"}),
         ReadsOn("NAME:$", {"NameCommand[$]"}), ReadsOn("name:OFF", {"NameCommand[OFF]"}),
-        Waits("text $ line", {"ShowMessage[text $ line]"}), Waits("FOO:bar", {}), Waits("SLIDE:1|x", {})));
+        Waits("text $ line", {"ShowMessage[text $ line]"}), Waits("FOO:bar", {}), Waits("SLIDE:1|x", {})),
+    [](const ::testing::TestParamInfo<RowCase>& info) {
+      return tiru_testing::CaseName(info.index, info.param.line.toStdString());
+    });
 
 // Rows that change player state themselves.
 TEST_F(RunnerTest, RowsSetTheirOwnState) {
@@ -225,6 +235,7 @@ struct Gate {
   const char* name;
   std::function<void(frmMain_t&, bool)> set;
 };
+void PrintTo(const Gate& g, std::ostream* os) { *os << g.name; }
 
 class Gates : public RunnerTest, public ::testing::WithParamInterface<Gate> {};
 

@@ -34,6 +34,20 @@ std::vector<QString> TraceDetails(const QString& kind) {
   return out;
 }
 
+std::string CaseName(size_t index, std::string_view text) {
+  std::string name = std::to_string(index);
+  bool gap = true;
+  for (const char c : text) {
+    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (word) {
+      if (gap) name += '_';
+      name += c;
+    }
+    gap = !word;
+  }
+  return name;
+}
+
 std::optional<int> EndCodeOf(const std::function<void()>& f) {
   try {
     f();

@@ -26,6 +26,8 @@
 #include <functional>
 #include <ostream>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "forms.h"
@@ -45,6 +47,10 @@ std::vector<QString> TraceDetails(const QString& kind);
 
 // Message-box answers for this test, in order (forms::vbOK / forms::vbCancel).
 inline void AnswerMessageBoxes(std::vector<int> answers) { forms::SetScriptedAnswers(std::move(answers)); }
+
+// A parameterised case's name from its description: "<index>_" and the text with letters and
+// digits kept and every other run of characters written "_" (gtest allows nothing else).
+std::string CaseName(size_t index, std::string_view text);
 
 // Runs `f`; the end code if it ended the program, nothing if it returned.
 std::optional<int> EndCodeOf(const std::function<void()>& f);
