@@ -90,46 +90,7 @@ class GameView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
-    const QRect area = e->rect();
-    const QRect game = geometry_.game.toAlignedRect();
-    // Black around the game screen (full screen); the game screen itself paints every pixel.
-    const QRegion margins = QRegion(area) - QRegion(game);
-    for (const QRect& m : margins) p.fillRect(m, Qt::black);
-    const QImage& frame = forms::Screen::Instance().Frame();
-    const QRect inside = area & game;
-    if (inside.isEmpty()) return;
-    if (frame.isNull()) {
-      p.fillRect(inside, Qt::black);
-      return;
-    }
-    // The frame pixels behind the part to paint.
-    const double s = geometry_.scale;
-    const int x0 = std::max(0, int(std::floor((inside.left() - geometry_.game.left()) / s)));
-    const int y0 = std::max(0, int(std::floor((inside.top() - geometry_.game.top()) / s)));
-    const int x1 = std::min(frame.width(), int(std::ceil((inside.right() + 1 - geometry_.game.left()) / s)));
-    const int y1 = std::min(frame.height(), int(std::ceil((inside.bottom() + 1 - geometry_.game.top()) / s)));
-    if (x1 <= x0 || y1 <= y0) return;
-    const QRect source(x0, y0, x1 - x0, y1 - y0);
-    const QRectF target(geometry_.game.left() + x0 * s, geometry_.game.top() + y0 * s, source.width() * s,
-                        source.height() * s);
-    const double device = s * geometry_.dpr;
-    const int k = int(std::lround(device));
-    if (std::abs(device - k) < 1e-9 && k == 1) {
-      p.drawImage(target, frame, QRectF(source));
-    } else if (std::abs(device - k) < 1e-9 && !geometry_.smooth) {
-      // Whole factors: our own pixel replication into a cache at device resolution, then a 1:1 copy.
-      const QSize size(frame.width() * k, frame.height() * k);
-      if (cache_.size() != size) {
-        cache_ = QImage(size, QImage::Format_RGB32);
-        cache_.setDevicePixelRatio(geometry_.dpr);
-      }
-      ScaleWhole(frame, source, k, cache_);
-      p.drawImage(target, cache_,
-                  QRectF(source.x() * k, source.y() * k, source.width() * k, source.height() * k));
-    } else {
-      p.setRenderHint(QPainter::SmoothPixmapTransform, geometry_.smooth);
-      p.drawImage(target, frame, QRectF(source));
-    }
+    PaintGameScreen(p, e->rect(), geometry_, forms::Screen::Instance().Frame(), cache_);
   }
 
   void mousePressEvent(QMouseEvent* e) override { Press(e); }
@@ -200,6 +161,47 @@ class GameView : public QWidget {
   QImage cache_;
   forms::Control* pressed_ = nullptr;
 };
+
+void PaintGameScreen(QPainter& p, const QRect& area, const ViewGeometry& g, const QImage& frame,
+                     QImage& cache) {
+  const QRect game = g.game.toAlignedRect();
+  // Black around the game screen (full screen); the game screen itself paints every pixel.
+  const QRegion margins = QRegion(area) - QRegion(game);
+  for (const QRect& m : margins) p.fillRect(m, Qt::black);
+  const QRect inside = area & game;
+  if (inside.isEmpty()) return;
+  if (frame.isNull()) {
+    p.fillRect(inside, Qt::black);
+    return;
+  }
+  // The frame pixels behind the part to paint.
+  const double s = g.scale;
+  const int x0 = std::max(0, int(std::floor((inside.left() - g.game.left()) / s)));
+  const int y0 = std::max(0, int(std::floor((inside.top() - g.game.top()) / s)));
+  const int x1 = std::min(frame.width(), int(std::ceil((inside.right() + 1 - g.game.left()) / s)));
+  const int y1 = std::min(frame.height(), int(std::ceil((inside.bottom() + 1 - g.game.top()) / s)));
+  if (x1 <= x0 || y1 <= y0) return;
+  const QRect source(x0, y0, x1 - x0, y1 - y0);
+  const QRectF target(g.game.left() + x0 * s, g.game.top() + y0 * s, source.width() * s, source.height() * s);
+  const double device = s * g.dpr;
+  const int k = int(std::lround(device));
+  if (std::abs(device - k) < 1e-9 && k == 1) {
+    p.drawImage(target, frame, QRectF(source));
+  } else if (std::abs(device - k) < 1e-9 && !g.smooth) {
+    // Whole factors: our own pixel replication into a cache at device resolution, then a 1:1 copy.
+    const QSize size(frame.width() * k, frame.height() * k);
+    if (cache.size() != size) {
+      cache = QImage(size, QImage::Format_RGB32);
+      cache.setDevicePixelRatio(g.dpr);
+    }
+    ScaleWhole(frame, source, k, cache);
+    p.drawImage(target, cache,
+                QRectF(source.x() * k, source.y() * k, source.width() * k, source.height() * k));
+  } else {
+    p.setRenderHint(QPainter::SmoothPixmapTransform, g.smooth);
+    p.drawImage(target, frame, QRectF(source));
+  }
+}
 
 ViewGeometry ComputeViewGeometry(bool fullScreen, QSizeF view, double dpr, int windowScale, bool fillHeight,
                                  bool smooth) {

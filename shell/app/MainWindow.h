@@ -16,6 +16,7 @@
 struct frmMain_t;
 class QMenu;
 class QMenuBar;
+class QPainter;
 class GameView;
 
 // Where the 640x480 game screen stands in the view and how large its pixels are.
@@ -39,6 +40,11 @@ QPointF GamePixelToView(const ViewGeometry& g, QPoint pixel);
 // Scales the `source` part of `frame` by the whole factor k into `out`, whose (0, 0) is the game
 // screen's top-left: out pixel (x, y) is frame pixel (x / k, y / k).
 void ScaleWhole(const QImage& frame, const QRect& source, int k, QImage& out);
+
+// Paints `area` of the view: black margins, the game screen's frame through the geometry (whole
+// factors by ScaleWhole into `cache`, at device resolution).
+void PaintGameScreen(QPainter& p, const QRect& area, const ViewGeometry& g, const QImage& frame,
+                     QImage& cache);
 
 class frmMainWindow : public QWidget {
  public:

@@ -301,7 +301,9 @@ int RunProgram(int argc, char** argv) {
     SetSettingsDirectory(scratch->path());
   }
   if (o.exitOnFirstFrame) {
-    forms::Screen::Instance().AddPresenter([](const QImage&) {
+    // Ends once the frame is on the window (or written out headless), not before.
+    forms::Screen::Instance().AddPresenter([](const QImage&, const QRect& changed) {
+      if (frmMainWindow* w = MainQtWindowOnScreen()) w->Present(changed);
       std::fflush(nullptr);
       std::_Exit(0);
     });

@@ -30,7 +30,8 @@ void ResetDisplay() {
 void RefuseDisplaySwitch(bool refuse) { Refused() = refuse; }
 
 bool ChangeDisplay(int32_t width, int32_t height) {
-  const bool toFullScreen = width == 640 && height == 480;
+  // The first call enters full screen; the one at shutdown gives the desktop back, whatever its size.
+  const bool toFullScreen = !State().fullScreen && width == 640 && height == 480;
   // Without a screen (and without a headless run, which has its own) there is nothing to cover.
   const bool possible = !Refused() && (forms::App::Headless() || QGuiApplication::primaryScreen() != nullptr);
   if (!possible) {

@@ -1,0 +1,240 @@
+// Settings read and written by the player's rules; the dialogs answered from a script; the quit
+// question from the menu, the close box and the quit label.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include "TestMain.h"
+#include "message/Input.h"
+#include "shell/app/Dialogs.h"
+#include "shell/app/MainWindow.h"
+#include "shell/app/Menus.h"
+#include "shell/app/Settings.h"
+#include "shell/app/Startup.h"
+
+namespace {
+
+using tiru_testing::EndCodeOf;
+using tiru_testing::TraceDetails;
+
+class SettingsTest : public tiru_testing::MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    QFile::remove(Path());
+  }
+  static QString Path() { return QDir(SettingsDirectory()).filePath(QStringLiteral("KESTREL.INI")); }
+  static void Put(const QString& text) {
+    QFile f(Path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringEncoder("CP932").encode(text));
+  }
+  static QString File() {
+    QFile f(Path());
+    return f.open(QIODevice::ReadOnly) ? QStringDecoder("CP932").decode(f.readAll()) : QString();
+  }
+};
+
+TEST_F(SettingsTest, SwitchesAndTextsReadByTheRules) {
+  struct Case {
+    const char* stored;  // the Midi line, or nothing
+    bool midi;
+  };
+  const Case cases[] = {
+      {nullptr, true},  // absent: the default "True"
+      {"Midi=True", true},     {"Midi=TRUE", true}, {"Midi=true", true},
+      {"Midi=  True  ", true}, {"Midi=1", false},   {"Midi=yes", false},
+      {"Midi=on", false},      {"Midi=", false},  // empty is not absent
+      {"Midi=False", false},
+  };
+  for (const Case& c : cases) {
+    Put(QStringLiteral("[tiru]\r\nName=  健一  \r\n") +
+        (c.stored != nullptr ? QString::fromLatin1(c.stored) + QStringLiteral("\r\n") : QString()));
+    ReadSettings();
+    EXPECT_EQ(G().blnMidiOn, c.midi) << (c.stored != nullptr ? c.stored : "(absent)");
+    EXPECT_TRUE(G().blnWaveOn);
+    EXPECT_EQ(G().strPlayerName, QStringLiteral("健一")) << "spaces around a value are dropped";
+  }
+}
+
+TEST_F(SettingsTest, WithoutAFileTheDefaultsAndNoFontChange) {
+  f().PicText.Font.Name = QStringLiteral("untouched");
+  ReadSettings();
+  EXPECT_EQ(G().strPlayerName, QStringLiteral("健汰"));
+  EXPECT_TRUE(G().blnMidiOn);
+  EXPECT_TRUE(G().blnWaveOn);
+  EXPECT_EQ(G().strFontName, QStringLiteral("ＭＳ ゴシック"));
+  EXPECT_EQ(f().PicText.Font.Name, QStringLiteral("untouched")) << "ApplyFont runs only for another face";
+  EXPECT_FALSE(QFile::exists(Path())) << "reading writes nothing";
+}
+
+TEST_F(SettingsTest, AnotherFaceGoesOnTheTextControlsAt18Points) {
+  const QStringList faces = FontDialogFaces();
+  ASSERT_FALSE(faces.isEmpty());
+  const QString face = faces.last();
+  f().lblAddText.Font.Size = 12;
+  Put(QStringLiteral("[tiru]\r\nFontName=") + face + QStringLiteral("\r\n"));
+  ReadSettings();
+  for (const forms::FontSpec* font : {&f().PicText.Font, &f().lblAddText.Font, &f().lblSelect3[1].Font,
+                                      &f().lblExit[0].Font, &f().lblPicName[1].Font, &f().MainPicture.Font}) {
+    EXPECT_EQ(font->Name, face);
+    EXPECT_EQ(font->Size, 18.0);
+  }
+  EXPECT_NE(f().lblDate.Font.Name, face) << "the date plate keeps its own";
+
+  // A face the system cannot show leaves every control as it was; the name is still kept.
+  G().strFontName = QStringLiteral("No Such Face 123");
+  ApplyFont();
+  EXPECT_EQ(f().PicText.Font.Name, face);
+}
+
+TEST_F(SettingsTest, WritingKeepsWhatItDoesNotOwnAndNeedsAReadFirst) {
+  Put(QStringLiteral("; kept\r\n[tiru]\r\nName=old\r\nExtra=1\r\n[other]\r\nk=v\r\n"));
+  G().strPlayerName = QStringLiteral("never read");
+  WriteSettings();
+  EXPECT_EQ(File(), QStringLiteral("; kept\r\n[tiru]\r\nName=old\r\nExtra=1\r\n[other]\r\nk=v\r\n"));
+
+  ReadSettings();
+  G().blnFullScreen = true;
+  G().blnMidiOn = false;
+  WriteSettings();
+  EXPECT_EQ(File(), QStringLiteral("; kept\r\n[tiru]\r\nName=old\r\nExtra=1\r\nScreen=True\r\nMidi=False\r\n"
+                                   "Wave=True\r\nFontName=ＭＳ ゴシック\r\n[other]\r\nk=v\r\n"));
+}
+
+TEST_F(SettingsTest, OwnSettingsAreWrittenWithTheirDefaultsAndReadBack) {
+  const QString own = QDir(SettingsDirectory()).filePath(QStringLiteral("tiru_demo.ini"));
+  QFile::remove(own);
+  ReadOwnSettings();
+  EXPECT_EQ(Own().windowScale, 1);
+  QFile in(own);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(in.readAll(), QByteArray("[tiru_demo]\r\nWindowScale=1\r\nFullScreenScaling=Integer\r\n"
+                                     "SmoothScaling=False\r\nSoundFont=\r\n"));
+  in.close();
+  struct Case {
+    const char* text;
+    int scale;
+    bool fill, smooth;
+    const char* font;
+  };
+  const Case cases[] = {
+      {"WindowScale=3\nFullScreenScaling=aspect\nSmoothScaling=TRUE\nSoundFont=/x/Ünï.sf2\n", 3, true, true,
+       "/x/Ünï.sf2"},
+      {"WindowScale=9\nFullScreenScaling=odd\nSmoothScaling=1\nSoundFont=\n", 1, false, false, ""},
+      {"WindowScale=0\n", 1, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    QFile out(own);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray("[tiru_demo]\n") + c.text);
+    out.close();
+    ReadOwnSettings();
+    EXPECT_EQ(Own().windowScale, c.scale) << c.text;
+    EXPECT_EQ(Own().fillHeight, c.fill) << c.text;
+    EXPECT_EQ(Own().smooth, c.smooth) << c.text;
+    EXPECT_EQ(Own().soundFont, QString::fromUtf8(c.font)) << c.text;
+  }
+  EXPECT_FALSE(File().contains(QStringLiteral("WindowScale"))) << "KESTREL.INI keeps only its five";
+}
+
+using DialogTest = SettingsTest;
+
+TEST_F(DialogTest, TheOptionsDialogRefusesAnEmptyNameAndActsOnOK) {
+  G().strPlayerName = QStringLiteral("健太");
+  G().blnMidiOn = true;
+  G().blnWaveOn = true;
+  forms::SetScriptedAnswerList({{QStringLiteral("name"), QString()},
+                                {QStringLiteral("OK"), {}},
+                                {QStringLiteral("OK"), {}},  // the error box
+                                {QStringLiteral("name"), QStringLiteral("健一")},
+                                {QStringLiteral("bgm"), QStringLiteral("off")},
+                                {QStringLiteral("OK"), {}}});
+  ShowOptionsDialog();
+  EXPECT_EQ(TraceDetails(QStringLiteral("msgbox")),
+            std::vector<QString>{QStringLiteral("error 名前を入力して下さい。 -> OK")});
+  EXPECT_EQ(TraceDetails(QStringLiteral("dialog")),
+            std::vector<QString>{QStringLiteral("frmOption -> OK name=健一 bgm=off wave=on")});
+  EXPECT_EQ(G().strPlayerName, QStringLiteral("健一"));
+  EXPECT_FALSE(G().blnMidiOn);
+  EXPECT_TRUE(G().blnWaveOn);
+  EXPECT_FALSE(QFile::exists(Path())) << "the options reach the file at shutdown only";
+
+  // Cancel changes nothing; an empty name with nobody left to answer gives up the same way.
+  ::testing::TraceLines().clear();
+  forms::SetScriptedAnswerList(
+      {{QStringLiteral("bgm"), QStringLiteral("on")}, {QStringLiteral("Cancel"), {}}});
+  ShowOptionsDialog();
+  G().strPlayerName.clear();
+  forms::SetScriptedAnswerList({});
+  ShowOptionsDialog();
+  EXPECT_FALSE(G().blnMidiOn);
+  EXPECT_TRUE(G().strPlayerName.isEmpty());
+  EXPECT_EQ(
+      TraceDetails(QStringLiteral("dialog")),
+      (std::vector<QString>{QStringLiteral("frmOption -> Cancel"), QStringLiteral("frmOption -> Cancel")}));
+}
+
+TEST_F(DialogTest, TheFontDialogKeepsItsSelectionOverCancelOnly) {
+  const QStringList faces = FontDialogFaces();
+  ASSERT_GE(faces.size(), 2);
+  EXPECT_TRUE(std::none_of(faces.begin(), faces.end(), [](const QString& s) { return s.startsWith('@'); }));
+  EXPECT_TRUE(faces.contains(QStringLiteral("ＭＳ ゴシック")))
+      << "the classic names the program maps are offered";
+  f().PicText.Font.Name = QStringLiteral("ＭＳ ゴシック");
+  const QString picked = faces.first() == QStringLiteral("ＭＳ ゴシック") ? faces.last() : faces.first();
+
+  forms::SetScriptedAnswerList({{QStringLiteral("font"), picked}, {QStringLiteral("Cancel"), {}}});
+  ShowFontDialog();
+  EXPECT_EQ(f().PicText.Font.Name, QStringLiteral("ＭＳ ゴシック"));
+  forms::SetScriptedAnswerList({{QStringLiteral("OK"), {}}});
+  ShowFontDialog();  // opened again: the selection made before Cancel is still there
+  EXPECT_EQ(G().strFontName, picked);
+  EXPECT_EQ(f().PicText.Font.Name, picked);
+
+  // After OK the list is built afresh, selecting the message window's face.
+  f().PicText.Font.Name = QStringLiteral("not offered");
+  forms::SetScriptedAnswerList({{QStringLiteral("OK"), {}}});
+  ShowFontDialog();
+  EXPECT_EQ(
+      TraceDetails(QStringLiteral("dialog")),
+      (std::vector<QString>{QStringLiteral("frmFont -> Cancel"), QStringLiteral("frmFont -> OK ") + picked,
+                            QStringLiteral("frmFont -> OK (nothing selected)")}));
+  EXPECT_EQ(G().strFontName, picked) << "OK without a selection changes nothing";
+}
+
+TEST_F(DialogTest, TheQuitQuestionFromTheMenuTheQuitLabelAndTheCloseBox) {
+  f().Unload = UnloadMainWindow;
+  InitInputRouting();
+  WireMenus(f());
+  frmMainWindow window(f());
+  tiru_testing::AnswerMessageBoxes({forms::vbCancel, forms::vbCancel, forms::vbOK});
+  // The close box: Cancel leaves the window open.
+  QCloseEvent close;
+  QApplication::sendEvent(&window, &close);
+  EXPECT_FALSE(close.isAccepted());
+  // The quit label: Cancel again.
+  EXPECT_EQ(EndCodeOf([&] { f().lblExit[1].Click(); }), std::nullopt);
+  // The menu's 終了: OK ends the program through the shutdown.
+  EXPECT_EQ(EndCodeOf([&] { f().mnuEnd.Click(); }), 0);
+  EXPECT_EQ(TraceDetails(QStringLiteral("msgbox")),
+            (std::vector<QString>{QStringLiteral("none 終了しますか？ -> Cancel"),
+                                  QStringLiteral("none 終了しますか？ -> Cancel"),
+                                  QStringLiteral("none 終了しますか？ -> OK")}));
+}
+
+TEST_F(DialogTest, MenuDocumentsOpenOnlyFromTheContentDirectory) {
+  WireMenus(f());
+  f().mnukaihatu.Click();
+  f().mnuWeb.Click();
+  const std::vector<QString> opened = TraceDetails(QStringLiteral("open"));
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0], QStringLiteral("index.htm missing"));
+  EXPECT_FALSE(opened[1].isEmpty());
+  EXPECT_EQ(opened[1], HomePageAddress());
+}
+
+}  // namespace

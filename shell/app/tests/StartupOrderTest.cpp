@@ -1,0 +1,234 @@
+// The program started as a process: the start-up and shutdown order as the trace shows it, what
+// the settings file holds afterwards, another copy running, a lock left by a crashed copy.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "TestMain.h"
+
+namespace {
+
+const QStringList kKinds{QStringLiteral("dialog"), QStringLiteral("settings"), QStringLiteral("display"),
+                         QStringLiteral("msgbox"), QStringLiteral("end")};
+
+QByteArray Cp932(const QString& s) { return QStringEncoder("CP932").encode(s); }
+
+class StartupOrderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(config.isValid());
+    ASSERT_TRUE(content.isValid());
+  }
+
+  // The run's trace lines of the kinds that show the shell's steps, without their times.
+  QStringList Run(const QStringList& args, int* exitCode = nullptr) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    const QString trace = config.filePath(QStringLiteral("trace.txt"));
+    p.start(QStringLiteral(TIRU_DEMO_PATH),
+            args + QStringList{QStringLiteral("--config"), config.path(), QStringLiteral("--trace"), trace});
+    if (!p.waitForFinished(60000)) {
+      p.kill();
+      p.waitForFinished();
+      ADD_FAILURE() << "tiru_demo did not finish";
+    }
+    if (exitCode != nullptr) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    QFile t(trace);
+    QStringList out;
+    if (!t.open(QIODevice::ReadOnly)) return out;
+    for (const QString& line : QString::fromUtf8(t.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      const QString rest = line.section(QLatin1Char(' '), 1);
+      if (kKinds.contains(rest.section(QLatin1Char(' '), 0, 0))) out << rest;
+    }
+    return out;
+  }
+
+  QString Ini() const {
+    QFile f(config.filePath(QStringLiteral("KESTREL.INI")));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("(none)");
+    return QStringDecoder("CP932").decode(f.readAll());
+  }
+  void PutIni(const QByteArray& bytes) const {
+    QFile f(config.filePath(QStringLiteral("KESTREL.INI")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QByteArray IniBytes() const {
+    QFile f(config.filePath(QStringLiteral("KESTREL.INI")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  static QStringList Demo(const QString& answers) {
+    return {QStringLiteral("--headless"), QStringLiteral("OPEN.SCN"),  QStringLiteral("--run-for"),
+            QStringLiteral("3"),          QStringLiteral("--answers"), answers};
+  }
+
+  QTemporaryDir config, content;
+};
+
+const QString kRead = QStringLiteral("settings read Name=健太 Midi=True Wave=True FontName=ＭＳ ゴシック");
+
+TEST_F(StartupOrderTest, StartAndShutdownRunInOrder) {
+  struct Case {
+    const char* what;
+    QString answers;
+    QStringList trace;
+    QString ini;
+  };
+  const QString written = QStringLiteral(
+      "[tiru]\r\nName=健太\r\nScreen=%1\r\nMidi=True\r\nWave=True\r\nFontName=ＭＳ ゴシック\r\n");
+  const Case cases[] = {
+      {"window",
+       QString(),
+       {QStringLiteral("dialog frmName -> OK 健太"), QStringLiteral("dialog frmDChange -> Window"), kRead,
+        QStringLiteral("settings written"), QStringLiteral("end timeout")},
+       written.arg(QStringLiteral("False"))},
+      {"full screen, and the desktop given back at the end",
+       QStringLiteral("OK,FullScreen"),
+       {QStringLiteral("dialog frmName -> OK 健太"), QStringLiteral("dialog frmDChange -> FullScreen"), kRead,
+        QStringLiteral("display fullscreen"), QStringLiteral("settings written"),
+        QStringLiteral("display restored 640x480"), QStringLiteral("end timeout")},
+       written.arg(QStringLiteral("True"))},
+      {"a name typed in",
+       QStringLiteral("name=健一"),
+       {QStringLiteral("dialog frmName -> OK 健一"), QStringLiteral("dialog frmDChange -> Window"),
+        QStringLiteral("settings read Name=健一 Midi=True Wave=True FontName=ＭＳ ゴシック"),
+        QStringLiteral("settings written"), QStringLiteral("end timeout")},
+       QStringLiteral(
+           "[tiru]\r\nName=健一\r\nScreen=False\r\nMidi=True\r\nWave=True\r\nFontName=ＭＳ ゴシック\r\n")},
+      {"終　了 in the display dialog: no question, nothing but the name written",
+       QStringLiteral("OK,END"),
+       {QStringLiteral("dialog frmName -> OK 健太"), QStringLiteral("dialog frmDChange -> END"),
+        QStringLiteral("settings not written (never read)"), QStringLiteral("end 0")},
+       QStringLiteral("[tiru]\r\nName=健太\r\n")},
+      {"終　了 in the name dialog: nothing written at all",
+       QStringLiteral("END"),
+       {QStringLiteral("dialog frmName -> END"), QStringLiteral("end 0")},
+       QStringLiteral("(none)")},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(config.filePath(QStringLiteral("KESTREL.INI")));
+    int code = -1;
+    EXPECT_EQ(Run(Demo(c.answers), &code), c.trace) << c.what;
+    EXPECT_EQ(code, 0) << c.what;
+    EXPECT_EQ(Ini(), c.ini) << c.what;
+  }
+}
+
+TEST_F(StartupOrderTest, TheDisplayDialogsEndKeepsSettingsThatWereNeverRead) {
+  // Everything but the name stays byte for byte, the comment and the unknown key too.
+  const QByteArray before =
+      "; mine\r\n[tiru]\r\nName=" + Cp932(QStringLiteral("健一")) +
+      "\r\nScreen=True\r\nMidi=False\r\nWave=False\r\nFontName=IPAMincho\r\nOther=1\r\n";
+  PutIni(before);
+  int code = -1;
+  EXPECT_EQ(
+      Run(Demo(QStringLiteral("OK,END")), &code),
+      (QStringList{QStringLiteral("dialog frmName -> OK 健一"), QStringLiteral("dialog frmDChange -> END"),
+                   QStringLiteral("settings not written (never read)"), QStringLiteral("end 0")}));
+  EXPECT_EQ(IniBytes(), before);
+}
+
+TEST_F(StartupOrderTest, StoredSettingsComeBackAtTheNextStart) {
+  PutIni("[TIRU]\r\nname =  " + Cp932(QStringLiteral("健一")) +
+         "  \r\nSCREEN=true\r\nMidi=1\r\nWave=TRUE\r\n");
+  // The display dialog preselects full screen; its default button confirms it.
+  const QStringList trace = Run(Demo(QString()));
+  ASSERT_GE(trace.size(), 3);
+  EXPECT_EQ(trace[0], QStringLiteral("dialog frmName -> OK 健一"));
+  EXPECT_EQ(trace[1], QStringLiteral("dialog frmDChange -> FullScreen"));
+  EXPECT_EQ(trace[2], QStringLiteral("settings read Name=健一 Midi=False Wave=True FontName=ＭＳ ゴシック"));
+  EXPECT_EQ(Ini(), QStringLiteral("[TIRU]\r\nname=健一\r\nSCREEN=True\r\nMidi=False\r\nWave=True\r\n"
+                                  "FontName=ＭＳ ゴシック\r\n"));
+}
+
+TEST_F(StartupOrderTest, TheFirstScenarioFromTheCommandLine) {
+  const auto put = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(content.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  // The opening's pictures from the demo beside the program.
+  const QDir demo = QFileInfo(QStringLiteral(TIRU_DEMO_PATH)).dir();
+  for (const QString& picture : demo.entryList({QStringLiteral("*.bmp")}, QDir::Files))
+    QFile::copy(demo.filePath(picture), content.filePath(picture));
+  put(QStringLiteral("OPEN.SCN"), "MEMO:open\r\nEXIT:\r\n");
+  put(QStringLiteral("NODOT"), "MEMO:nodot\r\nEXIT:\r\n");
+  struct Case {
+    QString scenario;
+    QString says;  // a line the trace must hold
+  };
+  const Case cases[] = {
+      {QStringLiteral("OPEN.SCN"), QStringLiteral("cmd MEMO:open")},
+      {QStringLiteral("NODOT"), QStringLiteral("cmd MEMO:nodot")},
+      {QStringLiteral("MISSING"), QStringLiteral("msgbox error ファイル MISSING が見つかりません -> OK")},
+      {QStringLiteral("MISSING.SCN"),
+       QStringLiteral("msgbox error ファイル MISSING.SCN が見つかりません -> OK")},
+  };
+  for (const Case& c : cases) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(TIRU_DEMO_PATH),
+            {QStringLiteral("--headless"), c.scenario, QStringLiteral("--content"), content.path(),
+             QStringLiteral("--config"), config.path(), QStringLiteral("--run-for"), QStringLiteral("30"),
+             QStringLiteral("--trace"), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAll());
+    bool found = false;
+    for (const QString& line : out.split(QLatin1Char('\n')))
+      found = found || line.section(QLatin1Char(' '), 1) == c.says;
+    EXPECT_TRUE(found) << c.scenario.toStdString() << "\n" << out.toStdString();
+  }
+}
+
+TEST_F(StartupOrderTest, AnotherCopyWithTheSameSettingsEndsAtOnce) {
+  // This process holds the lock a copy started with these settings would hold.
+  forms::App::SetInstanceScope(config.path());
+  QLockFile held(forms::App::InstanceLockPath());
+  ASSERT_TRUE(held.tryLock(0));
+  int code = -1;
+  EXPECT_EQ(Run(Demo(QString()), &code),
+            (QStringList{QStringLiteral("msgbox none 既に起動されています -> OK"), QStringLiteral("end 1")}));
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(Ini(), QStringLiteral("(none)")) << "the running copy's settings are not touched";
+
+  // Other settings, another lock: that copy starts.
+  QTemporaryDir other;
+  QProcess p;
+  p.start(QStringLiteral(TIRU_DEMO_PATH),
+          Demo(QString()) + QStringList{QStringLiteral("--config"), other.path()});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_TRUE(QFileInfo::exists(other.filePath(QStringLiteral("KESTREL.INI"))));
+}
+
+TEST_F(StartupOrderTest, ALockLeftByACrashedCopyDoesNotStopTheNext) {
+  // A windowed copy waits in its name dialog, holding the lock; then it dies without a word.
+  forms::App::SetInstanceScope(config.path());
+  const QString lock = forms::App::InstanceLockPath();
+  QProcess crashed;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+  crashed.setProcessEnvironment(env);
+  crashed.start(QStringLiteral(TIRU_DEMO_PATH), {QStringLiteral("--config"), config.path()});
+  ASSERT_TRUE(crashed.waitForStarted());
+  for (int i = 0; i < 500 && !QFileInfo::exists(lock); ++i) QThread::msleep(10);
+  ASSERT_TRUE(QFileInfo::exists(lock));
+  crashed.kill();
+  crashed.waitForFinished();
+  ASSERT_TRUE(QFileInfo::exists(lock)) << "the lock file stays behind";
+
+  int code = -1;
+  const QStringList trace = Run(Demo(QString()), &code);
+  ASSERT_FALSE(trace.isEmpty());
+  EXPECT_EQ(trace.first(), QStringLiteral("dialog frmName -> OK 健太"));
+  EXPECT_EQ(code, 0);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Where the game screen stands in the view, and the one mapping between view points and game
+// pixels, in a window and full screen.
+#include <QImage>
+
+#include "TestMain.h"
+#include "shell/app/MainWindow.h"
+
+namespace {
+
+TEST(ViewGeometry, PlacesTheGameScreen) {
+  struct Case {
+    const char* what;
+    bool full;
+    QSizeF view;
+    double dpr;
+    int windowScale;
+    bool fill;
+    QRectF game;
+    double scale;
+  };
+  const Case cases[] = {
+      {"window", false, {}, 1.0, 1, false, {0, 0, 640, 480}, 1},
+      {"window 3x", false, {}, 1.0, 3, false, {0, 0, 1920, 1440}, 3},
+      {"window on a 2x screen: Qt doubles it", false, {}, 2.0, 1, false, {0, 0, 640, 480}, 1},
+      {"1920x1080: 2x, centred", true, {1920, 1080}, 1.0, 1, false, {320, 60, 1280, 960}, 2},
+      {"1024x768: 1x, centred", true, {1024, 768}, 1.0, 1, false, {192, 144, 640, 480}, 1},
+      {"2560x1440: 3x fills the height", true, {2560, 1440}, 1.0, 1, false, {320, 0, 1920, 1440}, 3},
+      {"1280x720 at ratio 2: 3 device pixels each",
+       true,
+       {1280, 720},
+       2.0,
+       1,
+       false,
+       {160, 0, 960, 720},
+       1.5},
+      {"1920x1080 filling the height", true, {1920, 1080}, 1.0, 1, true, {240, 0, 1440, 1080}, 2.25},
+      {"a screen smaller than the game", true, {600, 400}, 1.0, 1, false, {33, 0, 533.333, 400}, 400.0 / 480},
+  };
+  for (const Case& c : cases) {
+    const ViewGeometry g = ComputeViewGeometry(c.full, c.view, c.dpr, c.windowScale, c.fill, false);
+    EXPECT_NEAR(g.scale, c.scale, 1e-9) << c.what;
+    EXPECT_NEAR(g.game.left(), c.game.left(), 1e-3) << c.what;
+    EXPECT_NEAR(g.game.top(), c.game.top(), 1e-3) << c.what;
+    EXPECT_NEAR(g.game.width(), c.game.width(), 1e-3) << c.what;
+    EXPECT_NEAR(g.game.height(), c.game.height(), 1e-3) << c.what;
+  }
+}
+
+TEST(ViewGeometry, MapsPointsBothWaysInFullScreen) {
+  struct Case {
+    QSizeF screen;
+    QPointF view;
+    QPoint pixel;
+  };
+  const Case cases[] = {
+      // 1920x1080: game at (320, 60), 2 screen pixels per game pixel.
+      {{1920, 1080}, {320, 60}, {0, 0}},
+      {{1920, 1080}, {321.9, 61.9}, {0, 0}},
+      {{1920, 1080}, {322, 62}, {1, 1}},
+      {{1920, 1080}, {1599, 1019}, {639, 479}},
+      {{1920, 1080}, {319, 60}, {-1, 0}},  // the margin left of the game
+      {{1920, 1080}, {1600, 1020}, {640, 480}},
+      {{1920, 1080}, {100, 0}, {-110, -30}},
+      // 1024x768: game at (192, 144), 1:1.
+      {{1024, 768}, {192, 144}, {0, 0}},
+      {{1024, 768}, {500, 300}, {308, 156}},
+      {{1024, 768}, {191, 143}, {-1, -1}},
+  };
+  for (const Case& c : cases) {
+    const ViewGeometry g = ComputeViewGeometry(true, c.screen, 1.0, 1, false, false);
+    EXPECT_EQ(ViewToGamePixel(g, c.view), c.pixel) << c.view.x() << "," << c.view.y();
+  }
+  // A game pixel goes to the middle of its screen pixels, and comes back as itself.
+  for (const QSizeF screen : {QSizeF(1920, 1080), QSizeF(1024, 768), QSizeF(1280, 720)}) {
+    const ViewGeometry g = ComputeViewGeometry(true, screen, 1.0, 1, true, false);
+    for (const QPoint p : {QPoint(0, 0), QPoint(639, 479), QPoint(123, 45)})
+      EXPECT_EQ(ViewToGamePixel(g, GamePixelToView(g, p)), p) << screen.width();
+  }
+  const ViewGeometry two = ComputeViewGeometry(true, {1920, 1080}, 1.0, 1, false, false);
+  EXPECT_EQ(GamePixelToView(two, {10, 20}), QPointF(341, 101));
+}
+
+TEST(ViewGeometry, WholeFactorScalingRepeatsEachPixel) {
+  QImage frame(4, 3, QImage::Format_RGB32);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) frame.setPixel(x, y, qRgb(x * 60, y * 100, 7));
+  for (int k : {1, 2, 3, 5}) {
+    QImage out(4 * k, 3 * k, QImage::Format_RGB32);
+    out.fill(Qt::magenta);
+    ScaleWhole(frame, QRect(1, 1, 2, 2), k, out);  // only this part
+    for (int y = 0; y < out.height(); ++y) {
+      for (int x = 0; x < out.width(); ++x) {
+        const bool inside = x / k >= 1 && x / k <= 2 && y / k >= 1 && y / k <= 2;
+        const QRgb want = inside ? frame.pixel(x / k, y / k) : QColor(Qt::magenta).rgb();
+        ASSERT_EQ(out.pixel(x, y), want) << "k " << k << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+}  // namespace
