@@ -73,6 +73,7 @@ class GameView : public QWidget {
 
   void SetGeometryOfGame(const ViewGeometry& g) {
     geometry_ = g;
+    forms::NativeControl::SetHostPlacement(g.game.topLeft(), g.scale);  // the liner notes' widgets
     cache_ = QImage();
     update();
   }

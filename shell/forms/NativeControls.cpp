@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFont>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -22,6 +23,22 @@ std::vector<NativeControl*>& All() {
 QWidget*& HostSlot() {
   static QWidget* host = nullptr;
   return host;
+}
+
+struct Placement {
+  QPointF origin;
+  double scale = 1.0;
+};
+Placement& HostPlacement() {
+  static Placement placement;
+  return placement;
+}
+
+QFont ScaledFont(const FontSpec& spec) {
+  QFont font = MakeQFont(spec);
+  const double scale = HostSlot() != nullptr ? HostPlacement().scale : 1.0;
+  if (scale != 1.0) font.setPixelSize(std::max(1, qRound(font.pixelSize() * scale)));
+  return font;
 }
 
 // Mouse moves over the widget (and its scrolling viewport) become the control's MouseMove.
@@ -94,10 +111,16 @@ void NativeControl::SetHost(QWidget* host) {
 
 QWidget* NativeControl::Host() { return HostSlot(); }
 
+void NativeControl::SetHostPlacement(QPointF origin, double scale) {
+  Placement& p = HostPlacement();
+  if (p.origin == origin && p.scale == scale) return;
+  p = Placement{origin, scale > 0 ? scale : 1.0};
+  for (NativeControl* c : All()) c->Sync();
+}
+
 QWidget* NativeControl::Widget() const {
   if (!widget_) {
     widget_ = const_cast<NativeControl*>(this)->Make();
-    widget_->setFont(MakeQFont(font_));
     Watch(*widget_, *const_cast<NativeControl*>(this));
     if (HostSlot() != nullptr) widget_->setParent(HostSlot());
     Sync();
@@ -107,7 +130,15 @@ QWidget* NativeControl::Widget() const {
 
 void NativeControl::Sync() const {
   if (!widget_) return;
-  widget_->setGeometry(QRect(FramePos(), QSize(Width(), Height())));
+  if (HostSlot() != nullptr) {
+    const Placement& p = HostPlacement();
+    widget_->setGeometry(
+        QRectF(p.origin + QPointF(FramePos()) * p.scale, QSizeF(Width(), Height()) * p.scale).toRect());
+  } else {
+    widget_->setGeometry(QRect(FramePos(), QSize(Width(), Height())));
+  }
+  const QFont font = ScaledFont(font_);
+  if (widget_->font() != font) widget_->setFont(font);
   const bool shown = HostSlot() != nullptr && ShownOnScreen();
   if (widget_->isVisible() != shown) widget_->setVisible(shown);
   if (shown) widget_->raise();
@@ -130,13 +161,15 @@ void NativeControl::VisibilityChanged() {
 
 void NativeControl::SetFont(const FontSpec& font) {
   font_ = font;
-  if (widget_) widget_->setFont(MakeQFont(font_));
+  Sync();
   MarkDirty();
 }
 
 void NativeControl::Paint(QImage& frame, QPoint origin) const {
   // The frame carries the widget too, so written frames show it; on a host the widget itself is
   // drawn over the same place.
+  // A scaled host shows the widget scaled; the frame, at the game's own size, leaves it to the host.
+  if (HostSlot() != nullptr && HostPlacement().scale != 1.0) return;
   QWidget* w = Widget();
   w->resize(Width(), Height());
   QPainter p(&frame);
@@ -161,8 +194,11 @@ std::unique_ptr<QWidget> ComboBox::Make() {
 }
 
 void ComboBox::Resize(int width, int /*height*/) {
-  // The height follows the font, as a drop-down list's does.
-  NativeControl::Resize(width, Box()->sizeHint().height());
+  // The height follows the font, as a drop-down list's does: measured at the game's own scale.
+  QComboBox probe;
+  probe.setFont(MakeQFont(Font()));
+  probe.addItem(QStringLiteral("Ag"));
+  NativeControl::Resize(width, probe.sizeHint().height());
 }
 
 QComboBox* ComboBox::Box() const { return static_cast<QComboBox*>(Widget()); }

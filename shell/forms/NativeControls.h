@@ -5,6 +5,7 @@
 // tests) the widget is never shown. Either way the composed frame carries a rendering of it.
 #pragma once
 
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,9 @@ class NativeControl : public Control {
   // when the window appears and clears it before the window goes.
   static void SetHost(QWidget* host);
   static QWidget* Host();
+  // Where the game screen stands on the host and how many host pixels a game pixel takes (the
+  // view may centre and scale it); the widgets follow, fonts included.
+  static void SetHostPlacement(QPointF origin, double scale);
 
   void Paint(QImage& frame, QPoint origin) const override;
 
