@@ -132,6 +132,76 @@ TEST_F(EffectTest, FeedInRisesFromTheLevelToTheGoal) {
   }
 }
 
+// The middle steps, where a clamp that is off by one shows: each channel of one pixel is one case.
+// FeedOut steps by 15 and floors at 0 (ceils at 255); FeedIn shows a channel only once the level
+// has come within 15 of it, so a goal of 255 from black (0 from white) waits for the last step.
+TEST_F(EffectTest, FadesHoldTheirClampsInTheMiddleSteps) {
+  struct Case {
+    const char* what;
+    bool in;     // VxlFeedIn, else VxlFeedOut
+    bool black;  // to or from black
+    COLORREF start;
+    std::vector<std::pair<int, COLORREF>> steps;  // shown step (0-based) and the pixel then
+  };
+  const Case cases[] = {
+      {"out to black",
+       false,
+       true,
+       RGB(20, 128, 255),
+       {{0, RGB(5, 113, 240)},
+        {1, RGB(0, 98, 225)},
+        {7, RGB(0, 8, 135)},
+        {8, RGB(0, 0, 120)},
+        {15, RGB(0, 0, 15)},
+        {16, RGB(0, 0, 0)}}},
+      {"out to white",
+       false,
+       false,
+       RGB(235, 128, 0),
+       {{0, RGB(250, 143, 15)},
+        {1, RGB(255, 158, 30)},
+        {7, RGB(255, 248, 120)},
+        {8, RGB(255, 255, 135)},
+        {15, RGB(255, 255, 240)},
+        {16, RGB(255, 255, 255)}}},
+      {"in from black",
+       true,
+       true,
+       RGB(255, 130, 0),
+       {{6, RGB(90, 90, 0)},
+        {7, RGB(105, 105, 0)},
+        {8, RGB(120, 130, 0)},
+        {15, RGB(225, 130, 0)},
+        {16, RGB(240, 130, 0)},
+        {17, RGB(255, 130, 0)}}},
+      {"in from white",
+       true,
+       false,
+       RGB(0, 125, 255),
+       {{6, RGB(165, 165, 255)},
+        {7, RGB(150, 150, 255)},
+        {8, RGB(135, 125, 255)},
+        {16, RGB(15, 125, 255)},
+        {17, RGB(0, 125, 255)}}},
+  };
+  for (const Case& c : cases) {
+    MakeScreen(1, 1);
+    SetPixels({c.start});
+    shown.clear();
+    if (c.in) {
+      VxlFeedIn(wnd(), dc(), 1, 1, 0, c.black ? 1 : 0);
+    } else {
+      VxlFeedOut(wnd(), dc(), 1, 1, 0, c.black ? 1 : 0);
+    }
+    ASSERT_EQ(shown.size(), 18u) << c.what;
+    for (const auto& [step, pixel] : c.steps) {
+      const COLORREF got = shown[static_cast<size_t>(step)].image.at(0);
+      EXPECT_EQ(got, pixel) << c.what << ", step " << step << ": got " << GetRValue(got) << ","
+                            << GetGValue(got) << "," << GetBValue(got);
+    }
+  }
+}
+
 // ---- step floors ---------------------------------------------------------------------------------
 
 TEST_F(EffectTest, StepTimeIsAFloorNotAPeriod) {

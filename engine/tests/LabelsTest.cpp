@@ -268,5 +268,38 @@ TEST_F(LabelsTest, RndScnOpensTheDrawnFileFromItsFirstLine) {
   EXPECT_EQ(Ops(), Lines{QStringLiteral("ShowMessage[in b]")});
 }
 
+// A drawn file that is missing ends the program with the missing-file report; a drawn empty
+// alternative names no file and is the script error.
+TEST_F(LabelsTest, RndScnFailsAsTheDrawnNameDoes) {
+  struct Case {
+    const char* what;
+    const char* line;
+    double lo, hi;  // the draw
+    const char* error;
+  };
+  const Case cases[] = {
+      {"the drawn file is missing", "RNDSCN:gone.scn|b.scn", 0.05, 0.45, "file gone.scn"},
+      {"the drawn alternative is empty", "RNDSCN:|b.scn", 0.05, 0.45, "script"},
+      {"the other one is drawn", "RNDSCN:gone.scn|b.scn", 0.55, 0.95, nullptr},
+  };
+  WriteScenario(QStringLiteral("b.scn"), {QStringLiteral("in b")});
+  for (const Case& c : cases) {
+    ::testing::TraceLines().clear();
+    Ops().clear();
+    G().blnForceQuit = false;
+    Start({QString::fromUtf8(c.line)});
+    forms::App::Randomize(SeedDrawingIn(c.lo, c.hi));
+    const std::optional<int> end = tiru_testing::EndCodeOf([] { ReadNextLine(); });
+    if (c.error == nullptr) {
+      EXPECT_FALSE(end) << c.what;
+      EXPECT_EQ(Ops(), Lines{QStringLiteral("ShowMessage[in b]")}) << c.what;
+    } else {
+      EXPECT_EQ(end, 1) << c.what;
+      EXPECT_EQ(Errors(), Lines{QString::fromUtf8(c.error)}) << c.what;
+      EXPECT_TRUE(Ops().empty()) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine_test

@@ -2,6 +2,7 @@
 // report, and scrambled scenario files (player and tool).
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <filesystem>
@@ -140,6 +141,17 @@ TEST_P(Sizes, DescramblingWritesThePlainFileAndLeavesTheGeneratorAfterItsDraws) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, Sizes, ::testing::Values(1, 2, 1025, 1026, 3000));
+
+// Descrambling that cannot write the plain file (here its name is taken by a folder, which no
+// permission can get round) is the script error, inside a command and at start-up alike.
+TEST_F(ResourcesTest, APlainFileThatCannotBeWrittenIsTheScriptError) {
+  WriteFile(QStringLiteral("NEXT.scz"), QByteArray("\x05") + QByteArray(40, 'x'));
+  ASSERT_TRUE(QDir(Dir()).mkdir(QStringLiteral("NEXT.SCN")));
+  EXPECT_EQ(tiru_testing::EndCodeOf([] { PrepareScenarioFile(QStringLiteral("NEXT.SCN")); }), 1);
+  EXPECT_EQ(Errors(), Lines{QStringLiteral("script")});
+  EXPECT_EQ(Boxes(), Lines{kScriptErrorBox});
+  EXPECT_TRUE(QFileInfo(Dir() + QStringLiteral("NEXT.SCN")).isDir()) << "nothing replaced the folder";
+}
 
 TEST_F(ResourcesTest, APlainFileWinsOverItsScrambledForm) {
   WriteFile(QStringLiteral("OPEN.SCN"), "plain\r\n");

@@ -277,7 +277,12 @@ TEST_F(RunnerTest, ALongRunOfContinuingLinesIsReadInOneCall) {
   bytes += "end\r\n";
   DropCommandTrace();
   StartBytes(bytes);
-  ASSERT_FALSE(Step());
+  // A clock that stands still: a slow build (the sanitizers) must not meet the time cut-off here.
+  const engine::MillisecondClock real = engine::ReadingClock();
+  engine::ReadingClock() = [] { return int64_t{0}; };
+  const bool ended = Step();
+  engine::ReadingClock() = real;
+  ASSERT_FALSE(ended);
   EXPECT_EQ(Ops(), Lines{QStringLiteral("ShowMessage[end]")});
 }
 

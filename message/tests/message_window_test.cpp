@@ -24,6 +24,7 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kYellow = RGB(255, 255, 0);
 constexpr COLORREF kPurple = RGB(128, 0, 128);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
 
 // Where start-up puts the windows on a 640x480 screen.
 constexpr int kTextLeft = 16, kTextTop = 312, kNameTop = 270, kSelectTop = 105;
@@ -148,8 +149,37 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"UnknownWordKeepsColour", "<Purple>q<bogus>r", 2, {{"qr", 0, kPurple}}, kPurple},
         TypingCase{"MarkAtTheEnd", "a<RED>", 2, {{"a", 0, kWhite}}, kRed},
         TypingCase{
-            "FullWidthAndBreak", "<yellow>あい;う", 4, {{"あい", 0, kYellow}, {"う", 1, kYellow}}, kYellow}),
+            "FullWidthAndBreak", "<yellow>あい;う", 4, {{"あい", 0, kYellow}, {"う", 1, kYellow}}, kYellow},
+        // Every colour word of the table takes effect (the ones above: red, blue, yellow, purple).
+        TypingCase{"GreenWord", "<Green>g", 1, {{"g", 0, kGreen}}, kGreen},
+        TypingCase{"BlueWord", "<BLUE>b", 1, {{"b", 0, kBlue}}, kBlue},
+        TypingCase{
+            "WhiteWordAfterAnother", "<green>a<white>b", 2, {{"a", 0, kGreen}, {"b", 0, kWhite}}, kWhite}),
     [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+
+// The pen's x is taken to the nearest pixel before each character, a half to even: faces drawn
+// without hinting advance by fractions of a pixel, so the pen can stand at a half.
+TEST_F(MessageWindowTest, ThePenIsRoundedToTheNearestPixelWithHalvesToEven) {
+  struct Case {
+    double pen;
+    int drawnAt;
+  };
+  const Case cases[] = {{20.5, 20}, {21.5, 22}, {20.4, 20}, {20.6, 21}, {-0.5, 0}, {33.0, 33}};
+  forms::PictureBox& pic = F().PicText;
+  const double w = pic.TextWidth(QStringLiteral("a"));
+  for (const Case& c : cases) {
+    ShowMessage(QStringLiteral("a"));
+    pic.CurrentX = c.pen;
+    forms::PictureBox ref(QStringLiteral("ref"), 608, 120);
+    BitBlt(ref.hDC(), 0, 0, 608, 120, pic.hDC(), 0, 0, SRCCOPY);
+    ref.Font = pic.Font;
+    ref.DrawText(c.drawnAt + 2, 9 + 2, QStringLiteral("a"), kBlack);
+    ref.DrawText(c.drawnAt, 9, QStringLiteral("a"), pic.ForeColor);
+    TypeNextChar();
+    EXPECT_DOUBLE_EQ(pic.CurrentX, c.drawnAt + w) << "pen at " << c.pen;
+    EXPECT_EQ(DifferingPixels(pic.ImageView(), ref.ImageView()), 0) << "pen at " << c.pen;
+  }
+}
 
 TEST_F(MessageWindowTest, ColourStaysForLaterMessages) {
   ShowMessage(QStringLiteral("<blue>x"));

@@ -120,7 +120,7 @@ DWORD CopyOut(std::string_view value, char* out, DWORD size) {
     if (n + step > size_t(size) - 1) break;
     n += step;
   }
-  std::memcpy(out, value.data(), n);
+  if (n > 0) std::memcpy(out, value.data(), n);  // an empty value may have no data at all
   out[n] = '\0';
   return DWORD(n);
 }
@@ -135,7 +135,7 @@ DWORD CopyList(const std::vector<std::string_view>& names, char* out, DWORD size
   size_t used = 0;
   for (std::string_view name : names) {
     if (used + name.size() + 2 > size) break;
-    std::memcpy(out + used, name.data(), name.size());
+    if (!name.empty()) std::memcpy(out + used, name.data(), name.size());
     used += name.size();
     out[used++] = '\0';
   }

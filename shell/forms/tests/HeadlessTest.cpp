@@ -1,6 +1,7 @@
 // The program run headless end to end: a tiny scenario, its trace, its frames, its exit status.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -280,6 +281,43 @@ TEST_F(HeadlessTest, EveryFramePresentedInOneMillisecondGetsItsOwnFileInOrder) {
   }
   EXPECT_EQ(revealing, 8);
   EXPECT_EQ(previous, 8);
+}
+
+// ---- the program's own directory ----
+
+// Without --content the content is the program's own directory, wherever it is started from: a
+// copy of the program with its libraries in a folder of its own, started from another folder
+// that holds a scenario of the same name.
+TEST_F(HeadlessTest, FindsItsContentBesideItselfFromAnotherCurrentDirectory) {
+  const QDir app(dir.filePath(QStringLiteral("app")));
+  const QDir elsewhere(dir.filePath(QStringLiteral("elsewhere")));
+  ASSERT_TRUE(QDir().mkpath(app.path()) && QDir().mkpath(elsewhere.path()));
+  const QFileInfo program(QStringLiteral(TIRU_DEMO_PATH));
+  // The program, its libraries and the opening's pictures.
+  for (const QString& name :
+       {program.fileName(), QStringLiteral("libtiru_platform.so"), QStringLiteral("libVexel32.so"),
+        QStringLiteral("warning.bmp"), QStringLiteral("logo.bmp"), QStringLiteral("title.bmp")}) {
+    ASSERT_TRUE(QFile::copy(program.dir().filePath(name), app.filePath(name))) << name.toStdString();
+  }
+  QFile::setPermissions(app.filePath(program.fileName()), QFile::permissions(program.filePath()));
+  const auto write = [](const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  write(app.filePath(QStringLiteral("WHERE.SCN")), "MEMO:beside the program\r\nEXIT:\r\n");
+  write(elsewhere.filePath(QStringLiteral("WHERE.SCN")), "MEMO:in the current directory\r\nEXIT:\r\n");
+
+  QProcess p;
+  p.setWorkingDirectory(elsewhere.path());
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(app.filePath(program.fileName()), {QStringLiteral("--headless"), QStringLiteral("WHERE.SCN"),
+                                             QStringLiteral("--trace"), QStringLiteral("-")});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString out = QString::fromUtf8(p.readAll());
+  EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains(QLatin1String(" cmd MEMO:beside the program"))) << out.toStdString();
+  EXPECT_FALSE(out.contains(QLatin1String("in the current directory")));
 }
 
 }  // namespace
