@@ -1,4 +1,5 @@
 // The program run headless end to end: a tiny scenario, its trace, its frames, its exit status.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -6,9 +7,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <array>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <random>
 
 #include "TestMain.h"
 
@@ -318,6 +324,199 @@ TEST_F(HeadlessTest, FindsItsContentBesideItselfFromAnotherCurrentDirectory) {
   EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
   EXPECT_TRUE(out.contains(QLatin1String(" cmd MEMO:beside the program"))) << out.toStdString();
   EXPECT_FALSE(out.contains(QLatin1String("in the current directory")));
+}
+
+// ---- generated batches ----
+
+// Runs every scenario headless, several at once; each must end by itself (its own end, a fatal
+// report, or the time limit), never by a crash or a hang. Returns the runs' outcomes in order.
+struct BatchRun {
+  QString scenario;
+  int exitCode = -1;
+  bool crashed = false, hung = false;
+  QStringList trace;
+};
+
+std::vector<BatchRun> RunBatch(const QString& content, const QStringList& scenarios, int runForSeconds) {
+  std::vector<BatchRun> runs(static_cast<size_t>(scenarios.size()));
+  constexpr int kAtOnce = 8;
+  for (qsizetype first = 0; first < scenarios.size(); first += kAtOnce) {
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (qsizetype i = first; i < std::min(first + kAtOnce, scenarios.size()); ++i) {
+      auto p = std::make_unique<QProcess>();
+      p->setProcessChannelMode(QProcess::SeparateChannels);
+      p->setStandardOutputFile(content + QStringLiteral("/trace-%1.txt").arg(i));
+      p->setStandardErrorFile(QProcess::nullDevice());
+      p->start(QStringLiteral(TIRU_DEMO_PATH),
+               {QStringLiteral("--headless"), scenarios[i], QStringLiteral("--content"), content,
+                QStringLiteral("--run-for"), QString::number(runForSeconds), QStringLiteral("--trace"),
+                QStringLiteral("-")});
+      running.push_back(std::move(p));
+    }
+    for (size_t k = 0; k < running.size(); ++k) {
+      QProcess& p = *running[k];
+      BatchRun& r = runs[size_t(first) + k];
+      r.scenario = scenarios[first + qsizetype(k)];
+      if (!p.waitForFinished(120000)) {
+        r.hung = true;
+        p.kill();
+        p.waitForFinished();
+        continue;
+      }
+      r.crashed = p.exitStatus() != QProcess::NormalExit;
+      r.exitCode = p.exitCode();
+      QFile t(content + QStringLiteral("/trace-%1.txt").arg(first + qsizetype(k)));
+      if (t.open(QIODevice::ReadOnly))
+        r.trace = QString::fromUtf8(t.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+  }
+  return runs;
+}
+
+// A run ended by itself: a clean end (EXIT: or the time limit, status 0) or a fatal report
+// (status 1, an error line before it); the trace's last line says which.
+void ExpectEndedByItself(const BatchRun& r, const QString& shown) {
+  ASSERT_FALSE(r.hung) << shown.toStdString();
+  ASSERT_FALSE(r.crashed) << shown.toStdString();
+  ASSERT_FALSE(r.trace.isEmpty()) << shown.toStdString();
+  const QString last = r.trace.last().section(u' ', 1);
+  if (r.exitCode == 0) {
+    EXPECT_TRUE(last == u"end 0" || last == u"end timeout")
+        << shown.toStdString() << ": " << last.toStdString();
+  } else {
+    EXPECT_EQ(r.exitCode, 1) << shown.toStdString();
+    EXPECT_EQ(last, QStringLiteral("end 1")) << shown.toStdString();
+    bool reported = false;
+    for (const QString& line : r.trace) reported = reported || line.section(u' ', 1, 1) == u"error";
+    EXPECT_TRUE(reported) << shown.toStdString() << ": an end with status 1 follows a report";
+  }
+}
+
+QByteArray GoodBmp(int width, int height, quint32 seed) {
+  QImage image(width, height, QImage::Format_RGB32);
+  std::mt19937 random(seed);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, random() & 0xFFFFFF);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  return bytes;
+}
+
+// Pictures damaged at random (cut short, header bytes changed, sizes and offsets made nonsense):
+// each run either shows the picture or ends with the report that the file cannot be read.
+TEST_F(HeadlessTest, ABatchOfBrokenPicturesEachEndsWithAReportOrShows) {
+  std::mt19937 random(20261221);
+  const QByteArray good = GoodBmp(37, 23, 7);
+  QStringList scenarios;
+  int refused = 0;
+  for (int i = 0; i < 48; ++i) {
+    QByteArray bad = good;
+    switch (i % 4) {
+      case 0:  // cut short
+        bad.truncate(qsizetype(random() % quint32(good.size())));
+        break;
+      case 1:  // a few header bytes changed
+        for (int k = 0; k < 3; ++k) bad[qsizetype(random() % 54)] = char(random());
+        break;
+      case 2: {  // width, height or pixel offset nonsense
+        const int at = std::array<int, 3>{18, 22, 10}[random() % 3];
+        for (int k = 0; k < 4; ++k) bad[at + k] = char(random());
+        break;
+      }
+      default:  // bits per pixel and compression changed
+        bad[28] = char(random() % 40);
+        bad[30] = char(random() % 6);
+        break;
+    }
+    if (forms::DecodeBmp(bad).isNull()) ++refused;
+    const QString name = QStringLiteral("p%1").arg(i);
+    QFile f(dir.filePath(name + QStringLiteral(".bmp")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bad);
+    WriteScenario(name + QStringLiteral(".SCN"), "GRP:" + name.toLatin1() + "\r\nw\r\n");
+    scenarios << name + QStringLiteral(".SCN");
+  }
+  ASSERT_GT(refused, 10) << "most damage must make pictures unreadable";
+  const std::vector<BatchRun> runs = RunBatch(dir.path(), scenarios, 5);
+  int reported = 0;
+  for (const BatchRun& r : runs) {
+    ExpectEndedByItself(r, r.scenario);
+    const QString picture = r.scenario.section(u'.', 0, 0) + QStringLiteral(".bmp");
+    const bool unreadable = std::any_of(r.trace.begin(), r.trace.end(), [&](const QString& l) {
+      return l.endsWith(QStringLiteral(" error file ") + picture +
+                        QStringLiteral(" exists but cannot be read"));
+    });
+    if (unreadable) {
+      ++reported;
+      EXPECT_EQ(r.exitCode, 1) << r.scenario.toStdString();
+    }
+  }
+  // Every picture the loader refuses is reported, and only those.
+  EXPECT_EQ(reported, refused);
+}
+
+// Scenarios of random commands, loops and jumps among them: each run ends by itself.
+TEST_F(HeadlessTest, ABatchOfRandomScenariosEachEndsByItself) {
+  {
+    QFile bg(dir.filePath(QStringLiteral("bg.bmp")));
+    ASSERT_TRUE(bg.open(QIODevice::WriteOnly));
+    bg.write(GoodBmp(700, 500, 1));
+    QFile chr(dir.filePath(QStringLiteral("chr.bmp")));
+    ASSERT_TRUE(chr.open(QIODevice::WriteOnly));
+    chr.write(GoodBmp(60, 90, 2));
+  }
+  std::mt19937 random(4242);
+  const auto n = [&](int below) { return QString::number(random() % quint32(below)); };
+  const std::vector<std::function<QString()>> makers = {
+      [&] { return QStringLiteral("GRP:bg"); },
+      [&] { return "CHR:chr|" + n(640) + "|" + n(480); },
+      [&] { return "CCHR:chr|" + n(600); },
+      [&] { return QStringLiteral("CHRGCLS:"); },
+      [&] { return "GCLS:" + n(8) + "|bg"; },
+      [&] { return "ZOOM:" + n(7); },
+      [&] { return "SCROLL:" + n(6) + "|bg"; },
+      [&] { return "SLID:" + n(5) + "|bg"; },
+      [&] { return QStringLiteral("PUNCH:"); },
+      [&] { return QStringLiteral("あいう<red>えお;かき$"); },
+      [&] { return QStringLiteral("NAME:$"); },
+      [&] { return "TEXTSIZE:" + QString::number(8 + random() % 30); },
+      [&] {
+        return "FLAG:" + n(256) + "|" + QStringList{"+", "-", "ON", "OFF", n(300)}[random() % 5];
+      },
+      [&] { return "FLAG:" + n(8) + "|=" + n(3) + "|L" + n(5); },
+      [&] { return "CNT:" + n(4); },
+      [&] { return "LOOP:L" + n(5); },
+      [&] { return "GOTO:L" + n(5); },
+      [&] { return "*:L" + n(5); },
+      [&] { return "CALL:L" + n(5); },
+      [&] { return QStringLiteral("ENDCALL:"); },
+      [&] { return "RND:L" + n(5) + "|L" + n(5); },
+      [&] { return QStringLiteral("DATEUP:"); },
+      [&] { return QStringLiteral("DATEON:"); },
+      [&] { return QStringLiteral("MEMO:x"); },
+      [&] { return QStringLiteral("SELECT3:c|L1"); },
+      [&] { return QStringLiteral("EXIT:"); },
+      [&] { return QStringLiteral("WAVE:none.wav"); },
+      [&] { return QStringLiteral("BOGUS:1"); },
+  };
+  QStringList scenarios;
+  for (int i = 0; i < 64; ++i) {
+    QByteArray text;
+    const int lines = 5 + int(random() % 30);
+    for (int k = 0; k < lines; ++k) {
+      text += makers[random() % makers.size()]().toUtf8() + "\r\n";
+    }
+    QString name = QStringLiteral("r%1.SCN").arg(i);
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // Scenario files are CP932; these lines are ASCII and kana that CP932 holds.
+    const QByteArray cp932 = QStringEncoder("CP932").encode(QString::fromUtf8(text));
+    f.write(cp932);
+    scenarios << name;
+  }
+  for (const BatchRun& r : RunBatch(dir.path(), scenarios, 30)) ExpectEndedByItself(r, r.scenario);
 }
 
 }  // namespace
