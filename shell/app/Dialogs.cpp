@@ -388,6 +388,7 @@ void RunNameDialog(void (*startGame)()) {
   });
   d.show();
   CentreOnScreen(d);
+  d.raise();
   d.activateWindow();
   loop.exec();
   if (ended || d.closedByPerson) {
@@ -423,6 +424,8 @@ bool RunDisplayModeDialog() {
     OpenMark mark(&d);
     d.show();
     CentreOnScreen(d);
+    d.raise();
+    d.activateWindow();  // Enter confirms the preselected option at once
     choice = d.exec();
     full = d.optFullScreen->isChecked();
   }

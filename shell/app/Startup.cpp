@@ -119,8 +119,7 @@ void UnloadMainWindow(bool& cancel) {
       return;
     }
   }
-  CloseSoundDevices();
-  ReleaseMainWindowResources();
+  ReleaseMainWindowResources();  // settings first, then sound, as the shutdown goes
   forms::App::EndProcess(f.EndCode());
 }
 
