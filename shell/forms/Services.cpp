@@ -2,7 +2,9 @@
 // numbers, ending the process).
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLockFile>
@@ -262,7 +264,16 @@ bool App::PrevInstance() {
     auto lock = std::make_unique<QLockFile>(InstanceLockPath());
     // Held for as long as the copy runs: never stale by age, only when its process is gone.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
+    bool locked = lock->tryLock(0);
+    qint64 pid = 0;
+    QString host, app;
+    if (!locked && lock->error() == QLockFile::LockFailedError && !lock->getLockInfo(&pid, &host, &app) &&
+        QFileInfo(InstanceLockPath()).lastModified().secsTo(QDateTime::currentDateTime()) > 5) {
+      // A lock file without its owner's details is one a copy died writing: it counts for nothing.
+      lock->removeStaleLockFile();
+      locked = lock->tryLock(0);
+    }
+    if (locked) {
       S().lock = std::move(lock);
     } else {
       // A lock nobody can take for another reason (no runtime directory) does not stop the game.

@@ -218,8 +218,10 @@ TEST_F(StartupOrderTest, ALockLeftByACrashedCopyDoesNotStopTheNext) {
   crashed.setProcessEnvironment(env);
   crashed.start(QStringLiteral(TIRU_DEMO_PATH), {QStringLiteral("--config"), config.path()});
   ASSERT_TRUE(crashed.waitForStarted());
-  for (int i = 0; i < 500 && !QFileInfo::exists(lock); ++i) QThread::msleep(10);
-  ASSERT_TRUE(QFileInfo::exists(lock));
+  // Until the copy has written its lock whole (its process id and host in it).
+  for (int i = 0; i < 500 && QFileInfo(lock).size() == 0; ++i) QThread::msleep(10);
+  ASSERT_GT(QFileInfo(lock).size(), 0);
+  QThread::msleep(100);
   crashed.kill();
   crashed.waitForFinished();
   ASSERT_TRUE(QFileInfo::exists(lock)) << "the lock file stays behind";
