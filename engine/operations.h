@@ -3,9 +3,6 @@
 // dispatcher; these perform the effect only. Picture and sound names arrive as the script wrote
 // them (fields already split); the operation resolves them (ResolvePicture / ResolvePath) before
 // it draws anything, so a missing file ends the program first.
-//
-// An operation whose subsystem is not built yet lives in engine/pending_operations.cpp, where it
-// only records itself in the trace. The subsystem that lands moves it out of that file.
 #pragma once
 
 #include <QString>

@@ -148,7 +148,8 @@ std::optional<Contents> ReadFile(const QString& path, Failure* why) {
     if (why != nullptr) *why = reason;
     return std::nullopt;
   };
-  Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+  // Non-blocking, so a pipe or device standing in a slot's name is refused, not waited on.
+  Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) return fail(errno == ENOENT ? QStringLiteral("ファイルがありません") : Phrase(errno));
   struct stat st {};
   if (::fstat(file.fd, &st) != 0) return fail(Phrase(errno));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "screens/ScreensInternal.h"
@@ -128,15 +129,20 @@ TEST_F(BookmarkScreenTest, UnreadableSlotsChangeNoFileAndNoFlag) {
   struct Case {
     const char* what;
     std::optional<QByteArray> file;
+    bool pipe = false;  // a named pipe in the slot's place: refused, not waited on
   };
   const std::vector<Case> cases{
-      {"no file", std::nullopt}, {"empty", QByteArray()},   {"short", good.left(257)},
-      {"long", good + '\0'},     {"wrong mark", wrongMark}, {"high byte of the mark", highMark},
+      {"no file", std::nullopt},      {"empty", QByteArray()},   {"short", good.left(257)},
+      {"long", good + '\0'},          {"wrong mark", wrongMark}, {"high byte of the mark", highMark},
+      {"a pipe", std::nullopt, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QFile::remove(SlotPath(0));
     if (c.file) WriteFile(SlotPath(0), *c.file);
+    if (c.pipe) {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(SlotPath(0)).constData(), 0600), 0);
+    }
     G().bytFlag.fill(0x11);
     G().intSaveMark = 7;
     ::testing::TraceLines().clear();

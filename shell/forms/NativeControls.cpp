@@ -228,8 +228,15 @@ QString ComboBox::List(int index) const { return Box()->itemText(index); }
 int ComboBox::ListIndex() const { return Box()->currentIndex(); }
 
 void ComboBox::SetListIndex(int index) {
-  Box()->setCurrentIndex(index < -1 || index >= ListCount() ? -1 : index);
+  QComboBox* box = Box();
+  const int before = box->currentIndex();
+  // Click is raised here, not from inside the widget's signal: what it does (even ending the
+  // program) then never unwinds through the toolkit's own code.
+  quiet_ = true;
+  box->setCurrentIndex(index < -1 || index >= ListCount() ? -1 : index);
+  quiet_ = false;
   MarkDirty();
+  if (box->currentIndex() != before && Click) Click();
 }
 
 // ---- TextBox -------------------------------------------------------------------------------------
