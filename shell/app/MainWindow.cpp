@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "frmMain.h"
 #include "shell/app/Settings.h"
@@ -198,9 +199,47 @@ void PaintGameScreen(QPainter& p, const QRect& area, const ViewGeometry& g, cons
     ScaleWhole(frame, source, k, cache);
     p.drawImage(target, cache,
                 QRectF(source.x() * k, source.y() * k, source.width() * k, source.height() * k));
+  } else if (!g.smooth) {
+    // Fractions, nearest pixel: each device pixel samples the frame pixel under its centre.
+    const QSize size(int(std::floor(frame.width() * device + 1e-6)),
+                     int(std::floor(frame.height() * device + 1e-6)));
+    if (cache.size() != size) {
+      cache = QImage(size, QImage::Format_RGB32);
+      cache.setDevicePixelRatio(g.dpr);
+    }
+    const QRect dev =
+        QRect(QPoint(int(std::floor(source.left() * device)), int(std::floor(source.top() * device))),
+              QPoint(int(std::ceil((source.right() + 1) * device)) - 1,
+                     int(std::ceil((source.bottom() + 1) * device)) - 1)) &
+        cache.rect();
+    ScaleNearest(frame, dev, device, cache);
+    p.drawImage(QRectF(g.game.left() + dev.left() / g.dpr, g.game.top() + dev.top() / g.dpr,
+                       dev.width() / g.dpr, dev.height() / g.dpr),
+                cache, QRectF(dev));
   } else {
-    p.setRenderHint(QPainter::SmoothPixmapTransform, g.smooth);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.drawImage(target, frame, QRectF(source));
+  }
+}
+
+void ScaleNearest(const QImage& frame, const QRect& part, double factor, QImage& out) {
+  const QRect r = part & out.rect();
+  if (r.isEmpty() || factor <= 0) return;
+  std::vector<int> column(size_t(r.width()));
+  for (int x = 0; x < r.width(); ++x)
+    column[size_t(x)] = std::min(frame.width() - 1, int((r.left() + x + 0.5) / factor));
+  int previous = -1;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    const int sy = std::min(frame.height() - 1, int((y + 0.5) / factor));
+    auto* row = reinterpret_cast<uint32_t*>(out.scanLine(y)) + r.left();
+    if (sy == previous) {
+      std::memcpy(row, reinterpret_cast<const uint32_t*>(out.constScanLine(y - 1)) + r.left(),
+                  size_t(r.width()) * 4);
+      continue;
+    }
+    const auto* in = reinterpret_cast<const uint32_t*>(frame.constScanLine(sy));
+    for (int x = 0; x < r.width(); ++x) row[x] = in[column[size_t(x)]];
+    previous = sy;
   }
 }
 

@@ -40,6 +40,9 @@ QPointF GamePixelToView(const ViewGeometry& g, QPoint pixel);
 // Scales the `source` part of `frame` by the whole factor k into `out`, whose (0, 0) is the game
 // screen's top-left: out pixel (x, y) is frame pixel (x / k, y / k).
 void ScaleWhole(const QImage& frame, const QRect& source, int k, QImage& out);
+// The `part` of `out` (device pixels of the game screen scaled by `factor`), each pixel the frame
+// pixel under its centre.
+void ScaleNearest(const QImage& frame, const QRect& part, double factor, QImage& out);
 
 // Paints `area` of the view: black margins, the game screen's frame through the geometry (whole
 // factors by ScaleWhole into `cache`, at device resolution).

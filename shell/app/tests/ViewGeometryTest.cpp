@@ -98,4 +98,26 @@ TEST(ViewGeometry, WholeFactorScalingRepeatsEachPixel) {
   }
 }
 
+TEST(ViewGeometry, FractionalScalingSamplesThePixelUnderEachCentre) {
+  QImage frame(4, 2, QImage::Format_RGB32);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) frame.setPixel(x, y, qRgb(x * 60, y * 100, 7));
+  // 2.25 device pixels per game pixel: column x shows pixel floor((x + 0.5) / 2.25), so columns
+  // 0-1 pixel 0, 2-3 pixel 1, 4-6 pixel 2 (4.5 / 2.25 is exactly 2), 7-8 pixel 3.
+  QImage out(9, 4, QImage::Format_RGB32);
+  out.fill(Qt::magenta);
+  ScaleNearest(frame, out.rect(), 2.25, out);
+  const int want[9] = {0, 0, 1, 1, 2, 2, 2, 3, 3};
+  for (int x = 0; x < 9; ++x) {
+    EXPECT_EQ(out.pixel(x, 0), frame.pixel(want[x], 0)) << x;
+    EXPECT_EQ(out.pixel(x, 3), frame.pixel(want[x], 1)) << x;
+  }
+  // Only the part asked for changes.
+  out.fill(Qt::magenta);
+  ScaleNearest(frame, QRect(3, 1, 2, 1), 2.25, out);
+  EXPECT_EQ(out.pixel(2, 1), QColor(Qt::magenta).rgb());
+  EXPECT_EQ(out.pixel(3, 1), frame.pixel(1, 0));
+  EXPECT_EQ(out.pixel(3, 2), QColor(Qt::magenta).rgb());
+}
+
 }  // namespace
