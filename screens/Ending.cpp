@@ -62,7 +62,7 @@ void DrawRollFrame(int i) {
   BitBlt(screen.hDC(), x, 0, Ws, kBandHeight, f.PicEndBrush.hDC(), 0, 0, SRCPAINT);
   for (const EndingPicture& p : kPictures) {
     if (p.at != i) continue;
-    f.PicChr.LoadPicture(ResolvePicture(QString::fromLatin1(p.picture)));
+    LoadContentPicture(f.PicChr, QString::fromLatin1(p.picture));
     BitBlt(screen.hDC(), 0, 0, f.PicChr.Width(), f.PicChr.Height(), f.PicChr.hDC(), 0, 0, SRCCOPY);
   }
   screen.Refresh();
@@ -81,7 +81,7 @@ void PlayEnding() {
   const int W = screen.Width(), H = screen.Height();
   VexelDLL::VxlFeedOut(screen.hWnd(), screen.hDC(), W, H, kFadeStepMs, 0);
 
-  f.PicScroll.LoadPicture(ResolvePicture(QStringLiteral("staff")));
+  LoadContentPicture(f.PicScroll, QStringLiteral("staff"));
   const int a = f.PicScroll.Height() + H / 3;
   BuildEndBand(f.PicScroll.Width());
 

@@ -78,11 +78,12 @@ void ShowLinerNotes() {
   for (forms::Control* c :
        std::initializer_list<forms::Control*>{&f.PicDate, &f.PicSelect, &f.PicText, &f.PicName})
     c->SetVisible(false);
-  const QString title = ResolvePicture(QStringLiteral("title"));
+  // Read before anything changes: a missing or broken picture ends the program first.
+  const QImage title = ReadContentPicture(QStringLiteral("title"));
   forms::PictureBox& screen = f.MainPicture;
   const int w = screen.Width(), h = screen.Height();
   VexelDLL::VxlFeedOut(screen.hWnd(), screen.hDC(), w, h, kFadeStepMs, 1);
-  f.Master.LoadPicture(title);
+  f.Master.SetPicture(title);
   BitBlt(screen.hDC(), 0, 0, w, h, f.Master.hDC(), 0, 0, SRCCOPY);
   VexelDLL::VxlColorBlt(screen.hWnd(), screen.hDC(), w, h, kDarken);
   screen.Refresh();

@@ -13,7 +13,7 @@ namespace {
 constexpr DWORD kHoldMs = 300;
 
 // The picture goes into Master first; a missing one ends the program there.
-void LoadIntoMaster(const char* stem) { frmMain().Master.LoadPicture(ResolvePicture(QLatin1String(stem))); }
+void LoadIntoMaster(const char* stem) { LoadContentPicture(frmMain().Master, QLatin1String(stem)); }
 
 void CopyMasterToScreen() {
   frmMain_t& f = frmMain();

@@ -52,7 +52,7 @@ void ShowMap() {
   f.intTextPos = 0;
   f.PicText.SetVisible(false);
   f.PicName.SetVisible(false);
-  f.Master.LoadPicture(ResolvePicture(QStringLiteral("map")));
+  LoadContentPicture(f.Master, QStringLiteral("map"));
   f.MainPicture.SetPictureFrom(f.Master);
   G().bytKeySel = 0;
   MoveCursorTo(0, 0);

@@ -37,7 +37,7 @@ void ShowBookmarkScreen() {
   f.PicDate.SetVisible(false);
   f.PicText.SetVisible(false);
   f.PicName.SetVisible(false);
-  f.Master.LoadPicture(ResolvePicture(QStringLiteral("tirumap")));
+  LoadContentPicture(f.Master, QStringLiteral("tirumap"));
   forms::PictureBox& screen = f.MainPicture;
   const int w = screen.Width(), h = screen.Height();
   BitBlt(screen.hDC(), 0, 0, w, h, f.Master.hDC(), 0, 0, SRCCOPY);

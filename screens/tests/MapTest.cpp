@@ -2,6 +2,7 @@
 // route, and the picks by key and by mouse.
 #include "screens/ScreensInternal.h"
 #include "shell/app/Startup.h"
+#include "engine/operations.h"
 #include "screens/tests/ScreensFixture.h"
 
 namespace screens_test {
@@ -159,6 +160,36 @@ TEST_F(MapTest, MissingHoverPicturesAreSkippedSilently) {
   EXPECT_TRUE(m.blnKaihinHover);
   EXPECT_EQ(m.PicMapView.Left, 428);
   EXPECT_EQ(m.PicMapView.Point(5, 5), RGB(0xC0, 0, 0));  // still the town's picture
+}
+
+}  // namespace
+}  // namespace screens_test
+
+namespace screens_test {
+namespace {
+
+// The screens' own pictures go the way of the script's: one that is there but does not decode
+// ends the program with the missing-file report, the trace saying it exists.
+TEST_F(ScreensTest, AScreenPictureThatDoesNotDecodeEndsTheProgram) {
+  struct Case {
+    const char* picture;
+    void (*open)();
+  };
+  const Case cases[] = {
+      {"map.bmp", [] { ShowMap(); }},
+      {"tirumap.bmp", [] { ShowBookmarkScreen(); }},
+      {"title.bmp", [] { ShowLinerNotes(); }},
+  };
+  for (const Case& c : cases) {
+    ::testing::TraceLines().clear();
+    G().blnForceQuit = false;
+    WriteFile(Dir() + QString::fromLatin1(c.picture), "BM but nothing a picture needs");
+    EXPECT_EQ(tiru_testing::EndCodeOf(c.open), 1) << c.picture;
+    EXPECT_EQ(tiru_testing::TraceDetails(QStringLiteral("error")),
+              std::vector<QString>{QStringLiteral("file ") + QString::fromLatin1(c.picture) +
+                                   QStringLiteral(" exists but cannot be read")})
+        << c.picture;
+  }
 }
 
 }  // namespace
