@@ -407,6 +407,9 @@ void Mixer::SyncOutput() {
   }
   if (active && device_ == 0 && !sdlFailed_) {
     if (!sdlReady_) {
+      // SDL would otherwise take over SIGINT and SIGTERM for its own quit event, which nothing
+      // here reads: the player could then no longer be ended by a signal.
+      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
       sdlReady_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
       if (!sdlReady_) {
         sdlFailed_ = true;

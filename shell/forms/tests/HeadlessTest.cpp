@@ -147,6 +147,11 @@ TEST_F(HeadlessTest, CommandLineMistakesAreRefused) {
         QStringLiteral("-1")},
        2,
        "--run-for needs a positive number"},
+      // Past 2^31 ms the clock's signed differences would wrap and end the run at once.
+      {{QStringLiteral("--headless"), QStringLiteral("A.SCN"), QStringLiteral("--run-for"),
+        QStringLiteral("3000000")},
+       2,
+       "at most 2000000"},
   };
   for (const Case& c : cases) {
     const Outcome r = Start(c.args);
@@ -224,6 +229,48 @@ TEST_F(HeadlessTest, EveryFatalReportAlsoGoesToStandardErrorWithOrWithoutATrace)
 }
 
 // ---- the time limit ----
+
+// A run with its sound output open still ends on SIGTERM, as a session closing or `kill` sends
+// it: the audio library must not take the signal over for a quit event nobody reads.
+TEST_F(HeadlessTest, ARunWithSoundPlayingEndsOnTermination) {
+  // One second of 8-bit mono silence at 8000 Hz.
+  QByteArray wav("RIFF");
+  const auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xFF));
+  };
+  const auto put16 = [&](uint16_t v) { wav.append(char(v & 0xFF)).append(char(v >> 8)); };
+  put32(36 + 8000);
+  wav.append("WAVEfmt ");
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(8000);
+  put32(8000);
+  put16(1);
+  put16(8);
+  wav.append("data");
+  put32(8000);
+  wav.append(QByteArray(8000, char(0x80)));
+  WriteScenario(QStringLiteral("a.wav"), wav);
+  // The choice waits for ever, so only the signal can end the run.
+  WriteScenario(QStringLiteral("A.SCN"),
+                "WAVE:a.wav\r\nSELECT1:a|x\r\nSELECT2:b|x\r\nSELECT3:c|x\r\n*:x\r\nEXIT:\r\n");
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStringLiteral(TIRU_DEMO_PATH),
+          {QStringLiteral("--headless"), QStringLiteral("A.SCN"), QStringLiteral("--content"), dir.path(),
+           QStringLiteral("--run-for"), QStringLiteral("1000000")});
+  ASSERT_TRUE(p.waitForStarted());
+  ASSERT_FALSE(p.waitForFinished(3000))
+      << "the run should still wait at its choice: " << p.readAll().toStdString();
+  p.terminate();
+  const bool ended = p.waitForFinished(30000);
+  if (!ended) {
+    p.kill();
+    p.waitForFinished();
+  }
+  EXPECT_TRUE(ended) << "SIGTERM did not end the run";
+}
 
 TEST_F(HeadlessTest, TheTimeLimitEndsARunInsideACommandThatLoops) {
   struct Case {
