@@ -50,6 +50,10 @@ constexpr const char* kUsage =
     "Exit status: the program's end code; 0 when a headless run reaches its time limit;\n"
     "2 for a bad command line or when no display can be opened.\n";
 
+// The clock's times compare by their difference as a signed 32-bit number (so they survive the
+// millisecond counter's wrap), which holds for spans below 2^31 ms, about 24 days.
+constexpr double kMaxRunForSeconds = 2000000.0;
+
 struct Options {
   bool version = false;
   bool headless = false;
@@ -86,8 +90,8 @@ QString Parse(int argc, char** argv, Options& o, bool& help) {
     } else if (a == QLatin1String("--run-for")) {
       bool ok = false;
       if (!value(v) || (o.runForSeconds = v.toDouble(&ok), !ok) || o.runForSeconds <= 0 ||
-          o.runForSeconds > 4000000.0) {
-        return QStringLiteral("--run-for needs a positive number of seconds");
+          o.runForSeconds > kMaxRunForSeconds) {
+        return QStringLiteral("--run-for needs a positive number of seconds, at most 2000000");
       }
     } else if (a == QLatin1String("--trace")) {
       if (!value(o.trace)) return QStringLiteral("--trace needs a file name");
