@@ -305,10 +305,15 @@ TEST_F(TextTest, AWrappingLabelBreaksInsideRunsWithoutBreakPoints) {
     label.Move(0, 0, 100, 200);
     label.SetCaption(c.caption);
     const QImage frame = Screen::Instance().Compose();
-    for (int y = 0; y < 200; ++y)
-      for (int x = 100; x < 200; ++x) ASSERT_NE(frame.pixel(x, y), Rgb(kYellow)) << c.what;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 100; x < 200; ++x) {
+        ASSERT_NE(frame.pixel(x, y), Rgb(kYellow)) << c.what;
+      }
+    }
     const int slashes = static_cast<int>(c.caption.count(u'/'));
-    if (slashes == 0) EXPECT_EQ(ink(frame, 0, 200), c.letters * one) << c.what;
+    if (slashes == 0) {
+      EXPECT_EQ(ink(frame, 0, 200), c.letters * one) << c.what;
+    }
     EXPECT_GE(ink(frame, 0, 200), c.letters * one) << c.what << ": every letter shows";
     // The last line of the text has ink; the line after it has none.
     const int lineHeight =
