@@ -3,6 +3,7 @@
 # Extra arguments go to CMake's configure step, e.g. -DTIRU_SANITIZE=ON.
 # Tests are switched on whatever an earlier configure of the same directory chose, and CTest fails
 # when it finds no tests, so this command can never pass by testing nothing.
+# TIRU_CTEST_ARGS adds options to the CTest run (CI uses it for the sanitizer pass).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
@@ -10,4 +11,4 @@ jobs=$(nproc)
 cmake -S . -B "$build_dir" -G Ninja -DTIRU_TESTS=ON "$@"
 cmake --build "$build_dir" -j "$jobs"
 QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
-  ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$jobs"
+  ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$jobs" ${TIRU_CTEST_ARGS:-}
