@@ -70,7 +70,9 @@ void ShowLinerEntry() {
   if (k < 0 || static_cast<size_t>(k) >= G().strLiner.size()) return;
   f.txtLiner.SetText(G().strLiner[static_cast<size_t>(k)]);
   if (static_cast<size_t>(k) >= kStaff.size()) return;
-  f.imgStaff.LoadPicture(ResolvePicture(QString::fromLatin1(kStaff[static_cast<size_t>(k)].picture)));
+  const QString name = QString::fromLatin1(kStaff[static_cast<size_t>(k)].picture);
+  // A portrait that is there but does not decode ends the program like a missing one.
+  if (!f.imgStaff.LoadPicture(ResolvePicture(name))) ReportUnreadableFile(AddBmpExt(name));
 }
 
 void ShowLinerNotes() {

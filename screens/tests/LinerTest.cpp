@@ -135,5 +135,14 @@ TEST_F(LinerTest, AMissingStaffPictureEndsTheProgram) {
   EXPECT_EQ(tiru_testing::TraceDetails(QStringLiteral("error")), std::vector<QString>{"file staff_piyo.bmp"});
 }
 
+TEST_F(LinerTest, AStaffPictureThatDoesNotDecodeEndsTheProgram) {
+  WriteLiner(QStringLiteral("a\r\n*\r\nb"));
+  WriteFile(Dir() + "staff_piyo.bmp", QByteArray("BM not a picture"));
+  Open();
+  EXPECT_EQ(tiru_testing::EndCodeOf([&] { f().cmbLiner.SetListIndex(1); }), 1);
+  EXPECT_EQ(tiru_testing::TraceDetails(QStringLiteral("error")),
+            std::vector<QString>{"file staff_piyo.bmp exists but cannot be read"});
+}
+
 }  // namespace
 }  // namespace screens_test
