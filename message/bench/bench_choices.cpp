@@ -18,26 +18,15 @@
 #include "message/MessageWindow.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/Startup.h"
+#include "shell/forms/testing/BenchSupport.h"
 
 namespace {
 
 constexpr double kFrameSeconds = 0.016;
 
-class FrameShare {
- public:
-  explicit FrameShare(benchmark::State& state) : state_(state), start_(std::chrono::steady_clock::now()) {}
-  ~FrameShare() {
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start_;
-    const double iterations =
-        static_cast<double>(std::max<benchmark::IterationCount>(1, state_.iterations()));
-    state_.counters["frame_share"] = spent.count() / iterations / kFrameSeconds;
-  }
-  FrameShare(const FrameShare&) = delete;
-  FrameShare& operator=(const FrameShare&) = delete;
-
- private:
-  benchmark::State& state_;
-  std::chrono::steady_clock::time_point start_;
+// Wall time of the measured loop, per iteration, as a share of a 16 ms frame.
+struct FrameShare : tiru_bench::BudgetShare {
+  explicit FrameShare(benchmark::State& state) : BudgetShare(state, kFrameSeconds, "frame_share") {}
 };
 
 void BM_FramePeriod(benchmark::State& state) {
@@ -111,14 +100,4 @@ BENCHMARK(BM_MoveWithinAChoiceRow)->UseRealTime()->Unit(benchmark::kMicrosecond)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  forms::InstallFontSubstitutions();
-  forms::App::SetHeadless(true);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tiru_bench::RunOffscreenBenchmarks(argc, argv); }

@@ -15,27 +15,15 @@
 #include "forms.h"
 #include "frmMain.h"
 #include "message/MessageWindow.h"
+#include "shell/forms/testing/BenchSupport.h"
 
 namespace {
 
 constexpr double kTickSeconds = 0.003;
 
 // Wall time of the measured loop, per iteration, as a share of the tick.
-class TickShare {
- public:
-  explicit TickShare(benchmark::State& state) : state_(state), start_(std::chrono::steady_clock::now()) {}
-  ~TickShare() {
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start_;
-    const double iterations =
-        static_cast<double>(std::max<benchmark::IterationCount>(1, state_.iterations()));
-    state_.counters["tick_share"] = spent.count() / iterations / kTickSeconds;
-  }
-  TickShare(const TickShare&) = delete;
-  TickShare& operator=(const TickShare&) = delete;
-
- private:
-  benchmark::State& state_;
-  std::chrono::steady_clock::time_point start_;
+struct TickShare : tiru_bench::BudgetShare {
+  explicit TickShare(benchmark::State& state) : BudgetShare(state, kTickSeconds, "tick_share") {}
 };
 
 // A 640x480 screen with a painted scene and the windows where start-up puts them.
@@ -119,14 +107,4 @@ BENCHMARK(BM_TypeOneCharAndPresent)->UseRealTime()->Unit(benchmark::kMicrosecond
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  forms::InstallFontSubstitutions();
-  forms::App::SetHeadless(true);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tiru_bench::RunOffscreenBenchmarks(argc, argv); }

@@ -22,27 +22,11 @@
 #include "screens/Bookmarks.h"
 #include "screens/Screens.h"
 #include "screens/ScreensInternal.h"
+#include "shell/forms/testing/BenchSupport.h"
 
 namespace {
 
-class BudgetShare {
- public:
-  BudgetShare(benchmark::State& state, double budgetSeconds)
-      : state_(state), budget_(budgetSeconds), start_(std::chrono::steady_clock::now()) {}
-  ~BudgetShare() {
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start_;
-    const double iterations =
-        static_cast<double>(std::max<benchmark::IterationCount>(1, state_.iterations()));
-    state_.counters["budget_share"] = spent.count() / iterations / budget_;
-  }
-  BudgetShare(const BudgetShare&) = delete;
-  BudgetShare& operator=(const BudgetShare&) = delete;
-
- private:
-  benchmark::State& state_;
-  double budget_;
-  std::chrono::steady_clock::time_point start_;
-};
+using tiru_bench::BudgetShare;
 
 QTemporaryDir& Content() {
   static QTemporaryDir dir;
@@ -129,14 +113,4 @@ BENCHMARK(BM_StaffRollFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  forms::InstallFontSubstitutions();
-  forms::App::SetHeadless(true);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tiru_bench::RunOffscreenBenchmarks(argc, argv); }
