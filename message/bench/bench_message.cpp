@@ -39,9 +39,7 @@ void MakeScreen() {
   for (int y = 0; y < view.height(); ++y)
     for (int x = 0; x < view.width(); ++x) view.setPixel(x, y, qRgb(x % 256, y % 256, 160));
   NameCommand(QStringLiteral("美咲"));  // the plate is shown, as in most messages
-  forms::Screen::Instance().ClearPresenters();
-  forms::Screen::Instance().AddPresenter(
-      [](const QImage& frame) { benchmark::DoNotOptimize(frame.constBits()); });
+  tiru_bench::PresentIntoNothing();
 }
 
 void DropScreen() {

@@ -48,9 +48,7 @@ void MakeScreen() {
   f.MainPicture.Move(0, 0, 640, 480);
   InitSurfaces();
   InitScreens();
-  forms::Screen::Instance().ClearPresenters();
-  forms::Screen::Instance().AddPresenter(
-      [](const QImage& frame) { benchmark::DoNotOptimize(frame.constBits()); });
+  tiru_bench::PresentIntoNothing();
 }
 
 void DropScreen() {

@@ -35,6 +35,13 @@ class BudgetShare {
   std::chrono::steady_clock::time_point start_;
 };
 
+// Presented frames go nowhere, but each is touched so that presenting is not optimised away.
+inline void PresentIntoNothing() {
+  forms::Screen::Instance().ClearPresenters();
+  forms::Screen::Instance().AddPresenter(
+      [](const QImage& frame) { benchmark::DoNotOptimize(frame.constBits()); });
+}
+
 inline int RunOffscreenBenchmarks(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
