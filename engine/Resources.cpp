@@ -16,7 +16,7 @@
 #include "engine/EngineInternal.h"
 #include "engine/Scramble.h"
 #include "engine/TextLoad.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 
 namespace engine {
 

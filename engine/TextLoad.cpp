@@ -31,7 +31,7 @@
 #include "engine/ScenarioReader.h"
 #include "engine/ScriptText.h"
 #include "engine/operations.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 
 using engine::Flow;
 using script::SplitField;

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "forms.h"
+#include "toolkit/forms.h"
 #include "platform/win.h"
 
 namespace fuzzing {

@@ -2,7 +2,7 @@
 // may read or write outside the file or the image.
 #include <QImage>
 
-#include "forms.h"
+#include "toolkit/forms.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

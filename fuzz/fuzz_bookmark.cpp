@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "fuzz/FuzzSupport.h"
 #include "screens/Bookmarks.h"
 #include "screens/Screens.h"

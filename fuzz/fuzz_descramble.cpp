@@ -7,7 +7,7 @@
 #include "engine/ScenarioReader.h"
 #include "engine/Scramble.h"
 #include "engine/TextLoad.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

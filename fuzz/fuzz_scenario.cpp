@@ -8,7 +8,7 @@
 
 #include "engine/EngineInternal.h"
 #include "engine/TextLoad.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/profile.h"
 #include "shell/app/Settings.h"

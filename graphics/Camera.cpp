@@ -3,7 +3,7 @@
 // inside the command; SCROLL and three of the SLID directions let pending events run meanwhile.
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "graphics/StepTiming.h"
 #include "graphics/Surfaces.h"
 

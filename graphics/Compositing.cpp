@@ -5,7 +5,7 @@
 
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "graphics/Surfaces.h"
 #include "graphics/StepTiming.h"
 

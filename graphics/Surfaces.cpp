@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // to its end inside the command. The same timer animates the quit overlay.
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "graphics/Surfaces.h"
-#include "shell/vexel/VexelDLL.h"
+#include "toolkit/VexelDLL.h"
 
 namespace {
 

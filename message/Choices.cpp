@@ -6,7 +6,7 @@
 
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "message/Input.h"
 #include "message/MessageWindow.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "message/MessageWindow.h"
 
 namespace {

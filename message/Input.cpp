@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "engine/TextLoad.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "message/Choices.h"
 #include "message/MessageWindow.h"
 #include "screens/Logo.h"

@@ -9,9 +9,9 @@
 
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "platform/win.h"
-#include "shell/vexel/VexelDLL.h"
+#include "toolkit/VexelDLL.h"
 
 namespace {
 

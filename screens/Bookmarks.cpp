@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "engine/TextLoad.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "screens/ScreensInternal.h"
 
 namespace bookmarks {

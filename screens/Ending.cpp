@@ -7,11 +7,11 @@
 
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "graphics/StepTiming.h"
 #include "graphics/Surfaces.h"
 #include "screens/ScreensInternal.h"
-#include "shell/vexel/VexelDLL.h"
+#include "toolkit/VexelDLL.h"
 #include "sound/Sound.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "engine/ScenarioReader.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "screens/Screens.h"
 #include "screens/ScreensInternal.h"
-#include "shell/vexel/VexelDLL.h"
+#include "toolkit/VexelDLL.h"
 #include "sound/Sound.h"
 
 namespace {

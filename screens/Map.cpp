@@ -8,11 +8,11 @@
 
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "message/Input.h"
 #include "screens/Screens.h"
 #include "screens/ScreensInternal.h"
-#include "shell/vexel/VexelDLL.h"
+#include "toolkit/VexelDLL.h"
 
 namespace {
 

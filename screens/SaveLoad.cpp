@@ -3,11 +3,11 @@
 
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "screens/Bookmarks.h"
 #include "screens/Screens.h"
 #include "screens/ScreensInternal.h"
-#include "shell/vexel/VexelDLL.h"
+#include "toolkit/VexelDLL.h"
 #include "sound/Sound.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The screens' controls: their places and their own events.
 #include <array>
 
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "screens/Screens.h"
 #include "screens/ScreensInternal.h"
 

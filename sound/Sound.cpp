@@ -11,8 +11,8 @@
 
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
-#include "forms.h"
-#include "frmMain.h"
+#include "toolkit/forms.h"
+#include "toolkit/frmMain.h"
 #include "platform/mmsystem.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "engine/ScenarioReader.h"
 #include "engine/TextLoad.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "TestMain.h"
+#include "toolkit/testing/TestMain.h"
 
 namespace engine_test {
 

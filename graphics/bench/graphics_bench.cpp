@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "engine/operations.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "graphics/Surfaces.h"
 #include "platform/win.h"
 

@@ -14,8 +14,8 @@
 #include <functional>
 #include <vector>
 
-#include "TestMain.h"
-#include "frmMain.h"
+#include "toolkit/testing/TestMain.h"
+#include "toolkit/frmMain.h"
 #include "platform/win.h"
 
 namespace gfxtest {

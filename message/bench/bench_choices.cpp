@@ -12,13 +12,13 @@
 #include <thread>
 
 #include "engine/operations.h"
-#include "forms.h"
-#include "frmMain.h"
+#include "toolkit/forms.h"
+#include "toolkit/frmMain.h"
 #include "message/Input.h"
 #include "message/MessageWindow.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/Startup.h"
-#include "shell/forms/testing/BenchSupport.h"
+#include "toolkit/testing/BenchSupport.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "engine/operations.h"
-#include "forms.h"
-#include "frmMain.h"
+#include "toolkit/forms.h"
+#include "toolkit/frmMain.h"
 #include "message/MessageWindow.h"
-#include "shell/forms/testing/BenchSupport.h"
+#include "toolkit/testing/BenchSupport.h"
 
 namespace {
 

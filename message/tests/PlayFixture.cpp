@@ -7,7 +7,7 @@
 
 #include "engine/EngineInternal.h"
 #include "engine/TextLoad.h"
-#include "forms.h"
+#include "toolkit/forms.h"
 #include "graphics/Surfaces.h"
 #include "message/Input.h"
 #include "message/MessageWindow.h"

@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "TestMain.h"
-#include "frmMain.h"
+#include "toolkit/testing/TestMain.h"
+#include "toolkit/frmMain.h"
 
 namespace play_test {
 

@@ -7,7 +7,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
-#include "TestMain.h"
+#include "toolkit/testing/TestMain.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "message/MessageWindow.h"
 #include "platform/win.h"
 

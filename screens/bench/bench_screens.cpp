@@ -16,13 +16,13 @@
 
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
-#include "forms.h"
-#include "frmMain.h"
+#include "toolkit/forms.h"
+#include "toolkit/frmMain.h"
 #include "graphics/Surfaces.h"
 #include "screens/Bookmarks.h"
 #include "screens/Screens.h"
 #include "screens/ScreensInternal.h"
-#include "shell/forms/testing/BenchSupport.h"
+#include "toolkit/testing/BenchSupport.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/TextLoad.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "graphics/tests/GraphicsFixture.h"
 #include "screens/Bookmarks.h"
 #include "screens/Screens.h"

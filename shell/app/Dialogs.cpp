@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "shell/app/Settings.h"
 #include "sound/Sound.h"
 

@@ -1,7 +1,7 @@
 // The start-up layout of the game screen's controls.
 #include "shell/app/Startup.h"
 
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 
 void LayoutMainWindow() {
   frmMain_t& f = frmMain();

@@ -20,7 +20,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "shell/app/Settings.h"
 #include "shell/app/basDichange.h"
 

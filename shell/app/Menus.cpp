@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "engine/TextLoad.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "shell/app/Dialogs.h"
 #include "shell/app/MainWindow.h"
 

@@ -11,7 +11,7 @@
 
 #include "engine/ContentDirectory.h"
 #include "engine/TextLoad.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/Settings.h"
 #include "shell/app/Startup.h"

@@ -9,7 +9,7 @@
 #include <array>
 #include <optional>
 
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "platform/profile.h"
 
 namespace {

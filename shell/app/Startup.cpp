@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "engine/TextLoad.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "graphics/Surfaces.h"
 #include "message/Input.h"
 #include "message/MessageWindow.h"

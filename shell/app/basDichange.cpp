@@ -3,7 +3,7 @@
 
 #include <QGuiApplication>
 
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 #include "shell/app/MainWindow.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/TextLoad.h"
-#include "frmMain.h"
+#include "toolkit/frmMain.h"
 
 namespace {
 

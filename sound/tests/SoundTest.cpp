@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TestMain.h"
+#include "toolkit/testing/TestMain.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "platform/mmsystem.h"

@@ -7,7 +7,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include "TestMain.h"
+#include "toolkit/testing/TestMain.h"
 #include "message/Input.h"
 #include "shell/app/Dialogs.h"
 #include "shell/app/MainWindow.h"

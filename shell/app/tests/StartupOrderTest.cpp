@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "TestMain.h"
+#include "toolkit/testing/TestMain.h"
 
 namespace {
 

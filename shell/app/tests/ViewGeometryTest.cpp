@@ -2,7 +2,7 @@
 // pixels, in a window and full screen.
 #include <QImage>
 
-#include "TestMain.h"
+#include "toolkit/testing/TestMain.h"
 #include "shell/app/MainWindow.h"
 
 namespace {

@@ -1,0 +1,473 @@
+// The game-screen controls: picture boxes with persistent images, transparent labels, the image
+// control; fonts and colours.
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "toolkit/forms.h"
+
+namespace forms {
+
+// ---- fonts and colours ---------------------------------------------------------------------------
+
+int PointsToPixels(double points) { return qRound(points * 96.0 / 72.0); }
+
+QFont MakeQFont(const FontSpec& spec) {
+  QFont font(spec.Name);
+  font.setPixelSize(std::max(1, PointsToPixels(spec.Size)));
+  font.setBold(spec.Bold);
+  // Hard-edged glyphs: frames stay exact and the same on every machine.
+  font.setStyleStrategy(QFont::NoAntialias);
+  font.setHintingPreference(QFont::PreferFullHinting);
+  return font;
+}
+
+void InstallFontSubstitutions() {
+  struct Substitution {
+    const char16_t* classic;
+    const char* installed;
+  };
+  static constexpr std::array<Substitution, 6> kFaces{{
+      {u"ＭＳ ゴシック", "IPAGothic"},
+      {u"ＭＳ Ｐゴシック", "IPAPGothic"},
+      {u"ＭＳ 明朝", "IPAMincho"},
+      {u"MS Gothic", "IPAGothic"},
+      {u"MS PGothic", "IPAPGothic"},
+      {u"MS Mincho", "IPAMincho"},
+  }};
+  for (const Substitution& s : kFaces) {
+    QFont::insertSubstitution(QString::fromUtf16(s.classic), QString::fromLatin1(s.installed));
+  }
+}
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+namespace {
+
+// Bitmap pixels are 0x00RRGGBB; QImage views carry 0xFF in the top byte after Qt draws.
+constexpr uint32_t kRgbMask = 0x00FFFFFFu;
+
+uint32_t ToPixel(COLORREF c) {
+  return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | uint32_t{GetBValue(c)};
+}
+
+// Copies `src` (RGB32 or ARGB32, opaque) into `dst` with its top-left at `at`, clipped to `dst`.
+void CopyPixels(const QImage& src, QRect srcRect, QImage& dst, QPoint at, uint32_t topByte) {
+  QRect target(at, srcRect.size());
+  const QRect clipped = target.intersected(dst.rect());
+  if (clipped.isEmpty()) return;
+  const QPoint shift = srcRect.topLeft() - at;
+  // Raw row pointers: scanLine() per row would ask the image to detach every time.
+  const uchar* srcBits = src.constBits();
+  uchar* dstBits = dst.bits();
+  const qsizetype srcStride = src.bytesPerLine(), dstStride = dst.bytesPerLine();
+  const int width = clipped.width();
+  for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+    const uint32_t* __restrict from =
+        reinterpret_cast<const uint32_t*>(srcBits + (y + shift.y()) * srcStride) + clipped.left() + shift.x();
+    uint32_t* __restrict to = reinterpret_cast<uint32_t*>(dstBits + y * dstStride) + clipped.left();
+    for (int x = 0; x < width; ++x) to[x] = (from[x] & kRgbMask) | topByte;
+  }
+}
+
+// Renders text with a transparent background: the glyph pixels take `colour`, every other pixel
+// of `target` stays as it was. `topLeft` is the top of the text cell (not the baseline).
+void DrawTextInto(QImage& target, QPointF topLeft, const QString& text, const QFont& font, COLORREF colour,
+                  uint32_t topByte) {
+  if (text.isEmpty()) return;
+  const QFontMetricsF fm(font);
+  // Glyphs may overhang their advance; leave room on every side.
+  const int margin = static_cast<int>(std::ceil(fm.height()));
+  const QRect cell(static_cast<int>(std::floor(topLeft.x())) - margin,
+                   static_cast<int>(std::floor(topLeft.y())) - margin,
+                   static_cast<int>(std::ceil(fm.horizontalAdvance(text))) + 2 * margin,
+                   static_cast<int>(std::ceil(fm.height())) + 2 * margin);
+  const QRect area = cell.intersected(target.rect());
+  if (area.isEmpty()) return;
+  QImage glyphs(area.size(), QImage::Format_ARGB32);
+  glyphs.fill(Qt::transparent);
+  {
+    QPainter p(&glyphs);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setFont(font);
+    p.setPen(ToQColor(colour));
+    p.drawText(QPointF(topLeft.x() - area.left(), topLeft.y() - area.top() + fm.ascent()), text);
+  }
+  const uint32_t pixel = ToPixel(colour) | topByte;
+  for (int y = 0; y < area.height(); ++y) {
+    const auto* from = reinterpret_cast<const uint32_t*>(glyphs.constScanLine(y));
+    auto* to = reinterpret_cast<uint32_t*>(target.scanLine(y + area.top())) + area.left();
+    for (int x = 0; x < area.width(); ++x) {
+      if (qAlpha(from[x]) >= 128) to[x] = pixel;
+    }
+  }
+}
+
+}  // namespace
+
+// ---- Control -------------------------------------------------------------------------------------
+
+Control::Control(QString name) : Name(std::move(name)) {}
+
+Control::~Control() {
+  if (parent_ != nullptr) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    if (ShownOnScreen()) Screen::Instance().MarkDirty();
+  }
+  for (Control* child : children_) child->parent_ = nullptr;
+  if (Screen::Instance().Root() == this) Screen::Instance().SetRoot(nullptr, 0, 0, vbBlack);
+}
+
+void Control::Move(int left, int top) {
+  if (left == Left && top == Top) return;
+  Left = left;
+  Top = top;
+  MarkDirty();
+}
+
+void Control::Resize(int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  MarkDirty();
+}
+
+void Control::Move(int left, int top, int width, int height) {
+  Move(left, top);
+  Resize(width, height);
+}
+
+void Control::SetVisible(bool v) {
+  if (v == visible_) return;
+  // Hiding must repaint too, so look at the parents rather than at this control.
+  const bool onScreen = parent_ == nullptr ? Screen::Instance().Root() == this : parent_->ShownOnScreen();
+  visible_ = v;
+  if (onScreen) Screen::Instance().MarkDirty();
+  VisibilityChanged();
+}
+
+void Control::AddChild(Control* child) {
+  if (child->parent_ != nullptr) {
+    auto& siblings = child->parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), child), siblings.end());
+  }
+  children_.push_back(child);
+  child->parent_ = this;
+  child->MarkDirty();
+}
+
+QPoint Control::FramePos() const {
+  QPoint p(Left, Top);
+  for (const Control* c = parent_; c != nullptr; c = c->parent_) p += QPoint(c->Left, c->Top);
+  return p;
+}
+
+bool Control::ShownOnScreen() const {
+  const Control* c = this;
+  for (; c->parent_ != nullptr; c = c->parent_) {
+    if (!c->visible_) return false;
+  }
+  return c->visible_ && c == Screen::Instance().Root();
+}
+
+void Control::MarkDirty() const {
+  if (ShownOnScreen()) Screen::Instance().MarkDirty();
+}
+
+// ---- PictureBox ----------------------------------------------------------------------------------
+
+PictureBox::PictureBox(QString name, int width, int height) : Control(std::move(name)) {
+  dc_ = CreateCompatibleDC(nullptr);
+  wnd_ = PlatformCreateWindowHandle(&PictureBox::RepaintHook, this);
+  Reallocate(std::max(0, width), std::max(0, height), false);
+}
+
+PictureBox::~PictureBox() {
+  if (dc_ != nullptr && oldBitmap_ != nullptr) SelectObject(dc_, oldBitmap_);
+  if (bitmap_ != nullptr) DeleteObject(bitmap_);
+  if (dc_ != nullptr) DeleteDC(dc_);
+  if (wnd_ != nullptr) PlatformDestroyWindowHandle(wnd_);
+}
+
+// Repaints only this window, or only its dirty part; a hidden window paints nothing.
+void PictureBox::RepaintHook(HWND, const RECT* dirty, void* self) {
+  const auto& box = *static_cast<const PictureBox*>(self);
+  Screen& screen = Screen::Instance();
+  QRect area = screen.ShownRect(box);
+  if (area.isEmpty()) return;
+  if (dirty != nullptr) {
+    // Window coordinates, right and bottom exclusive; cut to the window first so no sum overflows.
+    const LONG left = std::max<LONG>(dirty->left, 0), top = std::max<LONG>(dirty->top, 0);
+    const LONG right = std::min<LONG>(dirty->right, box.Width()),
+               bottom = std::min<LONG>(dirty->bottom, box.Height());
+    if (right <= left || bottom <= top) return;
+    area &= QRect(int(left), int(top), int(right - left), int(bottom - top)).translated(box.FramePos());
+  }
+  screen.PresentRegion(area);
+}
+
+void PictureBox::Reallocate(int width, int height, bool keep) {
+  // The bitmap never goes below 1x1 so the DC always has a colour bitmap to draw on.
+  const HBITMAP fresh = CreateBitmap(std::max(1, width), std::max(1, height), 1, 32, nullptr);
+  if (fresh == nullptr) return;  // out of memory: the box keeps its old image and size
+  PlatformBitmapInfo to{};
+  PlatformGetBitmapInfo(fresh, &to);
+  const uint32_t back = ToPixel(BackColor);
+  for (int y = 0; y < to.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<char*>(to.bits) + ptrdiff_t{y} * to.stride);
+    std::fill(row, row + to.width, back);
+  }
+  PlatformBitmapInfo from{};
+  if (keep && bitmap_ != nullptr && PlatformGetBitmapInfo(bitmap_, &from)) {
+    const int w = std::min({from.width, to.width, width_});
+    const int h = std::min({from.height, to.height, height_});
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(static_cast<char*>(to.bits) + ptrdiff_t{y} * to.stride,
+                  static_cast<const char*>(from.bits) + ptrdiff_t{y} * from.stride, size_t(w) * 4);
+    }
+  }
+  const HGDIOBJ previous = SelectObject(dc_, fresh);
+  if (oldBitmap_ == nullptr) {
+    oldBitmap_ = previous;  // the DC's own first bitmap, put back before the DC goes
+  } else if (bitmap_ != nullptr) {
+    DeleteObject(bitmap_);
+  }
+  bitmap_ = fresh;
+  width_ = width;
+  height_ = height;
+  MarkDirty();
+}
+
+void PictureBox::Resize(int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  if (width == width_ && height == height_) return;
+  Reallocate(width, height, true);
+}
+
+QImage PictureBox::ImageView() const {
+  PlatformBitmapInfo info{};
+  if (bitmap_ == nullptr || !PlatformGetBitmapInfo(bitmap_, &info) || info.bitsPerPixel != 32) return {};
+  return QImage(static_cast<uchar*>(info.bits), info.width, info.height, info.stride, QImage::Format_RGB32);
+}
+
+bool PictureBox::LoadPicture(const QString& path) {
+  const QImage image = LoadBmp(path);
+  if (image.isNull()) return false;
+  SetPicture(image);
+  return true;
+}
+
+void PictureBox::SetPictureFrom(const PictureBox& other) {
+  if (&other == this) return;
+  QImage copy = other.ImageView().copy(0, 0, other.Width(), other.Height());
+  SetPicture(copy);
+}
+
+void PictureBox::SetPicture(const QImage& image) {
+  const QImage source = image.convertToFormat(QImage::Format_RGB32);
+  if (AutoSize) Resize(source.width(), source.height());
+  // A new picture replaces the whole persistent image: back colour where the picture ends.
+  QImage view = ImageView();
+  if (view.isNull()) return;
+  const uint32_t back = ToPixel(BackColor);
+  for (int y = 0; y < view.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(view.scanLine(y));
+    std::fill(row, row + view.width(), back);
+  }
+  CopyPixels(source, source.rect(), view, QPoint(0, 0), 0);
+  MarkDirty();
+}
+
+void PictureBox::Cls() {
+  QImage view = ImageView();
+  const uint32_t back = ToPixel(BackColor);
+  for (int y = 0; y < view.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(view.scanLine(y));
+    std::fill(row, row + view.width(), back);
+  }
+  CurrentX = 0;
+  CurrentY = 0;
+  MarkDirty();
+}
+
+void PictureBox::DrawBox(int x1, int y1, int x2, int y2, COLORREF colour, bool filled) {
+  if (filled) {
+    PlatformFillBox(dc_, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), colour);
+  } else {
+    PlatformDrawBox(dc_, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), colour,
+                    std::max(1, DrawWidth));
+  }
+  CurrentX = x2;
+  CurrentY = y2;
+  MarkDirty();
+}
+
+void PictureBox::DrawText(double x, double y, const QString& text, COLORREF colour) {
+  QImage view = ImageView();
+  if (view.isNull()) return;
+  DrawTextInto(view, QPointF(x, y), text, MakeQFont(Font), colour, 0);
+  MarkDirty();
+}
+
+void PictureBox::Print(const QString& text, bool newline) {
+  DrawText(CurrentX, CurrentY, text, ForeColor);
+  CurrentX += TextWidth(text);
+  if (newline) {
+    CurrentX = 0;
+    CurrentY += TextHeight();
+  }
+}
+
+double PictureBox::TextWidth(const QString& text) const {
+  return QFontMetricsF(MakeQFont(Font)).horizontalAdvance(text);
+}
+
+double PictureBox::TextHeight(const QString& text) const {
+  const QFontMetricsF fm(MakeQFont(Font));
+  const auto lines = std::max<qsizetype>(1, text.count(QLatin1Char('\n')) + 1);
+  return fm.height() * double(lines);
+}
+
+COLORREF PictureBox::Point(int x, int y) const {
+  const QImage view = ImageView();
+  if (x < 0 || y < 0 || x >= std::min(view.width(), width_) || y >= std::min(view.height(), height_)) {
+    return CLR_INVALID;
+  }
+  const uint32_t p = reinterpret_cast<const uint32_t*>(view.constScanLine(y))[x];
+  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+void PictureBox::Refresh() {
+  Screen& screen = Screen::Instance();
+  const QRect area = screen.ShownRect(*this);
+  if (area.isEmpty()) return;
+  // Refreshing the game screen shows everything pending with it, wherever it stands in the client
+  // area; a window inside it repaints only its own part.
+  if (Parent() != nullptr && Parent() == screen.Root()) {
+    screen.Present();
+  } else {
+    screen.PresentRegion(area);
+  }
+}
+
+void PictureBox::Paint(QImage& frame, QPoint origin) const {
+  const QImage view = ImageView();
+  if (view.isNull()) return;
+  const QRect own = QRect(0, 0, std::min(width_, view.width()), std::min(height_, view.height()));
+  CopyPixels(view, own, frame, origin, 0xFF000000u);
+}
+
+// ---- Label ---------------------------------------------------------------------------------------
+
+Label::Label(QString name) : Control(std::move(name)) {}
+
+void Label::SetCaption(const QString& c) {
+  if (c == caption_) return;
+  caption_ = c;
+  if (AutoSize) {
+    const QFontMetricsF fm(MakeQFont(Font));
+    const auto lines = std::max<qsizetype>(1, caption_.count(QLatin1Char('\n')) + 1);
+    Resize(CaptionWidth(), static_cast<int>(std::ceil(fm.height() * double(lines))));
+  }
+  MarkDirty();
+}
+
+int Label::CaptionWidth() const {
+  const QFontMetricsF fm(MakeQFont(Font));
+  double widest = 0;
+  for (const QString& line : caption_.split(QLatin1Char('\n')))
+    widest = std::max(widest, fm.horizontalAdvance(line));
+  return static_cast<int>(std::ceil(widest));
+}
+
+void Label::Paint(QImage& frame, QPoint origin) const {
+  const QRect box(origin, QSize(width_, height_));
+  if (!BackTransparent) {
+    QPainter p(&frame);
+    p.fillRect(box, ToQColor(BackColor));
+  }
+  if (caption_.isEmpty() || box.isEmpty() || !box.intersects(frame.rect())) return;
+  Layout key;
+  key.caption = caption_;
+  key.face = Font.Name;
+  key.size = Font.Size;
+  key.bold = Font.Bold;
+  // Laid out as the toolkit's labels are: wrapped at the label's width (unless it sizes itself to
+  // the caption), aligned, from the top.
+  key.wrap = !AutoSize || WordWrap;
+  key.align = Align;
+  key.box = box.size();
+  if (!(key == layout_) || layout_.glyphs.isNull()) {
+    key.glyphs = QImage(box.size(), QImage::Format_ARGB32);
+    key.glyphs.fill(Qt::transparent);
+    QPainter p(&key.glyphs);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setFont(MakeQFont(Font));
+    p.setPen(Qt::black);
+    Qt::Alignment flags = Qt::AlignTop;
+    switch (Align) {
+      case Alignment::Left:
+        flags |= Qt::AlignLeft;
+        break;
+      case Alignment::Right:
+        flags |= Qt::AlignRight;
+        break;
+      case Alignment::Center:
+        flags |= Qt::AlignHCenter;
+        break;
+    }
+    QTextOption option(flags);
+    // Wrapped at word boundaries, and inside a run that has none (a long Latin word, an address)
+    // rather than letting it run past the edge.
+    option.setWrapMode(key.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    p.drawText(QRectF(key.glyphs.rect()), caption_, option);
+    p.end();
+    layout_ = std::move(key);
+  }
+  // Stamp the glyphs hard-edged in the fore colour; everything else stays as it was.
+  const QRect area = box.intersected(frame.rect());
+  const uint32_t pixel = ToPixel(ForeColor) | 0xFF000000u;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* from = reinterpret_cast<const uint32_t*>(layout_.glyphs.constScanLine(y - box.top()));
+    auto* to = reinterpret_cast<uint32_t*>(frame.scanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (qAlpha(from[x - box.left()]) >= 128) to[x] = pixel;
+    }
+  }
+}
+
+// ---- ImageBox ------------------------------------------------------------------------------------
+
+ImageBox::ImageBox(QString name) : Control(std::move(name)) {}
+
+bool ImageBox::LoadPicture(const QString& path) {
+  QImage image = LoadBmp(path);
+  if (image.isNull()) return false;
+  image_ = std::move(image);
+  Resize(image_.width(), image_.height());
+  MarkDirty();
+  return true;
+}
+
+void ImageBox::Clear() {
+  image_ = QImage();
+  MarkDirty();
+}
+
+void ImageBox::Paint(QImage& frame, QPoint origin) const {
+  if (image_.isNull()) return;
+  CopyPixels(image_, QRect(0, 0, std::min(width_, image_.width()), std::min(height_, image_.height())), frame,
+             origin, 0xFF000000u);
+}
+
+}  // namespace forms

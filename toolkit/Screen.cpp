@@ -1,0 +1,159 @@
+// The composed game screen: every shown control in z-order, each clipped to its parent.
+#include "toolkit/forms.h"
+
+namespace forms {
+namespace {
+
+// A view of part of the frame, sharing its pixels.
+QImage ViewOf(QImage& frame, const QRect& part) {
+  return QImage(frame.bits() + qsizetype(part.top()) * frame.bytesPerLine() + qsizetype(part.left()) * 4,
+                part.width(), part.height(), frame.bytesPerLine(), QImage::Format_RGB32);
+}
+
+// Paints `c` and its subtree. `clip` is the part of the frame the control may touch (its parents'
+// rectangles intersected); each control paints into a view of the frame limited to that part, so
+// nothing it draws can leave it.
+void ComposeTree(const Control& c, QImage& frame, const QRect& clip) {
+  if (!c.Visible()) return;
+  const QRect own = c.FrameRect();
+  const QRect visible = own.intersected(clip);
+  if (!visible.isEmpty()) {
+    QImage view = ViewOf(frame, visible);
+    c.Paint(view, own.topLeft() - visible.topLeft());
+  }
+  if (visible.isEmpty()) return;  // children are clipped to this rectangle too
+  for (const Control* child : c.Children()) ComposeTree(*child, frame, visible);
+}
+
+const Control* HitTree(const Control& c, QPoint p, const QRect& clip) {
+  if (!c.Visible()) return nullptr;
+  const QRect visible = c.FrameRect().intersected(clip);
+  if (!visible.contains(p)) return nullptr;
+  if (!c.Enabled) return nullptr;  // lets the click through to what lies below
+  const auto& kids = c.Children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    if (const Control* hit = HitTree(**it, p, visible)) return hit;
+  }
+  return &c;
+}
+
+}  // namespace
+
+Screen& Screen::Instance() {
+  static Screen screen;
+  return screen;
+}
+
+void Screen::SetRoot(Control* root, int width, int height, COLORREF background) {
+  root_ = root;
+  size_ = QSize(width, height);
+  background_ = background;
+  if (root_ != nullptr) root_->Resize(width, height);
+  dirty_ = root_ != nullptr;
+  frameWhole_ = false;
+}
+
+void Screen::SetBackground(COLORREF background) {
+  if (background == background_) return;
+  background_ = background;
+  dirty_ = root_ != nullptr;
+}
+
+QRect Screen::ShownRect(const Control& c) const {
+  if (root_ == nullptr || !c.ShownOnScreen()) return {};
+  // The root stands for the client area: only the screen's own rectangle clips at the top.
+  QRect shown(QPoint(0, 0), size_);
+  for (const Control* k = &c; k != root_ && k != nullptr; k = k->Parent()) shown &= k->FrameRect();
+  return shown;
+}
+
+void Screen::ComposeInto(QImage& frame, const QRect& region) const {
+  // Detach once, before any view points into the pixels (a presenter may hold the last frame).
+  frame.bits();
+  // A picture box straight on the client area paints every pixel of its rectangle: no background
+  // needs to go under it (the game screen usually covers the whole area).
+  bool covered = false;
+  if (root_ != nullptr && root_->Visible()) {
+    for (const Control* child : root_->Children()) {
+      const auto* box = dynamic_cast<const PictureBox*>(child);
+      if (box == nullptr || !box->Visible() || !box->FrameRect().contains(region)) continue;
+      const QImage image = box->ImageView();
+      if (!image.isNull() && image.width() >= box->Width() && image.height() >= box->Height()) {
+        covered = true;
+        break;
+      }
+    }
+  }
+  if (!covered) ViewOf(frame, region).fill(ToQColor(background_));
+  if (root_ == nullptr || !root_->Visible()) return;
+  // The root stands for the window's client area: its own position does not move the frame.
+  QImage view = ViewOf(frame, region);
+  root_->Paint(view, -region.topLeft());
+  for (const Control* child : root_->Children()) ComposeTree(*child, frame, region);
+}
+
+QImage Screen::Compose() const {
+  QImage frame(size_.isEmpty() ? QSize(1, 1) : size_, QImage::Format_RGB32);
+  ComposeInto(frame, frame.rect());
+  return frame;
+}
+
+void Screen::Present() {
+  dirty_ = false;
+  if (root_ == nullptr || presenters_.empty()) {
+    frameWhole_ = false;  // nobody saw this state: the next repaint starts from a whole frame
+    return;
+  }
+  const QSize size = size_.isEmpty() ? QSize(1, 1) : size_;
+  if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
+  ComposeInto(frame_, frame_.rect());
+  frameWhole_ = true;
+  Hand(frame_.rect());
+}
+
+void Screen::PresentRegion(const QRect& frameRect) {
+  if (root_ == nullptr || presenters_.empty()) return;
+  const QRect region = frameRect.intersected(QRect(QPoint(0, 0), size_));
+  if (region.isEmpty()) return;
+  // Nothing whole to build on yet, or the whole screen asked for: that is a whole present.
+  if (!frameWhole_ || region == frame_.rect()) {
+    Present();
+    return;
+  }
+  ComposeInto(frame_, region);
+  Hand(region);
+}
+
+void Screen::Hand(const QRect& changed) {
+  // A presenter may add or remove presenters (a window closing); work on a copy.
+  const auto presenters = presenters_;
+  for (const auto& p : presenters) (*p)(frame_, changed);
+}
+
+void Screen::PresentIfDirty() {
+  if (dirty_) Present();
+}
+
+Control* Screen::HitTest(QPoint framePos) const {
+  if (root_ == nullptr || !root_->Visible() || !root_->Enabled) return nullptr;
+  const QRect all(QPoint(0, 0), size_);
+  if (!all.contains(framePos)) return nullptr;
+  const auto& kids = root_->Children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    if (const Control* hit = HitTree(**it, framePos, all)) return const_cast<Control*>(hit);
+  }
+  return nullptr;
+}
+
+void Screen::AddPresenter(Presenter p) {
+  presenters_.push_back(std::make_shared<Presenter>(std::move(p)));
+  frameWhole_ = false;  // a new presenter's first frame is a whole one
+}
+
+void Screen::AddPresenter(std::function<void(const QImage& frame)> p) {
+  AddPresenter([p = std::move(p)](const QImage& frame, const QRect&) { p(frame); });
+}
+
+void Screen::ClearPresenters() { presenters_.clear(); }
+
+}  // namespace forms

@@ -1,0 +1,355 @@
+// Message boxes, the trace, and the program services (instance lock, paths, screen, random
+// numbers, ending the process).
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTranslator>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <unistd.h>
+#include <cstdlib>
+#include <deque>
+#include <random>
+
+#include "toolkit/forms.h"
+#include "toolkit/frmMain.h"
+
+namespace forms {
+namespace {
+
+struct ServiceState {
+  std::function<void(const QString&)> traceSink;
+  std::optional<std::deque<ScriptedAnswer>> answers;  // scripted boxes and dialogs when set
+  std::function<void(int)> endHandler;
+  std::function<void()> exitCleanup;
+  QString path;
+  QString command;
+  bool headless = false;
+  std::mt19937 random;  // default-seeded with 5489 until Randomize
+  uint32_t seed = std::mt19937::default_seed;
+  QString instanceScope;
+  std::unique_ptr<QLockFile> lock;
+  bool lockTried = false;
+  bool otherInstance = false;
+};
+
+ServiceState& S() {
+  static ServiceState state;
+  return state;
+}
+
+// A box's text as one line break per line: CR LF and a lone CR count as one line feed.
+QString Lines(const QString& text) {
+  QString s = text;
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+const char* IconWord(int style) {
+  switch (style & 0x70) {
+    case vbCritical:
+      return "error";
+    case vbQuestion:
+      return "question";
+    case vbExclamation:
+      return "warning";
+    case vbInformation:
+      return "information";
+    default:
+      return "none";
+  }
+}
+
+int AskPerson(const QString& text, int style, const QString& title) {
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  switch (style & 0x70) {
+    case vbCritical:
+      icon = QMessageBox::Critical;
+      break;
+    case vbQuestion:
+      icon = QMessageBox::Question;
+      break;
+    case vbExclamation:
+      icon = QMessageBox::Warning;
+      break;
+    case vbInformation:
+      icon = QMessageBox::Information;
+      break;
+    default:
+      break;
+  }
+  const bool withCancel = (style & 7) == vbOKCancel;
+  QMessageBox box(icon, title, text, withCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.setDefaultButton(QMessageBox::Ok);
+  if (withCancel) box.setEscapeButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Cancel ? vbCancel : vbOK;
+}
+
+}  // namespace
+
+// ---- message boxes -------------------------------------------------------------------------------
+
+int MsgBox(const QString& text, int style, const QString& title) {
+  const bool withCancel = (style & 7) == vbOKCancel;
+  int answer = vbOK;
+  QString misfit;
+  if (S().answers) {
+    // Each box takes the next scripted answer; a box with OK alone can only be answered OK.
+    if (const auto next = NextScriptedAnswer()) {
+      if (next->word == QLatin1String("Cancel")) {
+        answer = vbCancel;
+      } else if (next->word != QLatin1String("OK")) {
+        misfit = next->value.isEmpty() ? next->word : next->word + QLatin1Char('=') + next->value;
+      }
+    }
+    if (!withCancel) answer = vbOK;
+  } else {
+    QString caption = title;
+    if (caption.isEmpty())
+      caption = frmMainExists() && !frmMain().Caption.isEmpty() ? frmMain().Caption : QStringLiteral("tiru");
+    answer = AskPerson(text, style, caption);
+  }
+  Trace(
+      QStringLiteral("msgbox"),
+      QLatin1String(IconWord(style)) + QLatin1Char(' ') + Lines(text) +
+          (answer == vbCancel ? QStringLiteral(" -> Cancel") : QStringLiteral(" -> OK")) +
+          (misfit.isEmpty() ? QString() : QStringLiteral(" (") + misfit + QStringLiteral(" does not fit)")));
+  return answer;
+}
+
+void SetScriptedAnswers(std::vector<int> answers) {
+  std::vector<ScriptedAnswer> list;
+  for (int a : answers)
+    list.push_back({a == vbCancel ? QStringLiteral("Cancel") : QStringLiteral("OK"), QString()});
+  SetScriptedAnswerList(std::move(list));
+}
+
+void SetScriptedAnswerList(std::vector<ScriptedAnswer> answers) {
+  S().answers.emplace(answers.begin(), answers.end());
+}
+
+void ClearScriptedAnswers() { S().answers.reset(); }
+
+bool AnswersScripted() { return S().answers.has_value(); }
+
+std::optional<ScriptedAnswer> NextScriptedAnswer() {
+  if (!S().answers || S().answers->empty()) return std::nullopt;
+  ScriptedAnswer a = S().answers->front();
+  S().answers->pop_front();
+  return a;
+}
+
+bool ParseAnswers(const QString& list, std::vector<ScriptedAnswer>& answers) {
+  static const std::array<const char*, 5> kButtons{"OK", "Cancel", "END", "Window", "FullScreen"};
+  static const std::array<const char*, 4> kControls{"name", "font", "bgm", "wave"};
+  answers.clear();
+  for (const QString& item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const qsizetype eq = item.indexOf(QLatin1Char('='));
+    if (eq >= 0) {
+      const QString key = item.left(eq).trimmed().toLower();
+      // Texts keep their spaces: a name may start or end with one.
+      const QString value = item.mid(eq + 1);
+      const auto known = std::find_if(kControls.begin(), kControls.end(),
+                                      [&](const char* k) { return key == QLatin1String(k); });
+      if (known == kControls.end()) return false;
+      if ((key == QLatin1String("bgm") || key == QLatin1String("wave")) &&
+          value.trimmed().compare(QLatin1String("on"), Qt::CaseInsensitive) != 0 &&
+          value.trimmed().compare(QLatin1String("off"), Qt::CaseInsensitive) != 0)
+        return false;
+      answers.push_back({key, key == QLatin1String("bgm") || key == QLatin1String("wave")
+                                  ? value.trimmed().toLower()
+                                  : value});
+      continue;
+    }
+    const QString w = item.trimmed();
+    const auto button = std::find_if(kButtons.begin(), kButtons.end(), [&](const char* b) {
+      return w.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    });
+    if (button == kButtons.end()) return false;
+    answers.push_back({QString::fromLatin1(*button), QString()});
+  }
+  return true;
+}
+
+bool InstallJapaneseTranslations() {
+  // The player speaks Japanese: the toolkit's own texts (standard buttons, dialogs) too.
+  static std::unique_ptr<QTranslator> translator;
+  if (translator) return true;
+  if (QCoreApplication::instance() == nullptr) return false;
+  auto t = std::make_unique<QTranslator>();
+  if (!t->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return false;
+  }
+  QCoreApplication::installTranslator(t.get());
+  translator = std::move(t);
+  return true;
+}
+
+void Beep() {
+  if (!S().headless && QApplication::instance() != nullptr) QApplication::beep();
+}
+
+// ---- trace ---------------------------------------------------------------------------------------
+
+void SetTraceSink(std::function<void(const QString& line)> sink) { S().traceSink = std::move(sink); }
+
+bool TraceOn() { return static_cast<bool>(S().traceSink); }
+
+QString EscapeControls(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    switch (u) {
+      case u'\\':
+        out += QLatin1String("\\\\");
+        continue;
+      case u'\n':
+        out += QLatin1String("\\n");
+        continue;
+      case u'\r':
+        out += QLatin1String("\\r");
+        continue;
+      case u'\t':
+        out += QLatin1String("\\t");
+        continue;
+      default:
+        break;
+    }
+    // C0, DEL, C1 and the two Unicode line separators: anything a reader could take for a line
+    // end or that makes the file binary.
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029) {
+      out += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void Trace(const QString& kind, const QString& detail) {
+  if (!S().traceSink) return;
+  QString line = QString::number(timeGetTime()) + QLatin1Char(' ') + EscapeControls(kind);
+  if (!detail.isEmpty()) line += QLatin1Char(' ') + EscapeControls(detail);
+  S().traceSink(line);
+}
+
+void ReportFatal(const QString& what, const QString& text) {
+  Trace(QStringLiteral("error"), what);
+  // Also where a person or a script looks when nobody reads the box (a headless run).
+  const QByteArray line = (QStringLiteral("tiru_demo: ") + EscapeControls(what) + QStringLiteral(": ") +
+                           EscapeControls(Lines(text)) + QLatin1Char('\n'))
+                              .toUtf8();
+  std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+  std::fflush(stderr);
+}
+
+// ---- program services ----------------------------------------------------------------------------
+
+bool App::PrevInstance() {
+  if (!S().lockTried) {
+    S().lockTried = true;
+    auto lock = std::make_unique<QLockFile>(InstanceLockPath());
+    // Held for as long as the copy runs: never stale by age, only when its process is gone.
+    lock->setStaleLockTime(0);
+    bool locked = lock->tryLock(0);
+    qint64 pid = 0;
+    QString host, app;
+    if (!locked && lock->error() == QLockFile::LockFailedError && !lock->getLockInfo(&pid, &host, &app) &&
+        QFileInfo(InstanceLockPath()).lastModified().secsTo(QDateTime::currentDateTime()) > 5) {
+      // A lock file without its owner's details is one a copy died writing: it counts for nothing.
+      lock->removeStaleLockFile();
+      locked = lock->tryLock(0);
+    }
+    if (locked) {
+      S().lock = std::move(lock);
+    } else {
+      // A lock nobody can take for another reason (no runtime directory) does not stop the game.
+      S().otherInstance = lock->error() == QLockFile::LockFailedError;
+    }
+  }
+  return S().otherInstance;
+}
+
+void App::SetInstanceScope(const QString& scope) { S().instanceScope = scope; }
+
+QString App::InstanceLockPath() {
+  // The user's runtime directory; without one, the temporary folder with the user in the name.
+  QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  QString user;
+  if (dir.isEmpty() || !QDir(dir).exists()) {
+    dir = QDir::tempPath();
+    user = QString::number(::getuid()) + QLatin1Char('-');
+  }
+  const QByteArray id =
+      QCryptographicHash::hash(QDir(S().instanceScope).absolutePath().toUtf8(), QCryptographicHash::Sha1)
+          .toHex();
+  return dir + QStringLiteral("/tiru_demo-") + user + QString::fromLatin1(id.left(16)) +
+         QStringLiteral(".lock");
+}
+
+QString App::Path() {
+  if (!S().path.isEmpty()) return S().path;
+  return QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath()
+                                                 : QStringLiteral(".");
+}
+
+void App::SetPath(const QString& dir) {
+  QString d = dir;
+  while (d.size() > 1 && d.endsWith(QLatin1Char('/'))) d.chop(1);
+  S().path = d;
+}
+
+QString App::Command() { return S().command; }
+
+void App::SetCommand(const QString& text) { S().command = text; }
+
+QSize App::ScreenSize() {
+  if (S().headless || QGuiApplication::primaryScreen() == nullptr) return {640, 480};
+  return QGuiApplication::primaryScreen()->size();
+}
+
+QStringList App::ScreenFonts() { return QFontDatabase::families(); }
+
+void App::Randomize(uint32_t seed) {
+  S().seed = seed;
+  S().random.seed(seed);
+}
+
+uint32_t App::Seed() { return S().seed; }
+
+double App::Rnd() {
+  // One 32-bit draw scaled into [0, 1): the same sequence for a seed on every system.
+  return double(S().random()) / 4294967296.0;
+}
+
+bool App::Headless() { return S().headless; }
+
+void App::SetHeadless(bool on) { S().headless = on; }
+
+void App::SetEndHandler(std::function<void(int code)> handler) { S().endHandler = std::move(handler); }
+
+void App::SetExitCleanup(std::function<void()> cleanup) { S().exitCleanup = std::move(cleanup); }
+
+void App::EndProcess(int code) {
+  Trace(QStringLiteral("end"), QString::number(code));
+  if (S().endHandler) S().endHandler(code);
+  if (auto cleanup = std::exchange(S().exitCleanup, nullptr)) cleanup();
+  S().traceSink = nullptr;  // the sink flushes per line; nothing must trace during exit
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+}  // namespace forms

@@ -1,0 +1,191 @@
+// The main window: the game-screen controls, its timers and menus, and the player state that lives
+// with it. Program-wide variables follow below. Behaviour is filled in by the subsystems; this file
+// only fixes names, kinds and parents.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include <QDateTime>
+
+#include "toolkit/NativeControls.h"
+#include "toolkit/forms.h"
+
+using int16 = int16_t;
+
+class frmMainWindow;  // the Qt side (presenting widget, menus), shell only
+
+struct frmMain_t {
+  frmMain_t();
+  ~frmMain_t();
+
+  // ---- window properties ----
+  QString Caption;
+  COLORREF BackColor = forms::vbBlack;
+  int ClientWidth = 640, ClientHeight = 480;
+  forms::FontSpec Font;  // "ＭＳ ゴシック" 18 pt
+  COLORREF ForeColor = forms::vbWhite;
+  bool Loaded = false;
+
+  // The client area: root of the composited game screen.
+  struct ClientArea : forms::Control {
+    ClientArea() : forms::Control(QStringLiteral("frmMain")) {}
+    void Paint(QImage&, QPoint) const override {}
+  } Client;
+
+  // ---- surfaces (graphics) ----
+  forms::PictureBox MainPicture{QStringLiteral("MainPicture"), 640, 480};
+  forms::PictureBox Master{QStringLiteral("Master")};
+  forms::PictureBox PicChr{QStringLiteral("PicChr")};
+  forms::PictureBox Brush{QStringLiteral("Brush"), 8, 8};
+  forms::PictureBox Pattern{QStringLiteral("Pattern"), 128, 16};
+  forms::PictureBox Masking{QStringLiteral("Masking"), 128, 16};
+  forms::PictureBox PicScroll{QStringLiteral("PicScroll")};
+  forms::PictureBox PicEndBrush{QStringLiteral("PicEndBrush")};
+  forms::PictureBox PicEndMask{QStringLiteral("PicEndMask")};
+
+  // ---- children of MainPicture, bottom to top ----
+  forms::PictureBox PicMapView{QStringLiteral("PicMapView")};
+  forms::PictureBox PicMapText{QStringLiteral("PicMapText")};
+  forms::ImageBox imgStaff{QStringLiteral("imgStaff")};
+  std::array<forms::PictureBox, 3> picShiori{forms::PictureBox{QStringLiteral("picShiori(0)")},
+                                             forms::PictureBox{QStringLiteral("picShiori(1)")},
+                                             forms::PictureBox{QStringLiteral("picShiori(2)")}};
+  forms::PictureBox PicDate{QStringLiteral("PicDate"), 110, 60};
+  forms::Label lblDate{QStringLiteral("lblDate")};
+  forms::Label lblYoubi{QStringLiteral("lblYoubi")};
+
+  // Choice window with its own border strips (index 1) and the three label pairs.
+  forms::PictureBox PicSelect{QStringLiteral("PicSelect"), 608, 120};
+  std::array<forms::Label, 2> lblSelect1{forms::Label{QStringLiteral("lblSelect1(0)")},
+                                         forms::Label{QStringLiteral("lblSelect1(1)")}};
+  std::array<forms::Label, 2> lblSelect2{forms::Label{QStringLiteral("lblSelect2(0)")},
+                                         forms::Label{QStringLiteral("lblSelect2(1)")}};
+  std::array<forms::Label, 2> lblSelect3{forms::Label{QStringLiteral("lblSelect3(0)")},
+                                         forms::Label{QStringLiteral("lblSelect3(1)")}};
+
+  // Name plate.
+  forms::PictureBox PicName{QStringLiteral("PicName"), 155, 35};
+  std::array<forms::Label, 2> lblPicName{forms::Label{QStringLiteral("lblPicName(0)")},
+                                         forms::Label{QStringLiteral("lblPicName(1)")}};
+
+  // Message window with its border strips (index 0), the fast-text label and the page marker.
+  forms::PictureBox PicText{QStringLiteral("PicText"), 608, 120};
+  std::array<forms::PictureBox, 2> PicLeft{forms::PictureBox{QStringLiteral("PicLeft(0)")},
+                                           forms::PictureBox{QStringLiteral("PicLeft(1)")}};
+  std::array<forms::PictureBox, 2> PicRight{forms::PictureBox{QStringLiteral("PicRight(0)")},
+                                            forms::PictureBox{QStringLiteral("PicRight(1)")}};
+  std::array<forms::PictureBox, 2> PicTop{forms::PictureBox{QStringLiteral("PicTop(0)")},
+                                          forms::PictureBox{QStringLiteral("PicTop(1)")}};
+  std::array<forms::PictureBox, 2> PicUnder{forms::PictureBox{QStringLiteral("PicUnder(0)")},
+                                            forms::PictureBox{QStringLiteral("PicUnder(1)")}};
+  forms::Label lblAddText{QStringLiteral("lblAddText")};
+  std::array<forms::Label, 2> lblNext{forms::Label{QStringLiteral("lblNext(0)")},
+                                      forms::Label{QStringLiteral("lblNext(1)")}};
+
+  // Liner notes: the entry list on the game screen, the text box on the client area (above it).
+  forms::ComboBox cmbLiner{QStringLiteral("cmbLiner")};
+  forms::TextBox txtLiner{QStringLiteral("txtLiner")};
+
+  // Quit overlay and the back label of the screens.
+  std::array<forms::Label, 2> lblExit{forms::Label{QStringLiteral("lblExit(0)")},
+                                      forms::Label{QStringLiteral("lblExit(1)")}};
+  std::array<forms::Label, 2> lblPrev{forms::Label{QStringLiteral("lblPrev(0)")},
+                                      forms::Label{QStringLiteral("lblPrev(1)")}};
+
+  // ---- timers ----
+  forms::Timer tmrText{QStringLiteral("tmrText"), 3};
+  forms::Timer tmrNext{QStringLiteral("tmrNext"), 300};
+  forms::Timer tmrGcls{QStringLiteral("tmrGcls"), 40};
+  forms::Timer tmrMidiChk{QStringLiteral("tmrMidiChk"), 1000};
+  forms::Timer tmrLogo{QStringLiteral("tmrLogo"), 1};
+  forms::Timer tmrDemo{QStringLiteral("tmrDemo"), 2000};
+
+  // ---- menus ----
+  forms::MenuItem mnuSys{QStringLiteral("mnuSys")};
+  forms::MenuItem mnuSave{QStringLiteral("mnuSave")};
+  forms::MenuItem mnuLoad{QStringLiteral("mnuLoad")};
+  forms::MenuItem mnuOption{QStringLiteral("mnuOption")};
+  forms::MenuItem mnuFont{QStringLiteral("mnuFont")};
+  forms::MenuItem mnuTxtSpeed{QStringLiteral("mnuTxtSpeed"), QStringLiteral("文字表示を速くする")};
+  forms::MenuItem mnuEnd{QStringLiteral("mnuEnd")};
+  forms::MenuItem mnuHelp{QStringLiteral("mnuHelp")};
+  forms::MenuItem mnuWeb{QStringLiteral("mnuWeb"), QStringLiteral("KES ﾎｰﾑﾍﾟｰｼﾞ")};
+  forms::MenuItem mnukaihatu{QStringLiteral("mnukaihatu"), QStringLiteral("開発室より愛をこめて")};
+  forms::MenuItem mnuAbout{QStringLiteral("mnuAbout")};
+  forms::MenuItem mnuSep1{QStringLiteral("mnuSep1"), QStringLiteral("-")};
+  forms::MenuItem mnuSep2{QStringLiteral("mnuSep2"), QStringLiteral("-")};
+  // The menu bar's top-level entries, in order.
+  std::array<forms::MenuItem*, 4> Menus{&mnuSys, &mnuHelp, &mnuLoad, &mnuSave};
+
+  // ---- window events (set by the shell) ----
+  std::function<void(int keyCode, int shift)> KeyDown;  // seen before the controls
+  std::function<void(bool& cancel)> Unload;
+
+  // ---- player state ----
+  int16 intTextPos = 0;
+  int16 intGclsType = 0;
+  int16 intGclsStep = 0;
+  bool blnSelecting = false;
+  bool blnMapMode = false;
+  bool blnCdReady = false;
+  bool blnExitMenu = false;
+  bool blnLinerMode = false;
+  uint8_t intLogoState = 0;
+  QString strCdTrack;
+  QString strMessage;
+  HDC hBackDC = nullptr;
+  HBITMAP hBackBitmap = nullptr;
+  int32_t lngCallPos = 0;
+  bool blnSavedTextVisible = false, blnSavedNameVisible = false, blnSavedSelectVisible = false,
+       blnSavedDateVisible = false;
+  bool blnShioriMode = false;
+  bool blnLoadMode = false;
+  bool blnKeyBusy = false;  // a key press is being handled
+  QDateTime datShioriTime;  // the slot file time looked up last (invalid: the slot has no file)
+  bool blnTownHover = false, blnKaihinHover = false, blnCampusHover = false;
+  uint8_t bytLoopCount = 0;
+  // Camera state kept between SCROLL calls.
+  int32_t lngScrollPos = 0;
+  bool blnScrolling = false;
+
+  // Closes the main window: runs Unload (which may cancel) and, unless cancelled, the shutdown;
+  // does not return when the program ends. `endCode` is the exit status the shutdown ends the
+  // process with (a fatal report passes non-zero).
+  void Close(int endCode = 0);
+  int EndCode() const { return endCode_; }
+
+  // The Qt window presenting this one (windowed runs only; null headless and in tests).
+  frmMainWindow* Window = nullptr;
+
+ private:
+  bool closing_ = false;
+  int endCode_ = 0;
+};
+
+// The one main window of the program (created by the shell, or by a test fixture).
+frmMain_t& frmMain();
+bool frmMainExists();
+void CreateMainWindow();   // builds the control tree and its default properties
+void DestroyMainWindow();  // tests only
+
+// ---- program-wide variables ----
+struct Globals {
+  QString strPlayerName;
+  QString strFontName;
+  int32_t lngRet = 0;
+  std::array<uint8_t, 256> bytFlag{};
+  QString strSelLabel1, strSelLabel2, strSelLabel3;
+  uint8_t bytKeySel = 0;
+  QString strAppPath;  // ends in the separator
+  bool blnForceQuit = false;
+  bool blnMidiOn = false;
+  bool blnWaveOn = false;
+  bool blnFullScreen = false;
+  int32_t lngOldWidth = 0, lngOldHeight = 0;
+  int16 intSaveMark = 0;
+  std::array<QString, 10> strLiner;  // the liner notes' entries
+};
+Globals& G();
+void ResetGlobals();  // tests
