@@ -301,7 +301,47 @@ bool MakeDirectories(const std::string& dir) {
     if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
   }
   struct stat st {};
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::stat(dir.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  errno = ENOTDIR;
+  return false;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".")
+         : slash == 0               ? std::string("/")
+                                    : path.substr(0, slash);
+}
+
+// The file a write lands in: links followed to their end (a dangling one to the file it names),
+// so the new file goes beside the real one and a link stays a link. Empty with ELOOP for a cycle.
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = 0;
+    while ((n = ::readlink(path.c_str(), target.data(), target.size())) >= ssize_t(target.size()))
+      target.resize(target.size() * 2);
+    if (n <= 0) return path;
+    target.resize(size_t(n));
+    path = target.front() == '/' ? target : DirectoryOf(path) + "/" + target;
+  }
+  errno = ELOOP;
+  return {};
+}
+
+// A file the user may not write is left alone, though its folder would let a rename replace it.
+// One with no write bit at all stays pinned for root too, as a read-only attribute would.
+bool MayReplace(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;  // absent: it is made
+  if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+    errno = EACCES;
+    return false;
+  }
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 bool WriteFd(int fd, const std::string& data) {
@@ -327,22 +367,29 @@ bool WriteFd(int fd, const std::string& data) {
   return true;
 }
 
-// A temporary file beside the target, synced, then renamed over it.
+// A temporary file beside the target, synced, then renamed over it. False with errno set.
 bool ReplaceFile(const std::string& path, const std::string& data) {
+  const std::string dir = DirectoryOf(path);
   const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (!MakeDirectories(dir)) return false;
   std::string temp = dir + "/." + base + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   struct stat old {};
   const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
   bool ok = WriteFd(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+  int error = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
   if (!ok) {
     ::unlink(temp.c_str());
+    errno = error;
     return false;
   }
   // The rename itself survives a crash once the directory is synced too.
@@ -382,8 +429,11 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
   std::string bytes;
   // A file that exists but cannot be read is never replaced: its content would be lost.
   if (!ReadAll(path, bytes)) return FALSE;
+  const std::string target = FollowLinks(path);
+  if (target.empty() || !MayReplace(target)) return FALSE;
   if (!Edit(bytes, section, key, value)) return TRUE;
-  return ReplaceFile(path, bytes) ? TRUE : FALSE;
+  if (!MakeDirectories(DirectoryOf(path))) return FALSE;
+  return ReplaceFile(target, bytes) ? TRUE : FALSE;
 }
 
 void PlatformSetProfileDirectory(const char* dir) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -179,6 +181,97 @@ TEST_F(ProfileFile, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_TRUE(Write("tiru", "Midi", "False"));
   EXPECT_EQ(Read("Midi"), "False");
   EXPECT_EQ(Read("Name"), kKenta);
+}
+
+// What a write does to each kind of thing standing in the settings file's place: the file the
+// user may write is replaced, a read-only one is left alone, a link is followed and its target
+// replaced in the target's own folder, so the link stays a link.
+TEST_F(ProfileFile, AWriteTreatsEachKindOfFileByItsRules) {
+  const std::string old = "[tiru]\r\nName=old\r\n";
+  const std::string changed = "[tiru]\r\nName=new\r\n";
+  const fs::path ini = dir / "KESTREL.INI";
+  const fs::path elsewhere = root / "shop";
+  enum class Kind { Plain, ReadOnly, LinkToFile, RelativeLinkChain, LinkToReadOnly, DanglingLink, Folder };
+  struct Case {
+    const char* what;
+    Kind kind;
+    bool written;
+    int error;                // errno of a refused write
+    std::string target;       // the file the bytes end in, relative to root
+    std::string targetAfter;  // its bytes afterwards
+  };
+  const Case cases[] = {
+      {"a plain file is replaced", Kind::Plain, true, 0, "nested/tiru_demo/KESTREL.INI", changed},
+      {"a file without write permission is left alone", Kind::ReadOnly, false, EACCES,
+       "nested/tiru_demo/KESTREL.INI", old},
+      {"a link's target is replaced", Kind::LinkToFile, true, 0, "shop/KESTREL.INI", changed},
+      {"relative links are followed to the end", Kind::RelativeLinkChain, true, 0, "shop/real.ini", changed},
+      {"a link to a read-only file leaves it alone", Kind::LinkToReadOnly, false, EACCES, "shop/KESTREL.INI",
+       old},
+      {"a dangling link makes its target", Kind::DanglingLink, true, 0, "shop/KESTREL.INI",
+       "[tiru]\r\nName=new\r\n"},
+      {"a folder in the file's place", Kind::Folder, false, EISDIR, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root / "nested");
+    fs::remove_all(elsewhere);
+    fs::create_directories(dir);
+    fs::create_directories(elsewhere);
+    const auto put = [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << old; };
+    switch (c.kind) {
+      case Kind::Plain:
+        put(ini);
+        break;
+      case Kind::ReadOnly:
+        put(ini);
+        fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        break;
+      case Kind::LinkToFile:
+        put(elsewhere / "KESTREL.INI");
+        fs::create_symlink(elsewhere / "KESTREL.INI", ini);
+        break;
+      case Kind::RelativeLinkChain:
+        put(elsewhere / "real.ini");
+        fs::create_symlink("real.ini", elsewhere / "middle.ini");
+        fs::create_symlink("../../shop/middle.ini", ini);
+        break;
+      case Kind::LinkToReadOnly:
+        put(elsewhere / "KESTREL.INI");
+        fs::permissions(elsewhere / "KESTREL.INI", fs::perms::owner_read);
+        fs::create_symlink(elsewhere / "KESTREL.INI", ini);
+        break;
+      case Kind::DanglingLink:
+        fs::create_symlink(elsewhere / "KESTREL.INI", ini);
+        break;
+      case Kind::Folder:
+        fs::create_directories(ini);
+        break;
+    }
+    const bool linked = fs::is_symlink(ini);
+    errno = 0;
+    const BOOL ok = Write("tiru", "Name", "new");
+    const int error = errno;
+    EXPECT_EQ(ok != FALSE, c.written);
+    if (!c.written) {
+      EXPECT_EQ(error, c.error) << std::strerror(error);
+    }
+    if (!c.target.empty()) {
+      std::ifstream in(root / c.target, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.targetAfter);
+    }
+    EXPECT_EQ(fs::is_symlink(ini), linked) << "a link stays a link";
+    if (c.kind == Kind::ReadOnly) {
+      EXPECT_EQ(fs::status(ini).permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    // No temporary is left behind in either folder.
+    for (const fs::path& folder : {dir, elsewhere}) {
+      for (const auto& e : fs::directory_iterator(folder)) {
+        EXPECT_EQ(e.path().filename().string().rfind(".", 0), std::string::npos) << e.path();
+      }
+    }
+  }
 }
 
 TEST_F(ProfileFile, AFolderThatCannotBeMadeFailsTheWrite) {

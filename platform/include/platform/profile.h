@@ -4,7 +4,9 @@
 // matching quotes loses them, and a write changes only the one line it is about: every other
 // section, key, comment and unknown line stays byte for byte. Values are raw bytes (the player's
 // are CP932 text). Every write replaces the file atomically: a temporary file beside it, synced,
-// then renamed over it, so a crash or a full disk leaves the old file whole.
+// then renamed over it, so a crash or a full disk leaves the old file whole. A link is followed
+// and the file it leads to is replaced in its own folder; a file the user may not write, or one
+// without any write bit (root included), is left alone.
 //
 // A bare file name (no '/') lives in the profile directory; a name with '/' is used as it is.
 #pragma once
@@ -26,7 +28,7 @@ PLATFORM_API DWORD GetPrivateProfileStringA(const char* section, const char* key
                                             DWORD size, const char* fileName);
 // Sets `key` in `section` to `value` (a NULL value deletes the key, a NULL key the whole section),
 // creating the section, the file and its directory as needed. FALSE when nothing could be
-// written; the file is then as it was.
+// written, with errno saying why; the file is then as it was.
 PLATFORM_API BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                              const char* fileName);
 
