@@ -7,6 +7,9 @@
 #include <QStringEncoder>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <locale.h>
 #include <optional>
 
 #include "toolkit/frmMain.h"
@@ -66,6 +69,12 @@ void WriteOwn(const char* key, const QString& value) {
   WritePrivateProfileStringA(kOwnSection, key, value.toUtf8().constData(), kOwnSettingsFile);
 }
 
+// Why a write failed, in the same words whatever the user's language, as traces are compared.
+QString Reason(int error) {
+  static const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+  return c != locale_t(0) ? QString::fromLocal8Bit(::strerror_l(error, c)) : QString::number(error);
+}
+
 bool FaceAvailable(const QString& face) {
   return QFontDatabase::hasFamily(face) || !QFont::substitutes(face).isEmpty();
 }
@@ -87,8 +96,12 @@ QString ReadSetting(const QString& key, const QString& def) {
   return FromCp932(ReadRaw(kSection, ToCp932(key), ToCp932(def), kSettingsFile));
 }
 
-void WriteSetting(const QString& key, const QString& value) {
-  WritePrivateProfileStringA(kSection, ToCp932(key).constData(), ToCp932(value).constData(), kSettingsFile);
+bool WriteSetting(const QString& key, const QString& value, int* error) {
+  const QByteArray k = ToCp932(key), v = ToCp932(value);
+  errno = 0;
+  const bool ok = WritePrivateProfileStringA(kSection, k.constData(), v.constData(), kSettingsFile) != FALSE;
+  if (!ok && error != nullptr) *error = errno != 0 ? errno : EIO;
+  return ok;
 }
 
 bool SwitchOn(const QString& text) { return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; }
@@ -113,12 +126,19 @@ void WriteSettings() {
   }
   const Globals& g = G();
   const auto truth = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
-  WriteSetting(QStringLiteral("Name"), g.strPlayerName);
-  WriteSetting(QStringLiteral("Screen"), truth(g.blnFullScreen));
-  WriteSetting(QStringLiteral("Midi"), truth(g.blnMidiOn));
-  WriteSetting(QStringLiteral("Wave"), truth(g.blnWaveOn));
-  WriteSetting(QStringLiteral("FontName"), g.strFontName);
-  forms::Trace(QStringLiteral("settings"), QStringLiteral("written"));
+  int failure = 0;  // errno of the first write that failed
+  const auto write = [&](const char* key, const QString& value) {
+    WriteSetting(QLatin1String(key), value, failure == 0 ? &failure : nullptr);
+  };
+  write("Name", g.strPlayerName);
+  write("Screen", truth(g.blnFullScreen));
+  write("Midi", truth(g.blnMidiOn));
+  write("Wave", truth(g.blnWaveOn));
+  write("FontName", g.strFontName);
+  // The player is told nothing; the trace tells the truth.
+  forms::Trace(QStringLiteral("settings"), failure == 0
+                                               ? QStringLiteral("written")
+                                               : QStringLiteral("not written (%1)").arg(Reason(failure)));
 }
 
 bool SettingsRead() { return ReadFlag(); }

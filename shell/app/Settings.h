@@ -17,8 +17,9 @@ QString SettingsDirectory();
 // One value of section "tiru" as the player reads it: a 260-byte buffer, trimmed of spaces, cut
 // at its first NUL.
 QString ReadSetting(const QString& key, const QString& def);
-// One value written; failures are not reported (the file then keeps what it had).
-void WriteSetting(const QString& key, const QString& value);
+// One value written; false when it was not (the file then keeps what it had), with the errno in
+// `error`. Failures are never shown to the player.
+bool WriteSetting(const QString& key, const QString& value, int* error = nullptr);
 // A switch is on when its text equals "True" without regard to letter case.
 bool SwitchOn(const QString& text);
 

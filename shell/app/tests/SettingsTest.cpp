@@ -9,6 +9,7 @@
 
 #include "toolkit/testing/TestMain.h"
 #include "message/Input.h"
+#include "platform/profile.h"
 #include "shell/app/Dialogs.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/Menus.h"
@@ -103,6 +104,53 @@ TEST_F(SettingsTest, WritingKeepsWhatItDoesNotOwnAndNeedsAReadFirst) {
   WriteSettings();
   EXPECT_EQ(File(), QStringLiteral("; kept\r\n[tiru]\r\nName=old\r\nExtra=1\r\nScreen=True\r\nMidi=False\r\n"
                                    "Wave=True\r\nFontName=ＭＳ ゴシック\r\n[other]\r\nk=v\r\n"));
+}
+
+// The trace tells whether the values reached the file; the player is told nothing either way.
+TEST_F(SettingsTest, TheTraceSaysWhetherTheSettingsWereWritten) {
+  const QByteArray old = QStringEncoder("CP932").encode(QStringLiteral("[tiru]\r\nName=健一\r\n"));
+  enum class Kind { Plain, FullDisk, Folder, ReadOnlyFile };
+  struct Case {
+    const char* what;
+    Kind kind;
+    QString trace;
+  };
+  const Case cases[] = {
+      {"a file that takes the values", Kind::Plain, QStringLiteral("written")},
+      {"a full disk", Kind::FullDisk, QStringLiteral("not written (No space left on device)")},
+      {"a folder in the file's place", Kind::Folder, QStringLiteral("not written (Is a directory)")},
+      {"a file without write permission", Kind::ReadOnlyFile,
+       QStringLiteral("not written (Permission denied)")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::remove(Path());
+    QDir(Path()).removeRecursively();
+    if (c.kind == Kind::Folder) {
+      ASSERT_TRUE(QDir().mkpath(Path()));
+    } else {
+      QFile f(Path());
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(old);
+    }
+    if (c.kind == Kind::ReadOnlyFile)
+      QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    ReadSettings();
+    ::testing::TraceLines().clear();
+    if (c.kind == Kind::FullDisk) PlatformFailProfileWriteAfter(1);
+    WriteSettings();
+    PlatformFailProfileWriteAfter(0);
+    EXPECT_EQ(TraceDetails(QStringLiteral("settings")), std::vector<QString>{c.trace});
+    EXPECT_TRUE(TraceDetails(QStringLiteral("msgbox")).empty());
+    if (c.kind == Kind::ReadOnlyFile) {
+      QFile f(Path());
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_EQ(f.readAll(), old);
+    }
+  }
+  QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  QDir(Path()).removeRecursively();
 }
 
 TEST_F(SettingsTest, OwnSettingsAreWrittenWithTheirDefaultsAndReadBack) {
