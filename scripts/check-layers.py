@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Fails when a source folder includes a folder of a higher layer, or when folders include each
+other in a circle. Reads the #include "..." lines of every tracked C and C++ source.
+
+Layers, bottom up; a folder includes only its own folder and folders of lower layers:
+
+  platform < effects < toolkit < engine < graphics | message | sound < screens < shell
+
+graphics, message and sound are siblings on one layer and include none of each other: what two of
+them share belongs to the engine or the toolkit below them. shell/app and shell/debug are one
+folder here. Tests, benchmarks and test support (any tests/, bench/ or testing/ folder), tools/
+and fuzz/ stand on top and may include anything, but nothing of the program includes them.
+
+Usage: check-layers.py [REPO_ROOT]   (default: the repository this script is in)
+"""
+
+import os
+import re
+import subprocess
+import sys
+
+RANK = {
+    "platform": 0,
+    "effects": 1,
+    "toolkit": 2,
+    "engine": 3,
+    "graphics": 4,
+    "message": 4,
+    "sound": 4,
+    "screens": 5,
+    "shell": 6,
+}
+TOP = 7  # tests, benchmarks, test support, tools, fuzz
+TOP_FOLDERS = {"tools", "fuzz"}
+TEST_PARTS = {"tests", "bench", "testing"}
+
+# Wrong-way arrows that are known and owned: (including file, included file) -> who removes it.
+# An entry that no longer matches an include fails the check, so the list only shrinks.
+ALLOWED = {
+    # Input routing calls into the logo and the screens; it goes when the input routes become
+    # one table in shell/app.
+    ("message/Input.cpp", "screens/Logo.h"): "input route table",
+    ("message/Input.cpp", "screens/Screens.h"): "input route table",
+}
+
+SOURCE_EXT = (".c", ".cc", ".cpp", ".h", ".hpp")
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# Where the build finds headers that are not named from the repository root.
+EXTRA_DIRS = ("platform/include", "effects", "platform/tests")
+
+
+def tracked_sources(root):
+    try:
+        out = subprocess.run(["git", "-C", root, "ls-files"], check=True, capture_output=True,
+                             text=True).stdout.split("\n")
+    except (OSError, subprocess.CalledProcessError):
+        # An unpacked source tree: every folder but hidden ones and build trees.
+        out = []
+        for d, dirs, names in os.walk(root):
+            dirs[:] = [x for x in dirs if not x.startswith((".", "build"))]
+            out += [os.path.relpath(os.path.join(d, n), root) for n in names]
+    return sorted(f for f in out if f.endswith(SOURCE_EXT) and "/" in f)
+
+
+def unit(path):
+    """The folder a file belongs to and its rank, or None for files outside the layers."""
+    parts = path.split("/")
+    if TEST_PARTS.intersection(parts[:-1]) or parts[0] in TOP_FOLDERS:
+        return "/".join(parts[:-1]), TOP
+    if parts[0] in RANK:
+        return parts[0], RANK[parts[0]]
+    return None
+
+
+def resolve(root, including, name, files):
+    here = os.path.dirname(including)
+    for base in (here, "") + EXTRA_DIRS:
+        cand = os.path.normpath(os.path.join(base, name))
+        if cand in files:
+            return cand
+    return None
+
+
+def find_circle(graph):
+    """One circle of folders as a list, or None."""
+    state = {}
+    stack = []
+
+    def visit(node):
+        state[node] = 1
+        stack.append(node)
+        for nxt in sorted(graph.get(node, ())):
+            if state.get(nxt) == 1:
+                return stack[stack.index(nxt):] + [nxt]
+            if nxt not in state:
+                found = visit(nxt)
+                if found:
+                    return found
+        stack.pop()
+        state[node] = 2
+        return None
+
+    for node in sorted(graph):
+        if node not in state:
+            found = visit(node)
+            if found:
+                return found
+    return None
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    root = os.path.abspath(root)
+    sources = tracked_sources(root)
+    files = set(sources)
+    errors = []
+    used_allowances = set()
+    graph = {}  # folder -> folders it includes, program code only, allowed arrows included
+    for src in sources:
+        here = unit(src)
+        if here is None:
+            continue
+        with open(os.path.join(root, src), encoding="utf-8", errors="replace") as fh:
+            lines = fh.readlines()
+        for lineno, line in enumerate(lines, 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            target = resolve(root, src, m.group(1), files)
+            if target is None:
+                errors.append(f'{src}:{lineno}: "{m.group(1)}" is no file of the repository')
+                continue
+            there = unit(target)
+            if there is None or there[0] == here[0]:
+                continue
+            if here[1] != TOP:
+                graph.setdefault(here[0], set()).add(there[0])
+            if there[1] < here[1] or here[1] == TOP:
+                continue
+            if (src, target) in ALLOWED:
+                used_allowances.add((src, target))
+                continue
+            kind = "a sibling" if there[1] == here[1] else "a higher layer"
+            errors.append(f"{src}:{lineno}: includes {target}, {kind} ({here[0]} -> {there[0]})")
+    for stale in sorted(set(ALLOWED) - used_allowances):
+        errors.append(f"allowed arrow {stale[0]} -> {stale[1]} is gone: remove it from ALLOWED "
+                      "in scripts/check-layers.py")
+    # With the allowed arrows taken out, no circle may remain.
+    strict = {a: {b for b in bs if not any(
+        unit(s)[0] == a and unit(t)[0] == b for s, t in ALLOWED)} for a, bs in graph.items()}
+    circle = find_circle(strict)
+    if circle:
+        errors.append("folders include each other in a circle: " + " -> ".join(circle))
+    for e in errors:
+        print(e)
+    if errors:
+        print(f"check-layers: {len(errors)} problem(s)")
+        return 1
+    print(f"check-layers: {len(sources)} sources, layers hold")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
