@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <filesystem>
 #include <system_error>
@@ -145,17 +144,19 @@ void DescrambleFile(const QString& scrambledPath, const QString& plainPath) {
   const uint8_t seed = image[0];
   const size_t keys = scramble::TransformImage(image);
 
-  // Written under a temporary name and renamed, so a run cut short never leaves a partial plain
-  // file that would win over the scrambled one from then on.
-  QSaveFile out(plainPath);
-  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) ScriptError();
   // The scrambled file's permission bits (read-only and the like); the file system's own, not
   // Qt's per-user view, which would grant the writing user's rights back.
   std::error_code ec;
   const auto source = std::filesystem::status(QFile::encodeName(scrambledPath).toStdString(), ec);
-  if (!ec) {
-    std::filesystem::permissions(QFile::encodeName(plainPath).toStdString(),
-                                 source.permissions() & std::filesystem::perms::mask, ec);
+  const unsigned mode =
+      ec ? scramble::NewFileMode() : unsigned(source.permissions() & std::filesystem::perms::mask);
+  // Written under a temporary name and renamed, so a run cut short never leaves a partial plain
+  // file that would win over the scrambled one from then on; and a link standing in the plain
+  // file's place is replaced, not followed, so the bytes never land outside the folder.
+  std::string why;
+  if (!scramble::ReplaceFile(QFile::encodeName(plainPath).toStdString(),
+                             std::span<const uint8_t>(image.data(), image.size()), mode, why)) {
+    ScriptError();
   }
 
   // The program's generator is reseeded from byte 0 and advanced one draw per block, as the key

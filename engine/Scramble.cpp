@@ -1,6 +1,12 @@
 #include "engine/Scramble.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,27 +47,61 @@ bool TransformFile(const std::string& inPath, const std::string& outPath, std::s
     return false;
   }
   TransformImage(image);
-  const fs::path tmp = outPath + ".part";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(tmp, ignored);
-      error = "cannot write " + outPath;
-      return false;
-    }
-  }
   std::error_code ec;
   const fs::file_status source = fs::status(inPath, ec);
-  if (!ec) fs::permissions(tmp, source.permissions() & fs::perms::mask, ec);
-  fs::rename(tmp, outPath, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    error = "cannot write " + outPath + ": " + ec.message();
+  const unsigned mode = ec ? NewFileMode() : unsigned(source.permissions() & fs::perms::mask);
+  std::string why;
+  if (!ReplaceFile(outPath, image, mode, why)) {
+    error = "cannot write " + outPath + ": " + why;
     return false;
+  }
+  return true;
+}
+
+unsigned NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666u & ~unsigned(mask);
+}
+
+bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, unsigned mode, std::string& error) {
+  const auto fail = [&error](int code, const std::string& left) {
+    if (!left.empty()) ::unlink(left.c_str());
+    error = std::strerror(code);
+    return false;
+  };
+  // mkstemp creates a new file (O_EXCL), so nothing already standing under the temporary name is
+  // followed either.
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return fail(errno, {});
+  const uint8_t* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int code = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      return fail(code, temporary);
+    }
+    data += n;
+    left -= size_t(n);
+  }
+  if (::fchmod(fd, mode_t(mode)) != 0 || ::fsync(fd) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return fail(code, temporary);
+  }
+  if (::close(fd) != 0) return fail(errno, temporary);
+  // rename replaces whatever has the target's name, a link included, and never writes through it.
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno, temporary);
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
   }
   return true;
 }

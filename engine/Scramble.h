@@ -51,4 +51,12 @@ std::size_t TransformImage(std::span<uint8_t> image);
 // input's permission bits. On failure returns false and says why in `error`.
 bool TransformFile(const std::string& inPath, const std::string& outPath, std::string& error);
 
+// Writes `bytes` as the file `path` with the permission bits `mode`: into a new temporary file
+// beside it, synced, then renamed over it. So nothing is ever half-written, and a symbolic link
+// standing in the target's place is replaced, never written through: the bytes stay in the
+// target's own folder. On failure nothing is left behind and `error` says why.
+bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, unsigned mode, std::string& error);
+// The permission bits of a new file under the process's umask.
+unsigned NewFileMode();
+
 }  // namespace scramble

@@ -153,6 +153,41 @@ TEST_F(ResourcesTest, APlainFileThatCannotBeWrittenIsTheScriptError) {
   EXPECT_TRUE(QFileInfo(Dir() + QStringLiteral("NEXT.SCN")).isDir()) << "nothing replaced the folder";
 }
 
+// A link standing in the plain file's place, put there by whoever packed the content, must not
+// carry the descrambled bytes out of the folder: the plain file is made in the folder itself.
+TEST_F(ResourcesTest, ALinkInThePlainFilesPlaceIsReplacedNotWrittenThrough) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    bool targetIsFolder;  // else the link dangles
+  };
+  for (const Case c : {Case{"dangling link", false}, Case{"link to a folder", true}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path outside = (Root() + QStringLiteral("outside")).toStdString();
+    fs::remove_all(outside);
+    if (c.targetIsFolder) fs::create_directory(outside);
+    const QByteArray plain = Scenario({QStringLiteral("MEMO:中身"), QStringLiteral("EXIT:")});
+    WriteFile(QStringLiteral("X.scz"), Scrambled(plain));
+    const fs::path link = (Dir() + QStringLiteral("X.SCN")).toStdString();
+    fs::remove(link);
+    fs::create_symlink(c.targetIsFolder ? outside : outside / "profile", link);
+
+    EXPECT_EQ(Read(PrepareScenarioFile(QStringLiteral("X.SCN"))), plain);
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_regular_file(link));
+    if (c.targetIsFolder) {
+      EXPECT_TRUE(fs::is_empty(outside)) << "nothing written into the link's folder";
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "profile")))
+          << "nothing created at the link's target";
+    }
+    // No temporary left beside it either.
+    EXPECT_EQ(QDir(Dir()).entryList(QDir::Files | QDir::System, QDir::Name),
+              (QStringList{QStringLiteral("X.SCN"), QStringLiteral("X.scz")}));
+    QFile::remove(Dir() + QStringLiteral("X.SCN"));
+  }
+}
+
 TEST_F(ResourcesTest, APlainFileWinsOverItsScrambledForm) {
   WriteFile(QStringLiteral("OPEN.SCN"), "plain\r\n");
   WriteFile(QStringLiteral("OPEN.scz"), Scrambled("other\r\n"));

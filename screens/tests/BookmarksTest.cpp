@@ -2,6 +2,7 @@
 // every refusal with the files and the flags checked afterwards, and the plates' captions.
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +62,30 @@ TEST_F(BookmarkScreenTest, SavingWritesTheMarkThenEveryFlagInIndexOrder) {
   EXPECT_EQ(uint8_t(bytes[257]), 0xFE);
   EXPECT_EQ(Boxes(), (std::vector<QString>{QStringLiteral("none 保存してよろしいですか？ -> OK"),
                                            QStringLiteral("none 保存してよろしいですか？ -> OK")}));
+}
+
+// Slots live beside the content, which may come from anyone: a link in a slot's place is replaced
+// by the bookmark, never written through.
+TEST_F(BookmarkScreenTest, ALinkInASlotsPlaceIsReplacedNotWrittenThrough) {
+  const QTemporaryDir elsewhere;
+  const QString outside = elsewhere.path() + QStringLiteral("/outside.txt");
+  for (const bool dangling : {true, false}) {
+    SCOPED_TRACE(dangling ? "dangling link" : "link to a file");
+    QFile::remove(outside);
+    if (!dangling) WriteFile(outside, "keep");
+    QFile::remove(SlotPath(0));
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(SlotPath(0)).constData()),
+              0);
+    G().bytFlag.fill(9);
+    SaveThroughScreen(0);
+    EXPECT_FALSE(QFileInfo(SlotPath(0)).isSymLink());
+    EXPECT_EQ(ReadAll(SlotPath(0)), bookmarks::Encode(1, G().bytFlag));
+    if (dangling) {
+      EXPECT_FALSE(QFileInfo::exists(outside));
+    } else {
+      EXPECT_EQ(ReadAll(outside), QByteArray("keep"));
+    }
+  }
 }
 
 TEST_F(BookmarkScreenTest, SaveScreenShowsThePlatesAndTheBackLabel) {
