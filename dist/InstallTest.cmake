@@ -1,7 +1,8 @@
 # Installs the build (BUILD) into a fresh prefix under WORK, plays the installed demo headless from
 # another directory without LD_LIBRARY_PATH, and checks that nothing was written under the prefix,
 # that the installed checker finds the installed content clean, that the man page renders and names
-# every option of --help, and that the desktop entry validates.
+# every option of --help, that the desktop entry validates, and that no run path entry of an
+# installed program or library is relative to the current directory.
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 set(home ${WORK}/home)
@@ -32,6 +33,10 @@ foreach(f bin/tiru_demo bin/tiru_check bin/tiru_scramble lib/tiru_demo/libVexel3
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
+
+# No run path entry of an installed program or library is relative to the current directory.
+set(DIRS ${prefix}/bin ${prefix}/lib)
+include(${CMAKE_CURRENT_LIST_DIR}/RunpathCheck.cmake)
 
 # Everything under the prefix, with a hash, to show afterwards that nothing changed.
 function(snapshot var)
