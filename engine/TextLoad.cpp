@@ -503,7 +503,8 @@ void ReportWhere(const QString& what) {
   const QString where = CurrentLocation();
   const QString text = where.isEmpty() ? what : where + QStringLiteral(": ") + what;
   forms::Trace(QStringLiteral("where"), text);
-  std::fprintf(stderr, "tiru_demo: %s\n", text.toLocal8Bit().constData());
+  // Names come from the script: escaped as in the trace, so a terminal never acts on them.
+  std::fprintf(stderr, "tiru_demo: %s\n", forms::EscapeControls(text).toUtf8().constData());
   std::fflush(stderr);
 }
 

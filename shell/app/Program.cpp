@@ -187,6 +187,10 @@ bool DisplayNamed() {
   return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
 }
 
+// Text for standard error, escaped as in the trace: what a file or the command line holds never
+// reaches the terminal as a control sequence.
+QByteArray Printable(const QString& text) { return forms::EscapeControls(text).toUtf8(); }
+
 // A display that is named but cannot be opened ends in the toolkit's fatal message while the
 // application object is made: say it in our words and end as for no display.
 bool g_openingDisplay = false;
@@ -194,7 +198,7 @@ QtMessageHandler g_previousHandler = nullptr;
 void OpeningDisplayMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg && g_openingDisplay) {
     std::fprintf(stderr, "tiru_demo: cannot open the display (%s); --headless SCENARIO runs without one\n",
-                 message.toLocal8Bit().constData());
+                 Printable(message).constData());
     std::fflush(stderr);
     std::_Exit(2);
   }
@@ -229,7 +233,7 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
   if (!error.isEmpty()) {
-    std::fprintf(stderr, "tiru_demo: %s\n\n%s", error.toLocal8Bit().constData(), kUsage);
+    std::fprintf(stderr, "tiru_demo: %s\n\n%s", Printable(error).constData(), kUsage);
     return 2;
   }
   std::vector<forms::ScriptedAnswer> answers;
@@ -245,12 +249,11 @@ int RunProgram(int argc, char** argv) {
     QFile file(o.input);
     QString why;
     if (!file.open(QIODevice::ReadOnly)) {
-      std::fprintf(stderr, "tiru_demo: cannot read the input file %s\n", o.input.toLocal8Bit().constData());
+      std::fprintf(stderr, "tiru_demo: cannot read the input file %s\n", Printable(o.input).constData());
       return 2;
     }
     if (!forms::ParseInputEvents(QString::fromUtf8(file.readAll()), input, why)) {
-      std::fprintf(stderr, "tiru_demo: %s: %s\n", o.input.toLocal8Bit().constData(),
-                   why.toLocal8Bit().constData());
+      std::fprintf(stderr, "tiru_demo: %s: %s\n", Printable(o.input).constData(), Printable(why).constData());
       return 2;
     }
   }
@@ -276,13 +279,13 @@ int RunProgram(int argc, char** argv) {
   if (o.headless || !o.answers.isEmpty()) forms::SetScriptedAnswerList(answers);
 
   if (!o.trace.isEmpty() && !OpenTrace(o.trace)) {
-    std::fprintf(stderr, "tiru_demo: cannot write the trace file %s\n", o.trace.toLocal8Bit().constData());
+    std::fprintf(stderr, "tiru_demo: cannot write the trace file %s\n", Printable(o.trace).constData());
     return 2;
   }
   if (!o.frames.isEmpty()) {
     if (!QDir().mkpath(o.frames)) {
       std::fprintf(stderr, "tiru_demo: cannot make the frames directory %s\n",
-                   o.frames.toLocal8Bit().constData());
+                   Printable(o.frames).constData());
       return 2;
     }
     forms::Screen::Instance().AddPresenter(FrameWriter(o.frames));

@@ -10,6 +10,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -199,6 +200,9 @@ TEST_F(HeadlessTest, EveryFatalReportAlsoGoesToStandardErrorWithOrWithoutATrace)
       {"label error", "GOTO:nowhere\r\n", "FIRST.SCN:1: label \"nowhere\" is not in FIRST.SCN"},
       {"unreadable picture", "GRP:bad\r\n", "FIRST.SCN:1: file \"bad.bmp\" in ",
        " exists but cannot be read"},
+      // A terminal must not act on what a script names: escaped as in the trace.
+      {"control characters in a name", "GRP:x\x1b]0;TITLE\x07\r\n",
+       "FIRST.SCN:1: file \"x\\u001b]0;TITLE\\u0007.bmp\" is not in "},
   };
 
   {
@@ -222,6 +226,9 @@ TEST_F(HeadlessTest, EveryFatalReportAlsoGoesToStandardErrorWithOrWithoutATrace)
       EXPECT_TRUE(lines[0].startsWith(QStringLiteral("tiru_demo: ") + QString::fromUtf8(c.says)))
           << c.what << ": " << lines[0].toStdString();
       EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8(c.ends))) << c.what << ": " << lines[0].toStdString();
+      const bool raw = std::any_of(r.errors.begin(), r.errors.end(),
+                                   [](QChar ch) { return ch.unicode() < 0x20 && ch != u'\n'; });
+      EXPECT_FALSE(raw) << c.what << ": a control character reached standard error";
       // The trace stays on standard output, apart from the report.
       EXPECT_EQ(r.output.contains(QLatin1String(" end 1")), traced) << c.what;
     }
