@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "midi_file.h"
 #include "platform/mmsystem.h"
 #include "sound_files.h"
 
@@ -203,16 +204,16 @@ TEST_F(SoundTest, MidiLengthsFollowTheTempoMapAndTiming) {
 }
 
 TEST_F(SoundTest, UnreadableMidiFilesFailToOpen) {
-  std::vector<uint8_t> truncated = Melody(2);
-  truncated.resize(truncated.size() - 5);
-  std::vector<uint8_t> noStatus = Smf(0, 480, {Track().Event(0, {60, 100}).End()});
-  std::vector<uint8_t> systemByte = Smf(0, 480, {Track().Event(0, {0xF2, 1, 2}).End()});
+  // Tracks that hold bytes but not one event.
+  std::vector<uint8_t> noStatus = Smf(0, 480, {Track().Event(0, {60}).Event(0, {100})});
+  std::vector<uint8_t> systemBytes = Smf(0, 480, {Track().Event(0, {0xF2, 1, 2}).Event(0, {0xF4})});
+  std::vector<uint8_t> cutEnd = Smf(0, 480, {Track().Event(0, {0xFF, 0x2F})});
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases{
       {"empty", {}},
       {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'}},
-      {"truncated track", truncated},
-      {"data byte with no status", noStatus},
-      {"system message in a track", systemByte},
+      {"nothing but data bytes with no status", noStatus},
+      {"nothing but system messages", systemBytes},
+      {"nothing but a cut-off end of track", cutEnd},
       {"header only", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0}},
   };
   for (const auto& [what, bytes] : cases) {
@@ -224,6 +225,139 @@ TEST_F(SoundTest, UnreadableMidiFilesFailToOpen) {
   EXPECT_EQ(Send("open \"" + Path("none.mid") + "\" type sequencer alias midifile"), MCIERR_FILE_NOT_FOUND);
   EXPECT_EQ(Send("open " + Path("a.xyz")), MCIERR_EXTENSION_NOT_FOUND);
   EXPECT_EQ(Send("open " + Path("a.wav") + " type waveaudio"), MCIERR_DEVICE_NOT_INSTALLED);
+}
+
+// A C-major scale from C5 to C6 at 96 ticks a beat and the 120 beats a minute of a file without a
+// tempo: note n (from 0) sounds from n * 500 ms to n * 500 + 500 ms; the song lasts 4000 ms. Each
+// event is kept apart, so a fault can go between two of them: event 0 names the track, events
+// 2n + 1 and 2n + 2 start and end note n, event 17 ends the track. With `running`, the note-offs
+// are note-ons of velocity 0 and the last four notes leave out their status bytes.
+std::vector<std::vector<uint8_t>> ScaleEvents(bool running = false) {
+  const uint8_t keys[8] = {60, 62, 64, 65, 67, 69, 71, 72};
+  std::vector<std::vector<uint8_t>> events{{0x00, 0xFF, 0x03, 0x05, 'S', 'c', 'a', 'l', 'e'}};
+  for (int n = 0; n < 8; ++n) {
+    const uint8_t k = keys[n];
+    if (!running) {
+      events.push_back({0x00, 0x90, k, 100});
+      events.push_back({0x60, 0x80, k, 64});
+    } else if (n < 4) {
+      events.push_back({0x00, 0x90, k, 100});
+      events.push_back({0x60, 0x90, k, 0});
+    } else {
+      events.push_back({0x00, k, 100});
+      events.push_back({0x60, k, 0});
+    }
+  }
+  events.push_back({0x00, 0xFF, 0x2F, 0x00});
+  return events;
+}
+
+std::vector<uint8_t> ScaleFile(const std::vector<std::vector<uint8_t>>& events) {
+  Track t;
+  for (const auto& e : events) t.bytes.insert(t.bytes.end(), e.begin(), e.end());
+  return Smf(0, 96, {t});
+}
+
+// The scale with `fault` put in before event `at`.
+std::vector<uint8_t> ScaleWith(size_t at, std::vector<uint8_t> fault, bool running = false) {
+  auto events = ScaleEvents(running);
+  events.insert(events.begin() + static_cast<std::ptrdiff_t>(at), std::move(fault));
+  return ScaleFile(events);
+}
+
+struct Note {
+  int key;
+  uint64_t on, off;  // output frames
+  bool operator==(const Note&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Note& n) {
+  return os << "key " << n.key << " " << n.on << ".." << n.off;
+}
+
+// The notes of a read song, in order of their starts.
+std::vector<Note> NotesOf(const plat::snd::MidiSong& song) {
+  std::vector<Note> notes;
+  for (const plat::snd::MidiEvent& e : song.events) {
+    const int kind = e.status & 0xF0;
+    if (kind == 0x90 && e.data2 > 0) {
+      notes.push_back({e.data1, e.frame, 0});
+    } else if (kind == 0x80 || kind == 0x90) {
+      for (Note& n : notes) {
+        if (n.key == e.data1 && n.off == 0) n.off = e.frame;
+      }
+    }
+  }
+  return notes;
+}
+
+TEST_F(SoundTest, AScaleWithAStrayOrMissingByteStillPlaysEveryNoteOnTime) {
+  const uint64_t kHalfSecond = PLATFORM_SOUND_RATE / 2;
+  const std::vector<Note> scale{{60, 0, 1 * kHalfSecond},
+                                {62, 1 * kHalfSecond, 2 * kHalfSecond},
+                                {64, 2 * kHalfSecond, 3 * kHalfSecond},
+                                {65, 3 * kHalfSecond, 4 * kHalfSecond},
+                                {67, 4 * kHalfSecond, 5 * kHalfSecond},
+                                {69, 5 * kHalfSecond, 6 * kHalfSecond},
+                                {71, 6 * kHalfSecond, 7 * kHalfSecond},
+                                {72, 7 * kHalfSecond, 8 * kHalfSecond}};
+  struct Case {
+    std::string what;
+    std::vector<uint8_t> file;
+  };
+  std::vector<Case> cases{{"the scale itself", ScaleFile(ScaleEvents())}};
+  std::vector<uint8_t> cut = ScaleFile(ScaleEvents());
+  cut.pop_back();  // the end of track loses its length byte
+  cases.push_back({"last byte missing", cut});
+  std::vector<uint8_t> longer = ScaleFile(ScaleEvents());
+  longer[21] += 100;  // the track's length, 100 bytes more than there are
+  cases.push_back({"track longer than the file", longer});
+  // Between the fourth and the fifth note, where the fifth needs the running status of the fourth.
+  cases.push_back({"running status across a system exclusive",
+                   ScaleWith(9, {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x06, 0x01, 0xF7}, true)});
+  cases.push_back(
+      {"running status across a meta event", ScaleWith(9, {0x00, 0xFF, 0x01, 0x02, 'h', 'i'}, true)});
+  cases.push_back({"data byte before any status", ScaleWith(1, {0x00, 0x45})});
+  // Half a beat into the fourth note, with its note-off half a beat after them: the stray
+  // message keeps its place in time.
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> stray{
+      {"F1", {0xF1, 0x7F}}, {"F2", {0xF2, 0x7F, 0x7F}},
+      {"F3", {0xF3, 0x7F}}, {"F4", {0xF4}},
+      {"F5", {0xF5}},       {"F6", {0xF6}},
+      {"F8", {0xF8}},       {"F9", {0xF9}},
+      {"FA", {0xFA}},       {"FB", {0xFB}},
+      {"FC", {0xFC}},       {"FD", {0xFD}},
+      {"FE", {0xFE}}};
+  for (const auto& [name, bytes] : stray) {
+    auto events = ScaleEvents();
+    events[8][0] = 0x30;
+    std::vector<uint8_t> fault{0x30};
+    fault.insert(fault.end(), bytes.begin(), bytes.end());
+    events.insert(events.begin() + 8, fault);
+    cases.push_back({std::string("status ") + name + " inside a note", ScaleFile(events)});
+  }
+  {
+    // A controller that lost its value and, with it, the delta time of the note-off after it.
+    auto events = ScaleEvents();
+    events[8] = {0x60, 0xB0, 0x07, 0x80, 65, 64};
+    cases.push_back({"controller cut short by the next status", ScaleFile(events)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto song = plat::snd::ParseMidi(c.file.data(), c.file.size());
+    EXPECT_NE(song, nullptr);
+    if (song) {
+      EXPECT_EQ(NotesOf(*song), scale);
+      EXPECT_EQ(song->lengthFrames, 8 * kHalfSecond);
+    }
+    WriteBytes(Path("scale.mid"), c.file);
+    if (Send("open \"" + Path("scale.mid") + "\" type sequencer alias midifile") == 0) {
+      EXPECT_EQ(Ask("status midifile length"), "4000");
+      EXPECT_EQ(Send("close midifile"), 0u);
+    } else {
+      ADD_FAILURE() << "the file does not open";
+    }
+  }
 }
 
 TEST_F(SoundTest, AReplyThatDoesNotFitIsAnErrorAndLeavesTheBufferEmpty) {

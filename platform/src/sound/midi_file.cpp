@@ -63,32 +63,58 @@ int DataBytes(uint8_t status) {
   }
 }
 
-// One MTrk chunk. Returns false on malformed data.
+// System common and real-time messages have no place in a file; writers that put them there
+// still give them their data bytes. The undefined ones (F4, F5, F9, FD) have none.
+int SystemDataBytes(uint8_t status) {
+  switch (status) {
+    case 0xF1:
+    case 0xF3:
+      return 1;
+    case 0xF2:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+// One MTrk chunk, read the forgiving way: a byte that cannot start a message (an undefined or
+// system status, a data byte with no running status) is dropped and reading goes on with the next
+// event; a message cut off by the end of the chunk ends the track; only channel messages set the
+// running status, so it lasts across system exclusive and meta events. False when the chunk held
+// bytes but not one event could be read from them.
 bool ReadTrack(Reader r, uint32_t trackIndex, std::vector<Raw>& events, std::vector<Tempo>& tempos,
                std::vector<uint8_t>& sysex, uint64_t& endTick) {
+  const bool empty = r.Left() == 0;
   uint64_t tick = 0;
   uint8_t running = 0;
   uint32_t seq = 0;
+  bool read = false;
+  bool sameTime = false;  // the last message was cut short by the status byte that comes next
   const uint32_t base = trackIndex << 24;
-  while (r.ok && r.Left() > 0) {
-    tick += r.Vlq();
-    if (!r.ok) return false;
+  while (r.Left() > 0) {
+    uint64_t at = tick;
+    if (!sameTime) at += r.Vlq();
+    sameTime = false;
+    if (!r.ok) break;
     uint8_t status = r.U8();
+    if (!r.ok) break;
     if (status == 0xFF) {
       const uint8_t type = r.U8();
       const uint32_t len = r.Vlq();
-      if (!r.ok || len > r.Left()) return false;
+      if (!r.ok || len > r.Left()) break;
       if (type == 0x51 && len == 3) {
         const uint32_t us = (uint32_t{r.p[0]} << 16) | (uint32_t{r.p[1]} << 8) | r.p[2];
-        if (us > 0) tempos.push_back({tick, us});
+        if (us > 0) tempos.push_back({at, us});
       }
       r.p += len;
+      tick = at;
+      read = true;
       if (type == 0x2F) break;
       continue;
     }
     if (status == 0xF0 || status == 0xF7) {
       const uint32_t len = r.Vlq();
-      if (!r.ok || len > r.Left()) return false;
+      if (!r.ok || len > r.Left()) break;
       uint32_t n = len;
       if (n > 0 && r.p[n - 1] == 0xF7) --n;  // the closing F7 is not part of the message
       if (status == 0xF0 && n > 0) {
@@ -97,32 +123,46 @@ bool ReadTrack(Reader r, uint32_t trackIndex, std::vector<Raw>& events, std::vec
         e.sysexOffset = static_cast<uint32_t>(sysex.size());
         e.sysexLength = n;
         sysex.insert(sysex.end(), r.p, r.p + n);
-        events.push_back({tick, base | (seq++ & 0xFFFFFFu), e});
+        events.push_back({at, base | (seq++ & 0xFFFFFFu), e});
       }
       r.p += len;
-      running = 0;
+      tick = at;
+      read = true;
       continue;
     }
-    uint8_t d1;
-    if (status & 0x80u) {
-      if (status >= 0xF0) return false;  // no other system messages belong in a file
-      running = status;
-      d1 = r.U8();
-    } else {
-      if (running == 0) return false;
-      d1 = status;
-      status = running;
+    if (status > 0xF0) {
+      for (int i = SystemDataBytes(status); i > 0 && r.Left() > 0 && (*r.p & 0x80u) == 0; --i) ++r.p;
+      tick = at;
+      continue;
     }
-    uint8_t d2 = 0;
-    if (DataBytes(status) == 2) d2 = r.U8();
-    if (!r.ok || (d1 & 0x80u) || (d2 & 0x80u)) return false;
+    uint8_t data[2] = {0, 0};
+    int have = 0;
+    if (status & 0x80u) {
+      running = status;
+    } else if (running != 0) {
+      data[have++] = status;
+      status = running;
+    } else {
+      tick = at;  // a data byte where a status must be
+      continue;
+    }
+    const int want = DataBytes(status);
+    while (have < want && r.Left() > 0 && (*r.p & 0x80u) == 0) data[have++] = *r.p++;
+    if (have < want) {
+      if (r.Left() == 0) break;
+      tick = at;
+      sameTime = true;  // a status byte came early: it starts the next message
+      continue;
+    }
+    tick = at;
     MidiEvent e;
     e.status = status;
-    e.data1 = d1;
-    e.data2 = d2;
-    events.push_back({tick, base | (seq++ & 0xFFFFFFu), e});
+    e.data1 = data[0];
+    e.data2 = data[1];
+    events.push_back({at, base | (seq++ & 0xFFFFFFu), e});
+    read = true;
   }
-  if (!r.ok) return false;
+  if (!read && !empty) return false;
   endTick = std::max(endTick, tick);
   return true;
 }
@@ -142,14 +182,14 @@ std::shared_ptr<const MidiSong> ParseMidi(const uint8_t* data, size_t size) {
       const uint32_t len =
           uint32_t{r.p[0]} | (uint32_t{r.p[1]} << 8) | (uint32_t{r.p[2]} << 16) | (uint32_t{r.p[3]} << 24);
       r.p += 4;
-      if (len > r.Left()) return nullptr;
       if (std::equal(id, id + 4, "data")) {
-        r.end = r.p + len;
+        r.end = r.p + std::min<size_t>(len, r.Left());
         found = true;
         break;
       }
-      r.p += len + (len & 1u);
-      if (r.p > r.end) return nullptr;
+      const size_t skip = size_t{len} + (len & 1u);
+      if (skip > r.Left()) return nullptr;
+      r.p += skip;
     }
     if (!found) return nullptr;
   }
@@ -168,19 +208,23 @@ std::shared_ptr<const MidiSong> ParseMidi(const uint8_t* data, size_t size) {
   std::vector<Raw> raw;
   std::vector<Tempo> tempos;
   uint64_t endTick = 0;
-  uint32_t read = 0;
+  uint32_t read = 0, playable = 0;
   while (read < tracks && r.Left() >= 8) {
     const uint8_t* id = r.p;
     r.p += 4;
-    const uint32_t len = r.Be(4);
-    if (len > r.Left()) return nullptr;  // a truncated file
-    if (std::equal(id, id + 4, "MTrk")) {
-      if (!ReadTrack(Reader{r.p, r.p + len}, read, raw, tempos, song->sysex, endTick)) return nullptr;
+    uint32_t len = r.Be(4);
+    const bool track = std::equal(id, id + 4, "MTrk");
+    if (len > r.Left()) {
+      if (!track) break;
+      len = static_cast<uint32_t>(r.Left());  // a file cut short ends its last track
+    }
+    if (track) {
+      if (ReadTrack(Reader{r.p, r.p + len}, read, raw, tempos, song->sysex, endTick)) ++playable;
       ++read;
     }
     r.p += len;
   }
-  if (read == 0 && tracks > 0) return nullptr;
+  if (playable == 0 && tracks > 0) return nullptr;
 
   std::stable_sort(raw.begin(), raw.end(), [](const Raw& a, const Raw& b) {
     return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;

@@ -26,7 +26,8 @@ struct MidiSong {
 };
 
 // Format 0, 1 (and 2, read as 1), metrical or SMPTE timing, running status, a RIFF RMID wrapper.
-// nullptr when the bytes are not a readable MIDI file.
+// Stray bytes are skipped and a file cut short plays up to where it ends; nullptr when the bytes
+// are not a MIDI file or no track of it can be read at all.
 std::shared_ptr<const MidiSong> ParseMidi(const uint8_t* data, size_t size);
 // Reads and parses; err is MCIERR_FILE_NOT_FOUND or MCIERR_INVALID_FILE on failure.
 std::shared_ptr<const MidiSong> LoadMidiFile(const std::string& path, MCIERROR& err);
