@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "midi_file.h"
+#include "../src/sound/midi_file.h"
 #include "platform/mmsystem.h"
 #include "sound_files.h"
 
