@@ -3,9 +3,12 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/ContentDirectory.h"
+#include "engine/operations.h"
 
 class ScenarioReader;
 
@@ -27,34 +30,45 @@ constexpr int64_t kReadingTimeLimitMs = 10'000;
 using MillisecondClock = int64_t (*)();
 MillisecondClock& ReadingClock();
 
-// The operations the command rows hand their work to (engine/operations.h). Tests put recorders
-// in their place to see what the dispatcher passes on, whatever subsystems are linked.
+// The operations the command rows hand their work to (engine/operations.h), one member per
+// operation of TIRU_OPERATIONS. Tests put recorders in their place to see what the dispatcher
+// passes on, whatever subsystems are linked.
 struct Operations {
-  void (*GrpCommand)(const QString& picture);
-  void (*ChrCommand)(const QString& picture, int32_t x, int32_t y);
-  void (*CchrCommand)(const QString& picture, int32_t x, int32_t y);
-  void (*ChrGclsCommand)();
-  void (*GclsCommand)(const QString& mode, const QString& picture);
-  void (*ZoomScreen)(uint8_t kind);
-  void (*ScrollCommand)(uint8_t kind, const QString& picture, bool hasPicture);
-  void (*SlideInPicture)(const QString& picture, int16_t kind);
-  void (*PunchScreen)();
-  void (*ShowMessage)(const QString& text);
-  void (*NameCommand)(const QString& argument);
-  void (*TextSizeCommand)(float points);
-  void (*SetChoice)(int index, const QString& caption, const QString& label);
-  void (*ShowChoices)();
-  void (*MidiCommand)(const QString& argument);
-  void (*WaveCommand)(const QString& argument);
-  void (*CdaCommand)(const QString& argument);
-  void (*LogoCommand)();
-  void (*ShowBookmarkScreen)();
-  void (*ShowLinerNotes)();
-  void (*ShowMap)();
-  void (*PlayEnding)();
+#define TIRU_OPERATION_MEMBER(name) decltype(&::name) name;
+  TIRU_OPERATIONS(TIRU_OPERATION_MEMBER)
+#undef TIRU_OPERATION_MEMBER
 };
 Operations RealOperations();
 Operations& Ops();
+
+// The name of an operation as a template argument, so that each recorder knows whose calls it sees.
+template <size_t N>
+struct OperationName {
+  char text[N];
+  constexpr OperationName(const char (&name)[N]) { std::copy_n(name, N, text); }
+};
+
+template <typename Sink, OperationName Name, typename... Args>
+void RecordCall(Args... args) {
+  Sink::Record(Name.text, args...);
+}
+
+template <typename Sink, OperationName Name, typename... Args>
+constexpr auto RecorderOf(void (*)(Args...)) {
+  return &RecordCall<Sink, Name, Args...>;
+}
+
+// Operations that perform nothing and hand every call to Sink::Record(name, arguments...): one
+// recorder for each operation, so a new operation is recorded without another line here (and one
+// whose arguments the sink cannot show does not build).
+template <typename Sink>
+Operations RecordingOperations() {
+  Operations o{};
+#define TIRU_OPERATION_RECORDER(name) o.name = RecorderOf<Sink, #name>(o.name);
+  TIRU_OPERATIONS(TIRU_OPERATION_RECORDER)
+#undef TIRU_OPERATION_RECORDER
+  return o;
+}
 
 ScenarioReader& ScenarioFile();  // intScnFile
 bool InsideCommand();            // a command row is being performed

@@ -469,12 +469,11 @@ Flow Dispatch(uint64_t word, const QString& command, QString& argument) {
 namespace engine {
 
 Operations RealOperations() {
-  return Operations{::GrpCommand,  ::ChrCommand,  ::CchrCommand,        ::ChrGclsCommand,
-                    ::GclsCommand, ::ZoomScreen,  ::ScrollCommand,      ::SlideInPicture,
-                    ::PunchScreen, ::ShowMessage, ::NameCommand,        ::TextSizeCommand,
-                    ::SetChoice,   ::ShowChoices, ::MidiCommand,        ::WaveCommand,
-                    ::CdaCommand,  ::LogoCommand, ::ShowBookmarkScreen, ::ShowLinerNotes,
-                    ::ShowMap,     ::PlayEnding};
+  Operations o{};
+#define TIRU_REAL_OPERATION(name) o.name = ::name;
+  TIRU_OPERATIONS(TIRU_REAL_OPERATION)
+#undef TIRU_REAL_OPERATION
+  return o;
 }
 
 Operations& Ops() {

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <cstdlib>
+#include <type_traits>
 
 #include "engine/EngineInternal.h"
 #include "engine/TextLoad.h"
@@ -13,39 +14,27 @@
 
 namespace {
 
-template <typename... Args>
-void Op(const char* name, const Args&... args) {
-  QString detail = QString::fromLatin1(name);
-  ((detail += u' ' + QVariant::fromValue(args).toString()), ...);
-  forms::Trace(QStringLiteral("op"), detail);
+// Numbers in decimal, a flag as "true" or "false".
+template <typename T>
+QVariant Shown(const T& value) {
+  if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, bool>) {
+    return QVariant::fromValue(value);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return QVariant::fromValue(static_cast<double>(value));
+  } else {
+    static_assert(std::is_integral_v<T>, "an argument the trace cannot show");
+    return QVariant::fromValue(static_cast<qlonglong>(value));
+  }
 }
 
-engine::Operations TracingOperations() {
-  engine::Operations o{};
-  o.GrpCommand = [](const QString& p) { Op("GrpCommand", p); };
-  o.ChrCommand = [](const QString& p, int32_t x, int32_t y) { Op("ChrCommand", p, x, y); };
-  o.CchrCommand = [](const QString& p, int32_t x, int32_t y) { Op("CchrCommand", p, x, y); };
-  o.ChrGclsCommand = [] { Op("ChrGclsCommand"); };
-  o.GclsCommand = [](const QString& m, const QString& p) { Op("GclsCommand", m, p); };
-  o.ZoomScreen = [](uint8_t k) { Op("ZoomScreen", int(k)); };
-  o.ScrollCommand = [](uint8_t k, const QString& p, bool has) { Op("ScrollCommand", int(k), p, has); };
-  o.SlideInPicture = [](const QString& p, int16_t k) { Op("SlideInPicture", p, int(k)); };
-  o.PunchScreen = [] { Op("PunchScreen"); };
-  o.ShowMessage = [](const QString& t) { Op("ShowMessage", t); };
-  o.NameCommand = [](const QString& a) { Op("NameCommand", a); };
-  o.TextSizeCommand = [](float points) { Op("TextSizeCommand", double(points)); };
-  o.SetChoice = [](int i, const QString& c, const QString& l) { Op("SetChoice", i, c, l); };
-  o.ShowChoices = [] { Op("ShowChoices"); };
-  o.MidiCommand = [](const QString& a) { Op("MidiCommand", a); };
-  o.WaveCommand = [](const QString& a) { Op("WaveCommand", a); };
-  o.CdaCommand = [](const QString& a) { Op("CdaCommand", a); };
-  o.LogoCommand = [] { Op("LogoCommand"); };
-  o.ShowBookmarkScreen = [] { Op("ShowBookmarkScreen"); };
-  o.ShowLinerNotes = [] { Op("ShowLinerNotes"); };
-  o.ShowMap = [] { Op("ShowMap"); };
-  o.PlayEnding = [] { Op("PlayEnding"); };
-  return o;
-}
+struct TraceSink {
+  template <typename... Args>
+  static void Record(const char* name, const Args&... args) {
+    QString detail = QString::fromLatin1(name);
+    ((detail += u' ' + Shown(args).toString()), ...);
+    forms::Trace(QStringLiteral("op"), detail);
+  }
+};
 
 // The player state an earlier input left: as a fresh window has it. The window itself is made
 // once (its surfaces cost more to make than most inputs take to run).
@@ -89,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::atexit(DestroyMainWindow);
   }
   ResetPlayerState(frmMain());
-  engine::Ops() = TracingOperations();
+  engine::Ops() = engine::RecordingOperations<TraceSink>();
   PlatformUseVirtualClock(TRUE, 0);
   forms::SetScriptedAnswers({});
   forms::App::Randomize(5489);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <type_traits>
+
 #include "engine/EngineInternal.h"
 #include "engine/TextLoad.h"
 #include "shell/debug/frmDebug.h"
@@ -17,44 +19,27 @@ std::vector<QString>& Ops() {
 
 namespace {
 
-QString Arg(const QString& s) { return u'[' + s + u']'; }
-QString Arg(int64_t v) { return Arg(QString::number(v)); }
-void Record(const QString& entry) { Ops().push_back(entry); }
-
-engine::Operations Recorders() {
-  engine::Operations o{};
-  o.GrpCommand = [](const QString& p) { Record("GrpCommand" + Arg(p)); };
-  o.ChrCommand = [](const QString& p, int32_t x, int32_t y) {
-    Record("ChrCommand" + Arg(p) + Arg(x) + Arg(y));
-  };
-  o.CchrCommand = [](const QString& p, int32_t x, int32_t y) {
-    Record("CchrCommand" + Arg(p) + Arg(x) + Arg(y));
-  };
-  o.ChrGclsCommand = [] { Record(QStringLiteral("ChrGclsCommand")); };
-  o.GclsCommand = [](const QString& m, const QString& p) { Record("GclsCommand" + Arg(m) + Arg(p)); };
-  o.ZoomScreen = [](uint8_t k) { Record("ZoomScreen" + Arg(k)); };
-  o.ScrollCommand = [](uint8_t k, const QString& p, bool has) {
-    Record("ScrollCommand" + Arg(k) + Arg(p) + Arg(has));
-  };
-  o.SlideInPicture = [](const QString& p, int16_t k) { Record("SlideInPicture" + Arg(p) + Arg(k)); };
-  o.PunchScreen = [] { Record(QStringLiteral("PunchScreen")); };
-  o.ShowMessage = [](const QString& t) { Record("ShowMessage" + Arg(t)); };
-  o.NameCommand = [](const QString& a) { Record("NameCommand" + Arg(a)); };
-  o.TextSizeCommand = [](float pt) { Record("TextSizeCommand" + Arg(QString::number(pt))); };
-  o.SetChoice = [](int i, const QString& c, const QString& l) {
-    Record("SetChoice" + Arg(i) + Arg(c) + Arg(l));
-  };
-  o.ShowChoices = [] { Record(QStringLiteral("ShowChoices")); };
-  o.MidiCommand = [](const QString& a) { Record("MidiCommand" + Arg(a)); };
-  o.WaveCommand = [](const QString& a) { Record("WaveCommand" + Arg(a)); };
-  o.CdaCommand = [](const QString& a) { Record("CdaCommand" + Arg(a)); };
-  o.LogoCommand = [] { Record(QStringLiteral("LogoCommand")); };
-  o.ShowBookmarkScreen = [] { Record(QStringLiteral("ShowBookmarkScreen")); };
-  o.ShowLinerNotes = [] { Record(QStringLiteral("ShowLinerNotes")); };
-  o.ShowMap = [] { Record(QStringLiteral("ShowMap")); };
-  o.PlayEnding = [] { Record(QStringLiteral("PlayEnding")); };
-  return o;
+// "[text]", numbers in decimal, a flag as 1 or 0.
+template <typename T>
+QString Arg(const T& value) {
+  if constexpr (std::is_same_v<T, QString>) {
+    return u'[' + value + u']';
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return Arg(QString::number(value));
+  } else {
+    static_assert(std::is_integral_v<T>, "an argument the recorder cannot show");
+    return Arg(QString::number(static_cast<int64_t>(value)));
+  }
 }
+
+struct Recorder {
+  template <typename... Args>
+  static void Record(const char* name, const Args&... args) {
+    QString entry = QLatin1StringView(name);
+    ((entry += Arg(args)), ...);
+    Ops().push_back(entry);
+  }
+};
 
 void FullSink(const QString& line) { ::testing::TraceLines().push_back(line); }
 
@@ -80,7 +65,7 @@ void EngineTest::SetUp() {
   forms::App::SetPath(Dir());
   G().strAppPath = ProgramDir();
   Ops().clear();
-  engine::Ops() = Recorders();
+  engine::Ops() = engine::RecordingOperations<Recorder>();
 }
 
 void EngineTest::TearDown() {
