@@ -1,9 +1,10 @@
-// The scenario language as data: the command table (the words in the order the dispatcher tests
-// them, what each argument holds, whether the runner reads on), the split of a line into word and
+// The scenario language as data: the command rows (each word with the kind of its argument, what
+// the runner does after it and the operation that performs it), the split of a line into word and
 // argument, and the readers of the arguments. The dispatcher performs commands through these and
 // the scenario checker (tools/) reads scenarios through the same ones, so both see one language.
 //
-// Only Qt Core here: the checker links this without the program's windows.
+// Only Qt Core here: the checker links this without the program's windows (it never sees the
+// operations' column, so it needs none of them).
 #pragma once
 
 #include <QByteArrayView>
@@ -20,30 +21,86 @@ namespace engine {
 
 enum class Flow : uint8_t { ReadsOn, Waits };
 
-// What a command's argument holds.
+// What a command's argument holds, and so which reader reads it (after the colon; the text as
+// written where none is named) and what the operation is handed.
 enum class Syntax : uint8_t {
-  Ignored,     // the argument is not read
-  Comment,     // TITLE, AUTHOR, MEMO: any text
-  LabelLine,   // "*": the label's name
-  Label,       // CALL, LOOP, GOTO: a label of the open file (empty: its first line)
-  Labels,      // RND: 2 to 10 labels separated by "|"
-  Scenarios,   // RNDSCN: 2 to 10 scenario files separated by "|"
-  Scenario,    // SCN: file ["|" label]
-  Byte,        // ZOOM, CNT: 0-255
-  Slide,       // SLID: 16-bit kind "|" picture
-  Placed,      // CHR, CCHR: picture ["|" x ["|" y]], 32-bit x and y
-  Flag,        // FLAG, FLG: a flag statement
-  Music,       // MIDI: "OFF" or a MIDI file
-  Sound,       // WAVE: "OFF" or a WAVE file
-  Track,       // CDA: "OFF" or a CD track
-  Choice,      // SELECT1-3: caption "|" label
-  Transition,  // GCLS: mode ["|" picture]
-  Picture,     // GRP
-  FontSize,    // TEXTSIZE, FONTSIZE: a single-precision number, empty for 18
-  Scroll,      // SCROLL: byte ["|" picture]
-  Name,        // NAME: "OFF", "$" or a name
+  Ignored,     // the argument is not read; the operation takes nothing
+  Comment,     // any text, not read
+  LabelLine,   // the label's name, not read (label search finds it)
+  Label,       // a label of the open file (empty: its first line)
+  Labels,      // ReadAlternatives: 2 to 10 labels separated by "|"
+  Scenarios,   // ReadAlternatives: 2 to 10 scenario files separated by "|"
+  Scenario,    // ReadScenarioTarget: file ["|" label]
+  Byte,        // ReadByte: 0-255
+  Slide,       // ReadSlide: 16-bit kind "|" picture
+  Placed,      // ReadPlaced: picture ["|" x ["|" y]], 32-bit x and y
+  Flag,        // a flag statement (its operation reads it with ReadFlagStatement)
+  Music,       // "OFF" or a MIDI file
+  Sound,       // "OFF" or a WAVE file
+  Track,       // "OFF" or a CD track
+  Choice,      // ReadChoice: caption "|" label
+  Transition,  // ReadTransition: mode ["|" picture]
+  Picture,     // a picture name
+  FontSize,    // ReadFontSize: a single-precision number, empty for 18
+  Scroll,      // ReadScroll: byte ["|" picture]
+  Name,        // "OFF", "$" or a name
   Message,     // a text line
 };
+
+// One row per command word, in the order the dispatcher tests them; the first equal word runs,
+// and a word of no row does nothing and waits. Each row: the word (upper case, as the dispatcher
+// compares it; ASCII, at most 8 characters), the kind of its argument, what the runner does after
+// it (reads on to the next line, or waits for a click, a demo tick or the screen that took over)
+// and the operation that performs it, with the argument read as its kind says. An operation is
+// one of the engine's own (engine/TextLoad.cpp, "the engine's command actions") or one of the
+// other subsystems' (engine/operations.h).
+// clang-format off
+#define TIRU_COMMANDS(X)                                                                          \
+  /*  word        argument    then     operation */                                               \
+  X("SLID",       Slide,      Waits,   SlideInPicture)                                            \
+  X("LOGO",       Ignored,    Waits,   ShowLogo)       /* it has read on through SCN already */   \
+  X("LOAD",       Ignored,    Waits,   OpenLoadScreen)                                            \
+  X("SAVE",       Ignored,    Waits,   ShowBookmarkScreen)                                        \
+  X("LINER",      Ignored,    Waits,   OpenLinerNotes)                                            \
+  X("ZOOM",       Byte,       Waits,   ZoomScreen)                                                \
+  X("CALL",       Label,      ReadsOn, CallLabel)                                                 \
+  X("ENDCALL",    Ignored,    ReadsOn, ReturnFromCall)                                            \
+  X("MAP",        Ignored,    Waits,   OpenMap)                                                   \
+  X("DATEUP",     Ignored,    ReadsOn, StepDate)                                                  \
+  X("DATEON",     Ignored,    ReadsOn, ShowDate)                                                  \
+  X("DATEOFF",    Ignored,    ReadsOn, HideDate)                                                  \
+  X("CCHR",       Placed,     Waits,   CchrCommand)                                               \
+  X("EXIT",       Ignored,    Waits,   ExitProgram)    /* the program ends */                     \
+  X("TITLE",      Comment,    ReadsOn, Nothing)                                                   \
+  X("AUTHOR",     Comment,    ReadsOn, Nothing)                                                   \
+  X("MEMO",       Comment,    ReadsOn, Nothing)                                                   \
+  X("RND",        Labels,     ReadsOn, JumpToOneOf)                                               \
+  X("RNDSCN",     Scenarios,  ReadsOn, OpenOneOf)                                                 \
+  X("*",          LabelLine,  ReadsOn, Nothing)                                                   \
+  X("END",        Ignored,    Waits,   PlayEnding)                                                \
+  X("SCN",        Scenario,   ReadsOn, SwitchScenario)                                            \
+  X("CNT",        Byte,       ReadsOn, SetLoopCount)                                              \
+  X("LOOP",       Label,      ReadsOn, LoopTo)                                                    \
+  X("GOTO",       Label,      ReadsOn, FindLabel)                                                 \
+  X("FLAG",       Flag,       ReadsOn, RunFlagCommand)                                            \
+  X("FLG",        Flag,       ReadsOn, RunFlagCommand)                                            \
+  X("MIDI",       Music,      ReadsOn, MidiCommand)                                               \
+  X("WAVE",       Sound,      ReadsOn, WaveCommand)                                               \
+  X("CDA",        Track,      ReadsOn, CdaCommand)                                                \
+  X("SELECT1",    Choice,     ReadsOn, SetChoice1)                                                \
+  X("SELECT2",    Choice,     ReadsOn, SetChoice2)                                                \
+  X("SELECT3",    Choice,     Waits,   OpenChoices)                                               \
+  X("GCLS",       Transition, Waits,   GclsCommand)                                               \
+  X("GRP",        Picture,    Waits,   GrpCommand)                                                \
+  X("CHRGCLS",    Ignored,    ReadsOn, ChrGclsCommand)                                            \
+  X("TEXTSIZE",   FontSize,   ReadsOn, TextSizeCommand)                                           \
+  X("FONTSIZE",   FontSize,   ReadsOn, TextSizeCommand)                                           \
+  X("CHR",        Placed,     Waits,   ChrCommand)                                                \
+  X("PUNCH",      Ignored,    ReadsOn, PunchScreen)                                               \
+  X("SCROLL",     Scroll,     Waits,   ScrollCommand)                                             \
+  X("NAME",       Name,       ReadsOn, NameCommand)                                               \
+  X("",           Message,    Waits,   ShowMessage)    /* a text line */
+// clang-format on
 
 struct CommandSpec {
   std::string_view word;  // upper case, as the dispatcher compares it
@@ -51,53 +108,10 @@ struct CommandSpec {
   Flow flow;
 };
 
-// In the order the dispatcher tests the words; the first equal word runs. The dispatcher's own
-// rows (engine/TextLoad.cpp) are checked against this at compile time.
-inline constexpr std::array<CommandSpec, 43> kCommandTable{{
-    {"SLID", Syntax::Slide, Flow::Waits},
-    {"LOGO", Syntax::Ignored, Flow::Waits},  // reads on through SCN itself
-    {"LOAD", Syntax::Ignored, Flow::Waits},
-    {"SAVE", Syntax::Ignored, Flow::Waits},
-    {"LINER", Syntax::Ignored, Flow::Waits},
-    {"ZOOM", Syntax::Byte, Flow::Waits},
-    {"CALL", Syntax::Label, Flow::ReadsOn},
-    {"ENDCALL", Syntax::Ignored, Flow::ReadsOn},
-    {"MAP", Syntax::Ignored, Flow::Waits},
-    {"DATEUP", Syntax::Ignored, Flow::ReadsOn},
-    {"DATEON", Syntax::Ignored, Flow::ReadsOn},
-    {"DATEOFF", Syntax::Ignored, Flow::ReadsOn},
-    {"CCHR", Syntax::Placed, Flow::Waits},
-    {"EXIT", Syntax::Ignored, Flow::Waits},  // the program ends
-    {"TITLE", Syntax::Comment, Flow::ReadsOn},
-    {"AUTHOR", Syntax::Comment, Flow::ReadsOn},
-    {"MEMO", Syntax::Comment, Flow::ReadsOn},
-    {"RND", Syntax::Labels, Flow::ReadsOn},
-    {"RNDSCN", Syntax::Scenarios, Flow::ReadsOn},
-    {"*", Syntax::LabelLine, Flow::ReadsOn},
-    {"END", Syntax::Ignored, Flow::Waits},
-    {"SCN", Syntax::Scenario, Flow::ReadsOn},
-    {"CNT", Syntax::Byte, Flow::ReadsOn},
-    {"LOOP", Syntax::Label, Flow::ReadsOn},
-    {"GOTO", Syntax::Label, Flow::ReadsOn},
-    {"FLAG", Syntax::Flag, Flow::ReadsOn},
-    {"FLG", Syntax::Flag, Flow::ReadsOn},
-    {"MIDI", Syntax::Music, Flow::ReadsOn},
-    {"WAVE", Syntax::Sound, Flow::ReadsOn},
-    {"CDA", Syntax::Track, Flow::ReadsOn},
-    {"SELECT1", Syntax::Choice, Flow::ReadsOn},
-    {"SELECT2", Syntax::Choice, Flow::ReadsOn},
-    {"SELECT3", Syntax::Choice, Flow::Waits},
-    {"GCLS", Syntax::Transition, Flow::Waits},
-    {"GRP", Syntax::Picture, Flow::Waits},
-    {"CHRGCLS", Syntax::Ignored, Flow::ReadsOn},
-    {"TEXTSIZE", Syntax::FontSize, Flow::ReadsOn},
-    {"FONTSIZE", Syntax::FontSize, Flow::ReadsOn},
-    {"CHR", Syntax::Placed, Flow::Waits},
-    {"PUNCH", Syntax::Ignored, Flow::ReadsOn},
-    {"SCROLL", Syntax::Scroll, Flow::Waits},
-    {"NAME", Syntax::Name, Flow::ReadsOn},
-    {"", Syntax::Message, Flow::Waits},  // a text line
-}};
+// The rows without their operations: what the checker reads scenarios by.
+#define TIRU_COMMAND_SPEC(word, syntax, flow, operation) CommandSpec{word, Syntax::syntax, Flow::flow},
+inline constexpr std::array kCommandTable{TIRU_COMMANDS(TIRU_COMMAND_SPEC)};
+#undef TIRU_COMMAND_SPEC
 
 // The row that an upper-cased command word runs, or -1: a word of no row does nothing and waits.
 int CommandIndex(QStringView upperWord);

@@ -15,7 +15,6 @@
 #include "engine/TextLoad.h"
 
 #include <QFileInfo>
-#include <QLatin1StringView>
 #include <QStringList>
 
 #include <time.h>
@@ -24,6 +23,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 
 #include "engine/Commands.h"
 #include "engine/EngineInternal.h"
@@ -199,7 +200,8 @@ bool GateHolds() {
 
 // Command words as one integer each, so the dispatcher's comparisons in table order are single
 // compares: the length, then seven bits per character. Every word of the table is ASCII and at
-// most eight characters long; anything else packs to kNoWord, which equals no row.
+// most eight characters long (checked with the rows); anything else packs to kNoWord, which equals
+// no row.
 constexpr uint64_t kNoWord = UINT64_MAX;
 
 constexpr uint64_t PackWord(std::string_view word) {
@@ -260,13 +262,109 @@ bool NextLine(uint64_t& word, QString& command, QString& argument) {
 
 void OpenScenario(const QString& name) { OpenScenarioFile(PrepareScenarioFile(name)); }
 
-// RND and RNDSCN: 2 to 10 alternatives separated by "|".
-QString DrawAlternative(const QString& argument) {
-  const auto alternatives = engine::ReadAlternatives(argument);
-  if (!alternatives) ScriptError();
-  const int k = static_cast<int>(alternatives->size()) - 1;
-  return (*alternatives)[script::RandomIndex(forms::App::Rnd(), k)];
+// A random one of 2 to 10 alternatives (RND, RNDSCN).
+const QString& DrawAlternative(const QStringList& alternatives) {
+  const int k = static_cast<int>(alternatives.size()) - 1;
+  return alternatives[script::RandomIndex(forms::App::Rnd(), k)];
 }
+
+// ---- the command rows ----
+
+// What each row of TIRU_COMMANDS (engine/Commands.h) names as its operation: the other
+// subsystems' operations, called through engine::Ops() so that tests can record them, and the
+// engine's own command actions below.
+namespace op {
+
+#define TIRU_OPERATION_OF_ROW(name) [[maybe_unused]] constexpr auto name = &engine::Operations::name;
+TIRU_OPERATIONS(TIRU_OPERATION_OF_ROW)
+#undef TIRU_OPERATION_OF_ROW
+
+// ---- the engine's command actions ----
+
+using ::FindLabel;
+using ::RunFlagCommand;
+using ::StepDate;
+
+void Nothing() {}
+
+void ShowLogo() {
+  engine::Ops().LogoCommand();
+  QString first = QStringLiteral("OPEN.SCN");
+  RunCommand(QStringLiteral("SCN"), first);
+  frmMain().tmrDemo.SetEnabled(true);
+}
+
+void OpenLoadScreen() {
+  frmMain().blnLoadMode = true;
+  engine::Ops().ShowBookmarkScreen();
+}
+
+void OpenLinerNotes() {
+  frmMain().blnLinerMode = true;
+  engine::Ops().ShowLinerNotes();
+}
+
+void CallLabel(const QString& label) {
+  // 1-based, as the position of a file opened for line input counts.
+  frmMain().lngCallPos = static_cast<int32_t>(engine::ScenarioFile().Tell() + 1);
+  FindLabel(label);
+}
+
+void ReturnFromCall() {
+  if (frmMain().lngCallPos < 1) ScriptError();  // no CALL yet: 0 is not a position
+  engine::ScenarioFile().Seek(frmMain().lngCallPos - 1);
+}
+
+void OpenMap() {
+  frmMain().intTextPos = 0;
+  engine::Ops().ShowMap();
+}
+
+void ShowDate() { frmMain().PicDate.SetVisible(true); }
+void HideDate() { frmMain().PicDate.SetVisible(false); }
+
+void ExitProgram() { EndProgram(0); }
+
+void JumpToOneOf(const QStringList& labels) { FindLabel(DrawAlternative(labels)); }
+void OpenOneOf(const QStringList& files) { OpenScenario(DrawAlternative(files)); }
+
+void SwitchScenario(const QString& file, const QString& label, bool hasLabel) {
+  OpenScenario(file);
+  if (hasLabel) FindLabel(label);
+}
+
+void SetLoopCount(uint8_t count) { frmMain().bytLoopCount = count; }
+
+void LoopTo(const QString& label) {
+  if (frmMain().bytLoopCount > 1) {
+    --frmMain().bytLoopCount;
+    FindLabel(label);
+  }
+}
+
+void SetChoice1(const QString& caption, const QString& label) {
+  G().strSelLabel1 = label;
+  engine::Ops().SetChoice(1, caption, G().strSelLabel1);
+}
+
+void SetChoice2(const QString& caption, const QString& label) {
+  G().strSelLabel2 = label;
+  engine::Ops().SetChoice(2, caption, G().strSelLabel2);
+}
+
+void OpenChoices(const QString& caption, const QString& label) {
+  G().strSelLabel3 = label;
+  engine::Ops().SetChoice(3, caption, G().strSelLabel3);
+  frmMain_t& f = frmMain();
+  f.intTextPos = 0;
+  G().bytKeySel = 0;
+  f.PicName.SetVisible(false);
+  f.lblAddText.SetVisible(false);
+  f.blnSelecting = true;
+  engine::Ops().ShowChoices();
+}
+
+}  // namespace op
 
 template <typename T>
 T Required(engine::Read<T>&& read) {
@@ -274,176 +372,81 @@ T Required(engine::Read<T>&& read) {
   return std::move(*read.value);
 }
 
-void SelectRow(int index, QString& selLabel, const QString& argument) {
-  const engine::ChoiceArgs choice = Required(engine::ReadChoice(argument));
-  selLabel = choice.label;
-  engine::Ops().SetChoice(index, choice.caption, selLabel);
+template <engine::Syntax>
+[[maybe_unused]] constexpr bool kNoReader = false;
+
+// An argument read as its kind says, as the fields its operation takes; a read that fails is a
+// script error.
+template <engine::Syntax S>
+auto Fields(const QString& a) {
+  using enum engine::Syntax;
+  if constexpr (S == Ignored || S == Comment || S == LabelLine) {
+    return std::tuple<>();
+  } else if constexpr (S == Label || S == Flag || S == Music || S == Sound || S == Track || S == Picture ||
+                       S == Name || S == Message) {
+    return std::tie(a);
+  } else if constexpr (S == Labels || S == Scenarios) {
+    return std::tuple(Required(engine::ReadAlternatives(a)));
+  } else if constexpr (S == Scenario) {
+    engine::ScenarioTarget t = engine::ReadScenarioTarget(a);
+    return std::tuple(std::move(t.file), std::move(t.label), t.hasLabel);
+  } else if constexpr (S == Byte) {
+    return std::tuple(Required(engine::ReadByte(a)));
+  } else if constexpr (S == Slide) {
+    engine::SlideArgs slide = Required(engine::ReadSlide(a));
+    return std::tuple(std::move(slide.picture), slide.kind);
+  } else if constexpr (S == Placed) {
+    engine::PlacedPicture p = Required(engine::ReadPlaced(a));
+    return std::tuple(std::move(p.picture), p.x, p.y);
+  } else if constexpr (S == Choice) {
+    engine::ChoiceArgs choice = Required(engine::ReadChoice(a));
+    return std::tuple(std::move(choice.caption), std::move(choice.label));
+  } else if constexpr (S == Transition) {
+    engine::TransitionArgs t = engine::ReadTransition(a);
+    return std::tuple(std::move(t.mode), std::move(t.picture));
+  } else if constexpr (S == FontSize) {
+    return std::tuple(Required(engine::ReadFontSize(a)));
+  } else if constexpr (S == Scroll) {
+    engine::ScrollArgs scroll = Required(engine::ReadScroll(a));
+    return std::tuple(scroll.kind, std::move(scroll.picture), scroll.hasPicture);
+  } else {
+    static_assert(kNoReader<S>, "a kind of argument that the dispatcher does not read");
+  }
 }
 
-// ---- the command table ----
+// One row's work: its argument read, then its operation.
+template <engine::Syntax S, auto Operation>
+void Perform(QString& argument) {
+  std::apply(
+      [](const auto&... fields) {
+        if constexpr (std::is_member_object_pointer_v<decltype(Operation)>) {
+          (engine::Ops().*Operation)(fields...);
+        } else {
+          Operation(fields...);
+        }
+      },
+      Fields<S>(argument));
+}
 
-// The word and flow of each row are those of engine::kCommandTable, row by row (checked below);
-// the word stands here too so that each row says which command it performs.
-struct CommandRow {
-  QLatin1StringView word;
-  void (*perform)(QString& argument);
-  Flow flow;
-};
+#define TIRU_COMMAND_ROW(word, syntax, flow, operation) &Perform<engine::Syntax::syntax, op::operation>,
+constexpr std::array<void (*)(QString&), engine::kCommandTable.size()> kPerform{
+    TIRU_COMMANDS(TIRU_COMMAND_ROW)};
+#undef TIRU_COMMAND_ROW
 
-void Nothing(QString&) {}
-
-// In the order the dispatcher tests them; the first equal word runs.
-constexpr std::array<CommandRow, engine::kCommandTable.size()> kCommands{{
-    {QLatin1StringView("SLID"),
-     [](QString& a) {
-       const engine::SlideArgs slide = Required(engine::ReadSlide(a));
-       engine::Ops().SlideInPicture(slide.picture, slide.kind);
-     },
-     Flow::Waits},
-    {QLatin1StringView("LOGO"),
-     [](QString&) {
-       engine::Ops().LogoCommand();
-       QString first = QStringLiteral("OPEN.SCN");
-       RunCommand(QStringLiteral("SCN"), first);
-       frmMain().tmrDemo.SetEnabled(true);
-     },
-     Flow::Waits},  // it has read on through SCN already
-    {QLatin1StringView("LOAD"),
-     [](QString&) {
-       frmMain().blnLoadMode = true;
-       engine::Ops().ShowBookmarkScreen();
-     },
-     Flow::Waits},
-    {QLatin1StringView("SAVE"), [](QString&) { engine::Ops().ShowBookmarkScreen(); }, Flow::Waits},
-    {QLatin1StringView("LINER"),
-     [](QString&) {
-       frmMain().blnLinerMode = true;
-       engine::Ops().ShowLinerNotes();
-     },
-     Flow::Waits},
-    {QLatin1StringView("ZOOM"), [](QString& a) { engine::Ops().ZoomScreen(Required(engine::ReadByte(a))); },
-     Flow::Waits},
-    {QLatin1StringView("CALL"),
-     [](QString& a) {
-       // 1-based, as the position of a file opened for line input counts.
-       frmMain().lngCallPos = static_cast<int32_t>(engine::ScenarioFile().Tell() + 1);
-       FindLabel(a);
-     },
-     Flow::ReadsOn},
-    {QLatin1StringView("ENDCALL"),
-     [](QString&) {
-       if (frmMain().lngCallPos < 1) ScriptError();  // no CALL yet: 0 is not a position
-       engine::ScenarioFile().Seek(frmMain().lngCallPos - 1);
-     },
-     Flow::ReadsOn},
-    {QLatin1StringView("MAP"),
-     [](QString&) {
-       frmMain().intTextPos = 0;
-       engine::Ops().ShowMap();
-     },
-     Flow::Waits},
-    {QLatin1StringView("DATEUP"), [](QString&) { StepDate(); }, Flow::ReadsOn},
-    {QLatin1StringView("DATEON"), [](QString&) { frmMain().PicDate.SetVisible(true); }, Flow::ReadsOn},
-    {QLatin1StringView("DATEOFF"), [](QString&) { frmMain().PicDate.SetVisible(false); }, Flow::ReadsOn},
-    {QLatin1StringView("CCHR"),
-     [](QString& a) {
-       const engine::PlacedPicture p = Required(engine::ReadPlaced(a));
-       engine::Ops().CchrCommand(p.picture, p.x, p.y);
-     },
-     Flow::Waits},
-    {QLatin1StringView("EXIT"), [](QString&) { EndProgram(0); }, Flow::Waits},
-    {QLatin1StringView("TITLE"), Nothing, Flow::ReadsOn},
-    {QLatin1StringView("AUTHOR"), Nothing, Flow::ReadsOn},
-    {QLatin1StringView("MEMO"), Nothing, Flow::ReadsOn},
-    {QLatin1StringView("RND"), [](QString& a) { FindLabel(DrawAlternative(a)); }, Flow::ReadsOn},
-    {QLatin1StringView("RNDSCN"), [](QString& a) { OpenScenario(DrawAlternative(a)); }, Flow::ReadsOn},
-    {QLatin1StringView("*"), Nothing, Flow::ReadsOn},
-    {QLatin1StringView("END"), [](QString&) { engine::Ops().PlayEnding(); }, Flow::Waits},
-    {QLatin1StringView("SCN"),
-     [](QString& a) {
-       const engine::ScenarioTarget target = engine::ReadScenarioTarget(a);
-       OpenScenario(target.file);
-       if (target.hasLabel) FindLabel(target.label);
-     },
-     Flow::ReadsOn},
-    {QLatin1StringView("CNT"), [](QString& a) { frmMain().bytLoopCount = Required(engine::ReadByte(a)); },
-     Flow::ReadsOn},
-    {QLatin1StringView("LOOP"),
-     [](QString& a) {
-       if (frmMain().bytLoopCount > 1) {
-         --frmMain().bytLoopCount;
-         FindLabel(a);
-       }
-     },
-     Flow::ReadsOn},
-    {QLatin1StringView("GOTO"), [](QString& a) { FindLabel(a); }, Flow::ReadsOn},
-    {QLatin1StringView("FLAG"), [](QString& a) { RunFlagCommand(a); }, Flow::ReadsOn},
-    {QLatin1StringView("FLG"), [](QString& a) { RunFlagCommand(a); }, Flow::ReadsOn},
-    {QLatin1StringView("MIDI"), [](QString& a) { engine::Ops().MidiCommand(a); }, Flow::ReadsOn},
-    {QLatin1StringView("WAVE"), [](QString& a) { engine::Ops().WaveCommand(a); }, Flow::ReadsOn},
-    {QLatin1StringView("CDA"), [](QString& a) { engine::Ops().CdaCommand(a); }, Flow::ReadsOn},
-    {QLatin1StringView("SELECT1"), [](QString& a) { SelectRow(1, G().strSelLabel1, a); }, Flow::ReadsOn},
-    {QLatin1StringView("SELECT2"), [](QString& a) { SelectRow(2, G().strSelLabel2, a); }, Flow::ReadsOn},
-    {QLatin1StringView("SELECT3"),
-     [](QString& a) {
-       SelectRow(3, G().strSelLabel3, a);
-       frmMain_t& f = frmMain();
-       f.intTextPos = 0;
-       G().bytKeySel = 0;
-       f.PicName.SetVisible(false);
-       f.lblAddText.SetVisible(false);
-       f.blnSelecting = true;
-       engine::Ops().ShowChoices();
-     },
-     Flow::Waits},
-    {QLatin1StringView("GCLS"),
-     [](QString& a) {
-       const engine::TransitionArgs t = engine::ReadTransition(a);
-       engine::Ops().GclsCommand(t.mode, t.picture);
-     },
-     Flow::Waits},
-    {QLatin1StringView("GRP"), [](QString& a) { engine::Ops().GrpCommand(a); }, Flow::Waits},
-    {QLatin1StringView("CHRGCLS"), [](QString&) { engine::Ops().ChrGclsCommand(); }, Flow::ReadsOn},
-    {QLatin1StringView("TEXTSIZE"),
-     [](QString& a) { engine::Ops().TextSizeCommand(Required(engine::ReadFontSize(a))); }, Flow::ReadsOn},
-    {QLatin1StringView("FONTSIZE"),
-     [](QString& a) { engine::Ops().TextSizeCommand(Required(engine::ReadFontSize(a))); }, Flow::ReadsOn},
-    {QLatin1StringView("CHR"),
-     [](QString& a) {
-       const engine::PlacedPicture p = Required(engine::ReadPlaced(a));
-       engine::Ops().ChrCommand(p.picture, p.x, p.y);
-     },
-     Flow::Waits},
-    {QLatin1StringView("PUNCH"), [](QString&) { engine::Ops().PunchScreen(); }, Flow::ReadsOn},
-    {QLatin1StringView("SCROLL"),
-     [](QString& a) {
-       const engine::ScrollArgs scroll = Required(engine::ReadScroll(a));
-       engine::Ops().ScrollCommand(scroll.kind, scroll.picture, scroll.hasPicture);
-     },
-     Flow::Waits},
-    {QLatin1StringView("NAME"), [](QString& a) { engine::Ops().NameCommand(a); }, Flow::ReadsOn},
-    {QLatin1StringView(""), [](QString& a) { engine::Ops().ShowMessage(a); }, Flow::Waits},  // a text line
-}};
-
-constexpr bool MatchesCommandTable() {
-  for (size_t i = 0; i < kCommands.size(); ++i) {
-    const std::string_view word = engine::kCommandTable[i].word;
-    if (kCommands[i].flow != engine::kCommandTable[i].flow ||
-        static_cast<size_t>(kCommands[i].word.size()) != word.size())
-      return false;
-    for (size_t c = 0; c < word.size(); ++c)
-      if (kCommands[i].word.data()[c] != word[c]) return false;
+// A word that does not pack, or is not upper case, would never equal a read command.
+constexpr bool EveryWordPacks() {
+  for (const engine::CommandSpec& row : engine::kCommandTable) {
+    if (row.word.size() > 8) return false;
+    for (const char c : row.word)
+      if (static_cast<unsigned char>(c) >= 0x80 || (c >= 'a' && c <= 'z')) return false;
   }
   return true;
 }
-static_assert(MatchesCommandTable(), "the dispatcher's rows follow engine::kCommandTable");
+static_assert(EveryWordPacks(), "a command word is not upper-case ASCII of at most 8 characters");
 
-const std::array<uint64_t, kCommands.size()> kPackedWords = [] {
-  std::array<uint64_t, kCommands.size()> packed{};
-  for (size_t i = 0; i < kCommands.size(); ++i) {
-    const QLatin1StringView word = kCommands[i].word;
-    packed[i] = PackWord(std::string_view(word.data(), static_cast<size_t>(word.size())));
-  }
+constexpr std::array<uint64_t, engine::kCommandTable.size()> kPackedWords = [] {
+  std::array<uint64_t, engine::kCommandTable.size()> packed{};
+  for (size_t i = 0; i < packed.size(); ++i) packed[i] = PackWord(engine::kCommandTable[i].word);
   return packed;
 }();
 
@@ -455,10 +458,10 @@ Flow Dispatch(uint64_t word, const QString& command, QString& argument) {
   if (f.mnuTxtSpeed.Checked) f.lblAddText.SetVisible(true);
   if (forms::TraceOn())
     forms::Trace(QStringLiteral("cmd"), (word == kNoWord ? command : UnpackWord(word)) + u':' + argument);
-  for (size_t i = 0; i < kCommands.size(); ++i) {
+  for (size_t i = 0; i < kPackedWords.size(); ++i) {
     if (kPackedWords[i] == word) {
-      kCommands[i].perform(argument);
-      return kCommands[i].flow;
+      kPerform[i](argument);
+      return engine::kCommandTable[i].flow;
     }
   }
   return Flow::Waits;
