@@ -1,7 +1,6 @@
 // Message boxes, the trace, and the program services (instance lock, paths, screen, random
 // numbers, ending the process).
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -261,6 +260,7 @@ void ReportFatal(const QString& what, const QString& text) {
 bool App::PrevInstance() {
   if (!S().lockTried) {
     S().lockTried = true;
+    QDir().mkpath(QDir(S().instanceScope).absolutePath());  // the settings folder of a first run
     auto lock = std::make_unique<QLockFile>(InstanceLockPath());
     // Held for as long as the copy runs: never stale by age, only when its process is gone.
     lock->setStaleLockTime(0);
@@ -276,7 +276,8 @@ bool App::PrevInstance() {
     if (locked) {
       S().lock = std::move(lock);
     } else {
-      // A lock nobody can take for another reason (no runtime directory) does not stop the game.
+      // A lock nobody can take for another reason (a settings folder closed to new files) does not
+      // stop the game.
       S().otherInstance = lock->error() == QLockFile::LockFailedError;
     }
   }
@@ -286,18 +287,9 @@ bool App::PrevInstance() {
 void App::SetInstanceScope(const QString& scope) { S().instanceScope = scope; }
 
 QString App::InstanceLockPath() {
-  // The user's runtime directory; without one, the temporary folder with the user in the name.
-  QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  QString user;
-  if (dir.isEmpty() || !QDir(dir).exists()) {
-    dir = QDir::tempPath();
-    user = QString::number(::getuid()) + QLatin1Char('-');
-  }
-  const QByteArray id =
-      QCryptographicHash::hash(QDir(S().instanceScope).absolutePath().toUtf8(), QCryptographicHash::Sha1)
-          .toHex();
-  return dir + QStringLiteral("/tiru_demo-") + user + QString::fromLatin1(id.left(16)) +
-         QStringLiteral(".lock");
+  // In the settings folder itself: one copy per settings folder, whatever runtime or temporary
+  // folder each copy's session names.
+  return QDir(S().instanceScope).absoluteFilePath(QStringLiteral(".tiru_demo.lock"));
 }
 
 QString App::Path() {

@@ -423,9 +423,8 @@ struct App {
   static uint64_t EventRounds();
   // Runs the event loop until the program ends or, in virtual time, until `untilMs` (0: forever).
   static int Run(DWORD untilMs = 0);
-  // Another copy of the program runs with the same settings: a lock file in the user's runtime
-  // directory named after `scope` (the settings folder), held for the life of the process. A
-  // lock left by a crashed copy does not count.
+  // Another copy of the program runs with the same settings: a lock file in `scope` (the settings
+  // folder), held for the life of the process. A lock left by a crashed copy does not count.
   static bool PrevInstance();
   static void SetInstanceScope(const QString& scope);
   static QString InstanceLockPath();

@@ -207,6 +207,28 @@ TEST_F(StartupOrderTest, AnotherCopyWithTheSameSettingsEndsAtOnce) {
   EXPECT_TRUE(QFileInfo::exists(other.filePath(QStringLiteral("KESTREL.INI"))));
 }
 
+// The lock belongs to the settings folder alone: a copy started with another runtime folder (another
+// session, a sandbox) is still the second copy on the same settings.
+TEST_F(StartupOrderTest, TheLockDoesNotDependOnTheRuntimeFolder) {
+  const QByteArray keep = qgetenv("XDG_RUNTIME_DIR");
+  QTemporaryDir mine, theirs;
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(mine.path()));
+  forms::App::SetInstanceScope(config.path());
+  QLockFile held(forms::App::InstanceLockPath());
+  ASSERT_TRUE(held.tryLock(0));
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(theirs.path()));
+  int code = -1;
+  const QStringList trace = Run(Demo(QString()), &code);
+  if (keep.isNull()) {
+    qunsetenv("XDG_RUNTIME_DIR");
+  } else {
+    qputenv("XDG_RUNTIME_DIR", keep);
+  }
+  EXPECT_EQ(trace,
+            (QStringList{QStringLiteral("msgbox none 既に起動されています -> OK"), QStringLiteral("end 1")}));
+  EXPECT_EQ(code, 1);
+}
+
 TEST_F(StartupOrderTest, ALockLeftByACrashedCopyDoesNotStopTheNext) {
   // A windowed copy waits in its name dialog, holding the lock; then it dies without a word.
   forms::App::SetInstanceScope(config.path());
