@@ -1,6 +1,6 @@
 // The one way scenario files are read: raw lines with byte positions, decoded from code page 932
 // one line at a time. A line ends at CR LF or at a lone CR; the last line needs no end. A lone LF
-// is an ordinary character of the line, as the original line input treats it. Line ends and the
+// is an ordinary character of the line: line input ends lines at CR only. Line ends and the
 // field characters ":" and "|" are ASCII and never the second byte of a CP932 character, so lines
 // can be cut before decoding, while fields are split only after it.
 //
