@@ -54,6 +54,11 @@ enum class Syntax : uint8_t {
 // and the operation that performs it, with the argument read as its kind says. An operation is
 // one of the engine's own (engine/TextLoad.cpp, "the engine's command actions") or one of the
 // other subsystems' (engine/operations.h).
+//
+// A new word is its row here and its operation: an engine action, or a subsystem's function
+// declared in engine/operations.h and named in TIRU_OPERATIONS there. The tests' recorders come
+// with the operation; a row whose operation is unknown, takes other fields than its kind gives,
+// or whose word cannot be compared does not build.
 // clang-format off
 #define TIRU_COMMANDS(X)                                                                          \
   /*  word        argument    then     operation */                                               \
