@@ -14,17 +14,19 @@ class ScenarioReader;
 
 namespace engine {
 
-// Where a run that never reaches a waiting command is cut off: lines read since the outermost
-// ReadNextLine call began, and ReadNextLine calls active at once (LOGO reading on through SCN,
-// SCROLL / SLID / END letting a demo tick in). Either limit ends in the script error report.
+// Where a go that runs in a circle (it came back to a line it had read) without reaching a waiting
+// command is cut off: lines read since the outermost ReadNextLine call began, and ReadNextLine
+// calls active at once (LOGO reading on through SCN, SCROLL / SLID / END letting a demo tick in).
+// Either limit ends in the script error report; a straight run meets neither.
 // (Fuzzing builds lower the line budget, so a looping input costs milliseconds, not seconds.)
 #ifndef TIRU_LINE_BUDGET
 #define TIRU_LINE_BUDGET 1'000'000
 #endif
 constexpr int64_t kLineBudget = TIRU_LINE_BUDGET;
 constexpr int kMaxNesting = 64;
-// Reading for longer than this without handling events (lines that sleep: each CHRGCLS takes
-// 240 ms) freezes the window: the same script error. Clock time, not the virtual clock.
+// A circle read for longer than this without handling events (lines that sleep: each CHRGCLS
+// takes 240 ms) freezes the window: the same script error. The program's clock (timeGetTime),
+// virtual in headless runs, so they cut off where a window run would.
 constexpr int64_t kReadingTimeLimitMs = 10'000;
 // The clock the cut-off reads, in milliseconds; tests put their own in its place.
 using MillisecondClock = int64_t (*)();

@@ -6,9 +6,12 @@
 //   to the loop, which checks the gates again before the next read, exactly the order a call of
 //   ReadNextLine at the end of the row would give. Recursion is left only where a row runs
 //   another command that reads on (LOGO's SCN) or lets events in; engine::kMaxNesting bounds it.
-// - A jump that never reaches a waiting command is cut off after engine::kLineBudget lines read
-//   in one go, or after engine::kReadingTimeLimitMs of clock time spent reading without events
-//   being handled, and ends in the script error report.
+// - Only a go that runs in a circle is cut off: one that has come back to a line it already read
+//   (a jump backwards, a scenario switched to again) and then goes past engine::kLineBudget lines
+//   read, or past engine::kReadingTimeLimitMs on the program's clock spent reading without events
+//   being handled. It ends in the script error report. A straight run is never cut off, however
+//   long: it ends by itself at its last line. The program's clock is the virtual one in headless
+//   runs, so they meet the cut-off at the line a window run would.
 // - Label names compare with Unicode case folding (full-width Latin letters fold too); width,
 //   hiragana and katakana are not made equal: labels are identifiers, not prose.
 // - Message boxes use the service's default caption, the program's title.
@@ -17,10 +20,10 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <time.h>
-
 #include <array>
 #include <cstdio>
+#include <limits>
+#include <map>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -59,16 +62,61 @@ struct OpenedFrom {
 };
 OpenedFrom g_openedFrom;
 
+// The lines one go has read, per file, as spans of line starts read one after another, so that
+// coming back to one of them is seen at once. Only the start of the file's next span is compared
+// while reading straight on, so a long straight run costs one comparison a line.
+class CircleWatch {
+ public:
+  void Reset() {
+    files_.clear();
+    spans_ = nullptr;
+    generation_ = UINT64_MAX;
+    circular_ = false;
+  }
+  bool Circular() const { return circular_; }
+  // The line from `start` to `after` of the open file was read.
+  void Read(const ScenarioReader& reader, int64_t start, int64_t after) {
+    if (circular_) return;
+    if (reader.Generation() == generation_ && start == next_) {
+      if (start >= limit_) {
+        circular_ = true;
+        return;
+      }
+      span_->second = start;
+      next_ = after;
+      return;
+    }
+    if (reader.Generation() != generation_) {
+      generation_ = reader.Generation();
+      spans_ = &files_[reader.Path()];
+    }
+    auto later = spans_->upper_bound(start);
+    if (later != spans_->begin() && start <= std::prev(later)->second) {
+      circular_ = true;
+      return;
+    }
+    span_ = spans_->emplace_hint(later, start, start);
+    limit_ = later == spans_->end() ? std::numeric_limits<int64_t>::max() : later->first;
+    next_ = after;
+  }
+
+ private:
+  using Spans = std::map<int64_t, int64_t>;  // first line start -> last line start, read in order
+  std::map<QString, Spans> files_;           // by path: a scenario opened again is the same file
+  Spans* spans_ = nullptr;
+  Spans::iterator span_;
+  uint64_t generation_ = UINT64_MAX;
+  int64_t next_ = 0;   // where the current span goes on
+  int64_t limit_ = 0;  // the start of the file's next span
+  bool circular_ = false;
+};
+CircleWatch g_circle;
+
+[[noreturn]] void ScriptErrorReport(const QString& where);
+
 // Clock time of the reading since events were last handled.
 int64_t g_readingSince = 0;
 uint64_t g_readingRounds = 0;
-
-int64_t CoarseMonotonicMs() {
-  // The coarse clock costs a few nanoseconds a line and is exact enough for a 10 s limit.
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
 
 void StartReadingClock() {
   g_readingSince = engine::ReadingClock()();
@@ -81,8 +129,10 @@ void CheckReadingClock() {
     // Events were handled in between (a command let them in): the window did not freeze.
     g_readingSince = now;
     g_readingRounds = forms::App::EventRounds();
-  } else if (now - g_readingSince > engine::kReadingTimeLimitMs) {
-    ScriptError();
+  } else if (static_cast<uint32_t>(now - g_readingSince) > engine::kReadingTimeLimitMs) {
+    // (Compared as the clock's own 32-bit difference, which holds across its wrap.)
+    ScriptErrorReport(
+        QStringLiteral("script error: reading runs in a circle for more than 10 s without waiting"));
   }
 }
 
@@ -236,8 +286,14 @@ bool NextLine(uint64_t& word, QString& command, QString& argument) {
   do {
     start = reader.Tell();
     if (!reader.ReadLine(raw)) return false;
-    if (++g_linesRead > engine::kLineBudget) ScriptError();
-    CheckReadingClock();
+    ++g_linesRead;
+    g_circle.Read(reader, start, reader.Tell());
+    if (g_circle.Circular()) {
+      if (g_linesRead > engine::kLineBudget)
+        ScriptErrorReport(QStringLiteral("script error: reading runs in a circle for more than ") +
+                          QString::number(engine::kLineBudget) + QStringLiteral(" lines without waiting"));
+      CheckReadingClock();
+    }
   } while (raw.isEmpty());
   g_lastLine = {reader.Generation(), start};
   const engine::LineParts parts = engine::SplitLine(raw);
@@ -511,7 +567,7 @@ void ReportWhere(const QString& what) {
 }
 
 MillisecondClock& ReadingClock() {
-  static MillisecondClock clock = CoarseMonotonicMs;
+  static MillisecondClock clock = [] { return static_cast<int64_t>(timeGetTime()); };
   return clock;
 }
 
@@ -527,7 +583,10 @@ QString SplitAt(QString& text, QChar delimiter) {
 
 void ReadNextLine() {
   Counted active(g_nesting);
-  if (g_nesting == 1) g_linesRead = 0;
+  if (g_nesting == 1) {
+    g_linesRead = 0;
+    g_circle.Reset();
+  }
   // Every call starts the clock: the outermost comes from an event, a nested one from events
   // that a command let in.
   StartReadingClock();

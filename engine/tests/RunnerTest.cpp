@@ -294,45 +294,79 @@ TEST_F(RunnerTest, ACircularJumpEndsInTheScriptError) {
   EXPECT_EQ(Boxes(), Lines{kScriptErrorBox});
 }
 
-// Reading is cut off by clock time as well: lines that each take a second (here on the virtual
-// clock, which the cut-off reads in this test) freeze the window long before the line count runs
-// out. Events handled in between give the window back and start the clock again.
-TEST_F(RunnerTest, ReadingForMoreThanTenSecondsWithoutEventsIsTheScriptError) {
+// Only a go that runs in a circle is cut off, after the line budget or 10 s on the program's clock
+// without events; a straight run ends by itself however long it is. Each scenario runs with the
+// cut-off reading the program's clock as a headless run has it (virtual: sleeps advance it,
+// reading costs nothing) and with a slow wall clock, as a window on a slow machine has it (every
+// look at the clock finds 0.05 ms more gone): the outcome is the same.
+int64_t SlowWallClock() {
+  static int64_t looks = 0;
+  return static_cast<int64_t>(timeGetTime()) + ++looks / 20;
+}
+
+TEST_F(RunnerTest, OnlyACircularRunIsCutOff) {
   struct Case {
     const char* what;
-    void (*chrgcls)();
-    int linesDone;  // CHRGCLS lines performed before the end
+    QByteArray scenario;
     bool scriptError;
+    int sleeps;  // CHRGCLS lines performed (700 ms each) before the end
   };
+  const auto lines = [](const QStringList& l) { return Scenario(l); };
+  QByteArray sleepingStraight, longStraight;
+  for (int i = 0; i < 60; ++i) sleepingStraight += "CHRGCLS:\r\n";
+  sleepingStraight += "EXIT:\r\n";
+  for (int64_t i = 0; i <= engine::kLineBudget; ++i) longStraight += "MEMO:x\r\n";
+  longStraight += "EXIT:\r\n";
   const Case cases[] = {
-      // Line k is read at (k - 1) s: the 11th at 10 s is still read, the 12th at 11 s is refused.
-      {"sleeping lines", [] { Sleep(1000); }, 11, true},
-      {"sleeping lines that let events in",
-       [] {
-         Sleep(1000);
-         forms::App::DoEvents();
-       },
-       30, false},
+      {"straight sleeping run", sleepingStraight, false, 60},
+      {"straight run longer than the line budget", longStraight, false, 0},
+      // The k-th CHRGCLS is read at (k - 1) * 0.7 s: the 16th, at 10.5 s, is refused.
+      {"circle with a sleeping line", lines({"*:again", "CHRGCLS:", "GOTO:again"}), true, 15},
+      {"circle of flags and jumps", lines({"*:again", "FLAG:1|+", "GOTO:again"}), true, 0},
+      {"loop that ends by a flag after a few turns",
+       lines({"FLAG:1|0", "*:again", "CHRGCLS:", "FLAG:1|+", "FLAG:1|<5|again", "EXIT:"}), false, 5},
+      {"scenario switched to again", lines({"MEMO:a", "SCN:LOOP.SCN"}), true, 0},
   };
+  WriteScenario(QStringLiteral("LOOP.SCN"), {QStringLiteral("MEMO:b"), QStringLiteral("SCN:TEST.SCN")});
   const engine::MillisecondClock real = engine::ReadingClock();
-  engine::ReadingClock() = [] { return static_cast<int64_t>(timeGetTime()); };
-  for (const Case& c : cases) {
-    ::testing::TraceLines().clear();
-    Ops().clear();
-    engine::Ops().ChrGclsCommand = c.chrgcls;
-    QStringList lines;
-    for (int i = 0; i < 30; ++i) lines << QStringLiteral("CHRGCLS:");
-    lines << QStringLiteral("EXIT:");
-    Start(lines);
-    const DWORD start = timeGetTime();
-    const std::optional<int> end = tiru_testing::EndCodeOf([] { ReadNextLine(); });
-    EXPECT_EQ(end, c.scriptError ? 1 : 0) << c.what;
-    EXPECT_EQ(static_cast<int>(timeGetTime() - start), 1000 * c.linesDone) << c.what;
-    EXPECT_EQ(Errors(), c.scriptError ? Lines{QStringLiteral("script")} : Lines{}) << c.what;
-    // The refused line is not dispatched; EXIT is, when it is reached.
-    EXPECT_EQ(Commands().size(), static_cast<size_t>(c.linesDone + (c.scriptError ? 0 : 1))) << c.what;
+  for (const bool slow : {false, true}) {
+    engine::ReadingClock() = slow ? SlowWallClock : real;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (slow ? ", slow wall clock" : ", program clock"));
+      ::testing::TraceLines().clear();
+      Ops().clear();
+      G().bytFlag.fill(0);
+      int sleeps = 0;
+      static int* counter = nullptr;
+      counter = &sleeps;
+      engine::Ops().ChrGclsCommand = [] {
+        ++*counter;
+        Sleep(700);
+      };
+      StartBytes(c.scenario);
+      const DWORD start = timeGetTime();
+      const std::optional<int> end = tiru_testing::EndCodeOf([] { ReadNextLine(); });
+      EXPECT_EQ(end, c.scriptError ? 1 : 0);
+      EXPECT_EQ(sleeps, c.sleeps);
+      EXPECT_EQ(static_cast<int>(timeGetTime() - start), 700 * c.sleeps);
+      EXPECT_EQ(Errors(), c.scriptError ? Lines{QStringLiteral("script")} : Lines{});
+    }
   }
   engine::ReadingClock() = real;
+}
+
+// Events handled between the lines of a circle give the window back and start the clock again.
+TEST_F(RunnerTest, ACircleThatLetsEventsInIsNotCutOffByTime) {
+  engine::Ops().ChrGclsCommand = [] {
+    Sleep(1000);
+    forms::App::DoEvents();
+  };
+  Start({QStringLiteral("FLAG:1|0"), QStringLiteral("*:again"), QStringLiteral("CHRGCLS:"),
+         QStringLiteral("FLAG:1|+"), QStringLiteral("FLAG:1|<30|again"), QStringLiteral("EXIT:")});
+  const DWORD start = timeGetTime();
+  EXPECT_EQ(tiru_testing::EndCodeOf([] { ReadNextLine(); }), 0);
+  EXPECT_EQ(static_cast<int>(timeGetTime() - start), 30'000);
+  EXPECT_EQ(Errors(), Lines{});
 }
 
 TEST_F(RunnerTest, LogoInsideOpenScnEndsInTheScriptErrorAtTheNestingLimit) {
