@@ -27,7 +27,7 @@ endfunction()
 run(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} EXPECT 0)
 foreach(f bin/tiru_demo bin/tiru_check bin/tiru_scramble lib/tiru_demo/libVexel32.so
           lib/tiru_demo/libtiru_platform.so share/tiru_demo/OPEN.SCN share/tiru_demo/title.bmp
-          share/man/man6/tiru_demo.6 share/man/man1/tiru_check.1
+          share/doc/tiru_demo/README.md share/man/man6/tiru_demo.6 share/man/man1/tiru_check.1
           share/applications/tiru_demo.desktop share/icons/hicolor/scalable/apps/tiru_demo.svg)
   if(NOT EXISTS ${prefix}/${f})
     message(FATAL_ERROR "not installed: ${f}")

@@ -18,8 +18,23 @@
 
 void OpenDocument(const QString& url) {
   forms::Trace(QStringLiteral("open"), url);
-  if (forms::App::Headless()) return;
-  QDesktopServices::openUrl(QUrl(url));  // the result is not examined, as before
+  const QUrl address(url);
+  // The desktop's opener starts even for a file that is not there and then fails where nobody
+  // sees it, so a missing local file is told here, in headless runs too.
+  bool opened = !address.isLocalFile() || QFileInfo(address.toLocalFile()).isFile();
+  if (opened && !forms::App::Headless()) opened = QDesktopServices::openUrl(address);
+  if (!opened) {
+    const QString shown = address.isLocalFile() ? address.toLocalFile() : url;
+    forms::MsgBox(QStringLiteral("文書を開けませんでした。") + QChar(10) + shown,
+                  forms::vbOKOnly | forms::vbExclamation);
+  }
+}
+
+QString HomePageFile(const QString& programDir) {
+  const QDir dir(programDir);
+  const QString beside = dir.filePath(QStringLiteral("README.md"));
+  if (QFileInfo(beside).isFile()) return beside;
+  return QDir::cleanPath(dir.filePath(QStringLiteral("../share/doc/tiru_demo/README.md")));
 }
 
 QString HomePageAddress() {
@@ -27,7 +42,7 @@ QString HomePageAddress() {
   if (!configured.isEmpty()) return configured;
   const QString dir =
       QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath() : QString();
-  return QUrl::fromLocalFile(QDir(dir).filePath(QStringLiteral("README.md"))).toString();
+  return QUrl::fromLocalFile(HomePageFile(dir)).toString();
 }
 
 void WireMenus(frmMain_t& f) {

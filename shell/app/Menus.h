@@ -9,7 +9,11 @@ struct frmMain_t;
 // page and the local "index.htm".
 void WireMenus(frmMain_t& f);
 
-// Hands a document to the desktop's handler (in headless runs only the trace sees it).
+// Hands a document to the desktop's handler (in headless runs only the trace sees it). A local
+// file that is not there, or a document the desktop refuses, is reported in a message box.
 void OpenDocument(const QString& url);
-// The home page: the build's TIRU_HOME_PAGE, or by default the program's own README beside it.
+// The home page: the build's TIRU_HOME_PAGE, or by default the program's README.
 QString HomePageAddress();
+// The README for a program in `programDir`: beside it (the build tree, an unpacked folder), else
+// the one installed with the documentation, PREFIX/share/doc/tiru_demo for a program in PREFIX/bin.
+QString HomePageFile(const QString& programDir);

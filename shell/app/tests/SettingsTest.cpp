@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include "toolkit/testing/TestMain.h"
 #include "message/Input.h"
@@ -283,6 +285,57 @@ TEST_F(DialogTest, MenuDocumentsOpenOnlyFromTheContentDirectory) {
   EXPECT_EQ(opened[0], QStringLiteral("index.htm missing"));
   EXPECT_FALSE(opened[1].isEmpty());
   EXPECT_EQ(opened[1], HomePageAddress());
+}
+
+TEST_F(DialogTest, TheHomePageIsTheReadmeBesideTheProgramElseTheInstalledOne) {
+  struct Case {
+    const char* what;
+    QStringList files;  // under a prefix: "bin/..." is the program's directory
+    QString opened;     // relative to the prefix
+  };
+  const Case cases[] = {
+      {"the build tree", {"bin/README.md", "share/doc/tiru_demo/README.md"}, "bin/README.md"},
+      {"an installed program",
+       {"bin/tiru_demo", "share/doc/tiru_demo/README.md"},
+       "share/doc/tiru_demo/README.md"},
+      {"a folder of that name beside it",
+       {"bin/README.md/x", "share/doc/tiru_demo/README.md"},
+       "share/doc/tiru_demo/README.md"},
+      {"neither: the installed place, reported when opened",
+       {"bin/tiru_demo"},
+       "share/doc/tiru_demo/README.md"},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    for (const QString& file : c.files) {
+      const QString path = prefix.filePath(file);
+      ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(HomePageFile(prefix.filePath(QStringLiteral("bin"))), prefix.filePath(c.opened)) << c.what;
+  }
+}
+
+TEST_F(DialogTest, ADocumentThatCannotBeOpenedIsReportedInABox) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString there = dir.filePath(QStringLiteral("README.md"));
+  QFile f(there);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  const QString missing = dir.filePath(QStringLiteral("share/doc/tiru_demo/README.md"));
+  OpenDocument(QUrl::fromLocalFile(there).toString());
+  EXPECT_TRUE(TraceDetails(QStringLiteral("msgbox")).empty())
+      << "a document that is there opens without a word";
+  OpenDocument(QUrl::fromLocalFile(missing).toString());
+  EXPECT_EQ(
+      TraceDetails(QStringLiteral("open")),
+      (std::vector<QString>{QUrl::fromLocalFile(there).toString(), QUrl::fromLocalFile(missing).toString()}));
+  EXPECT_EQ(TraceDetails(QStringLiteral("msgbox")),
+            std::vector<QString>{QStringLiteral("warning 文書を開けませんでした。\\n") + missing +
+                                 QStringLiteral(" -> OK")});
 }
 
 }  // namespace
