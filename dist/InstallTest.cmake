@@ -1,8 +1,9 @@
 # Installs the build (BUILD) into a fresh prefix under WORK, plays the installed demo headless from
 # another directory without LD_LIBRARY_PATH, and checks that nothing was written under the prefix,
 # that the installed checker finds the installed content clean, that the man page renders and names
-# every option of --help, that the desktop entry validates, and that no run path entry of an
-# installed program or library is relative to the current directory.
+# every option of --help, that both name every key and mouse action of the README's table, that the
+# desktop entry validates, and that no run path entry of an installed program or library is
+# relative to the current directory.
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 set(home ${WORK}/home)
@@ -89,6 +90,50 @@ foreach(option IN LISTS options)
   string(FIND "${source}" "${option}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the man page does not document ${option}")
+  endif()
+endforeach()
+
+# The keys and mouse actions of the README's table ("| Input | Effect |"), each named in the man
+# page's KEYS AND MOUSE section and in the keys paragraph of --help: the first cell's names, split
+# at commas and semicolons, without what is in brackets or follows " on " or " after ".
+file(READ ${prefix}/share/doc/tiru_demo/README.md readme)
+string(REGEX MATCH "\n\\| Input \\| Effect \\|\n(\\|[^\n]*\n)+" table "${readme}")
+# Semicolons would split CMake's lists: the first cell splits at them as at commas anyway.
+string(REPLACE ";" "," table "${table}")
+string(REPLACE "\n" ";" rows "${table}")
+set(inputs)
+foreach(row IN LISTS rows)
+  if(row MATCHES "^\\| Input \\|" OR NOT row MATCHES "^\\| ([^|]+) \\|")
+    continue()
+  endif()
+  string(REGEX REPLACE "\\([^)]*\\)" "" cell "${CMAKE_MATCH_1}")
+  string(REPLACE "," ";" names "${cell}")
+  foreach(name IN LISTS names)
+    string(REGEX REPLACE " (on|after) .*" "" name "${name}")
+    string(STRIP "${name}" name)
+    if(NOT name STREQUAL "")
+      list(APPEND inputs "${name}")
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES inputs)
+list(FIND inputs "Ctrl+T" ctrl_t)
+list(FIND inputs "right click" right_click)
+if(ctrl_t LESS 0 OR right_click LESS 0)
+  message(FATAL_ERROR "the README's table of keys was not found: ${inputs}")
+endif()
+string(REGEX MATCH "\n\\.SH KEYS AND MOUSE\n.*" keys_page "${source}")
+string(REGEX REPLACE "^\n\\.SH KEYS AND MOUSE\n" "" keys_page "${keys_page}")
+string(REGEX REPLACE "\n\\.SH .*" "" keys_page "${keys_page}")
+string(REGEX MATCH "\nKeys and mouse:\n(  [^\n]*\n)*" keys_help "${help}")
+foreach(input IN LISTS inputs)
+  string(REPLACE "+" "\\+" pattern "${input}")
+  set(pattern "(^|[^A-Za-z0-9])${pattern}([^A-Za-z0-9]|$)")
+  if(NOT keys_page MATCHES "${pattern}")
+    message(FATAL_ERROR "the man page's KEYS AND MOUSE does not name \"${input}\"")
+  endif()
+  if(NOT keys_help MATCHES "${pattern}")
+    message(FATAL_ERROR "--help does not name \"${input}\" under \"Keys and mouse:\"")
   endif()
 endforeach()
 

@@ -47,6 +47,16 @@ constexpr const char* kUsage =
     "  --help               this text\n"
     "  --version            the version\n"
     "\n"
+    "Keys and mouse:\n"
+    "  left click, Enter, Space  the next line (not while a message is typed, a transition runs or\n"
+    "                       the demo plays); left click after an ending: back to the title\n"
+    "  right click          the quit overlay; a left click on its quit label asks to quit\n"
+    "  Up, Down             move from choice to choice (wrapping)\n"
+    "  Enter, Space         on a choice: pick the one under the keyboard selection\n"
+    "  1, 2, 3              pick that choice at once (also on the numeric keypad)\n"
+    "  Left, Right          on the map: step through the destinations; Enter, Space go there\n"
+    "  Ctrl+T               fast text on or off (Shift may be held; not on a choice or the map)\n"
+    "\n"
     "Exit status: the program's end code; 0 when a headless run reaches its time limit;\n"
     "2 for a bad command line or when no display can be opened.\n";
 
