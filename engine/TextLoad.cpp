@@ -18,6 +18,7 @@
 #include "engine/TextLoad.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 #include <array>
@@ -506,6 +507,26 @@ constexpr std::array<uint64_t, engine::kCommandTable.size()> kPackedWords = [] {
   return packed;
 }();
 
+// An unknown word is ignored, as a typo would be; content makers still learn of it: a trace line
+// once per line of a file, and one line on standard error in a run, which points to the checker
+// for the rest.
+void WarnUnknownWord(const QString& word) {
+  static QSet<QString> seen;
+  static bool told = false;
+  const QString where = engine::CurrentLocation();
+  const QString key = engine::ScenarioFile().Path() + u'\n' + where;  // the file's whole path
+  if (seen.contains(key)) return;
+  seen.insert(key);
+  const QString what = QStringLiteral("unknown command \"") + word + QStringLiteral("\" at ") + where;
+  forms::Trace(QStringLiteral("warning"), what);
+  if (!told) {
+    told = true;
+    std::fprintf(stderr, "tiru_demo: %s (ignored; tiru_check lists every one)\n",
+                 forms::EscapeControls(what).toUtf8().constData());
+    std::fflush(stderr);
+  }
+}
+
 // Performs one command row; an unknown word does nothing and waits.
 // `command` is the word's text when it does not pack (word == kNoWord).
 Flow Dispatch(uint64_t word, const QString& command, QString& argument) {
@@ -520,6 +541,7 @@ Flow Dispatch(uint64_t word, const QString& command, QString& argument) {
       return engine::kCommandTable[i].flow;
     }
   }
+  WarnUnknownWord(word == kNoWord ? command : UnpackWord(word));
   return Flow::Waits;
 }
 

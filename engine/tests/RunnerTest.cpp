@@ -199,6 +199,21 @@ TEST_F(RunnerTest, ExitEndsWithoutAsking) {
   EXPECT_FALSE(Traced(QStringLiteral("cmd"), QStringLiteral("MEMO:never")));
 }
 
+// An unknown word is still ignored (the line waits, as any unknown line does), and the trace
+// names it with its place once per line, however often the line is read.
+TEST_F(RunnerTest, AnUnknownWordIsWarnedOfOncePerLine) {
+  Start({QStringLiteral("*:top"), QStringLiteral("GRAHP:x"), QStringLiteral("FLAG:1|+"),
+         QStringLiteral("FLAG:1|<2|top"), QStringLiteral("graph2:y"), QStringLiteral("VERYLONGWORD:z"),
+         QStringLiteral("EXIT:")});
+  for (int i = 0; i < 4; ++i) ASSERT_FALSE(Step()) << i;
+  EXPECT_TRUE(Step());
+  EXPECT_EQ(tiru_testing::TraceDetails(QStringLiteral("warning")),
+            (Lines{QStringLiteral("unknown command \"GRAHP\" at TEST.SCN:2"),
+                   QStringLiteral("unknown command \"GRAPH2\" at TEST.SCN:5"),
+                   QStringLiteral("unknown command \"VERYLONGWORD\" at TEST.SCN:6")}));
+  EXPECT_EQ(Errors(), Lines{});
+}
+
 TEST_F(RunnerTest, FastTextShowsTheFastLabelBeforeEveryCommand) {
   f().mnuTxtSpeed.Checked = true;
   f().lblAddText.SetVisible(false);

@@ -235,6 +235,27 @@ TEST_F(HeadlessTest, EveryFatalReportAlsoGoesToStandardErrorWithOrWithoutATrace)
   }
 }
 
+// A content maker's typo is ignored as described, yet shows: once on standard error for the run,
+// with the way to find the rest, and in the trace for each line.
+TEST_F(HeadlessTest, UnknownCommandWordsAreWarnedOf) {
+  WriteScenario(QStringLiteral("FIRST.SCN"), "GRAHP:a\r\nMEMO:x\r\nPICTUER:b\r\nEXIT:\r\n");
+  const QStringList args{QStringLiteral("--headless"), QStringLiteral("FIRST.SCN"),
+                         QStringLiteral("--content"),  dir.path(),
+                         QStringLiteral("--trace"),    dir.filePath(QStringLiteral("trace.txt"))};
+  const Outcome r = Start(args, std::nullopt, false);
+  EXPECT_EQ(r.exitCode, 0);
+  const QStringList told = r.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                               .filter(QRegularExpression(QStringLiteral("^tiru_demo: ")));
+  EXPECT_EQ(
+      told,
+      QStringList{QStringLiteral(
+          "tiru_demo: unknown command \"GRAHP\" at FIRST.SCN:1 (ignored; tiru_check lists every one)")});
+  QStringList warnings;
+  for (const QString& line : Kinds(r.trace, {QStringLiteral("warning")})) warnings << line.section(u' ', 1);
+  EXPECT_EQ(warnings, (QStringList{QStringLiteral("warning unknown command \"GRAHP\" at FIRST.SCN:1"),
+                                   QStringLiteral("warning unknown command \"PICTUER\" at FIRST.SCN:3")}));
+}
+
 // ---- the time limit ----
 
 // A run with its sound output open still ends on SIGTERM, as a session closing or `kill` sends
