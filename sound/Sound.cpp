@@ -191,6 +191,8 @@ void SetSoundFontSetting(const QString& path) { PlatformSetSoundFont(QFile::enco
 void OpenSoundDevices() {
   frmMain_t& f = frmMain();
   PlatformSetSoundNotice(SoundNotice, nullptr);
+  // The soundfont loads while start-up goes on; the first MIDI command waits only for what is left.
+  PlatformSoundStartSynth();
   const QString dir = G().strAppPath.isEmpty() ? ProgramDir() : G().strAppPath;
   PlatformSetMediaDirectory(QFile::encodeName(dir).constData());
   G().lngRet = Mci(QStringLiteral("open cdaudio shareable"));

@@ -14,8 +14,9 @@ int32_t PlayMusic();                     // nothing while BGM is off; stop, then
 int32_t StopSounds();                    // purges the playing WAVE effect
 void PlayCdTrack();                      // seeks to the start of strCdTrack and plays
 
-// Start-up: opens the CD device shareable (blnCdReady) and wires the loop check; the loop check
-// is enabled exactly when blnMidiOn, so call this after the settings are read.
+// Start-up: starts loading the synthesizer in the background, opens the CD device shareable
+// (blnCdReady) and wires the loop check; the loop check is enabled exactly when blnMidiOn, so call
+// this after the settings are read.
 void OpenSoundDevices();
 // Shutdown: music and sounds stopped; the CD stopped and every device closed when it was ready.
 void CloseSoundDevices();

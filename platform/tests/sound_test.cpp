@@ -3,12 +3,15 @@
 // files and a disc image, and what the mixer puts out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../src/sound/midi_file.h"
@@ -665,6 +668,61 @@ TEST_F(SoundTest, WithoutASoundFontMidiRunsSilentlyAfterOneNotice) {
   ASSERT_EQ(Notices().size(), 2u);  // the named one that failed, then what to install
   EXPECT_NE(Notices()[0].find("none.sf2"), std::string::npos);
   EXPECT_NE(Notices()[1].find("timgm6mb-soundfont"), std::string::npos);
+}
+
+int ThreadsOfThisProcess() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// A load started at sound start-up runs on one thread of its own, however many cores the machine
+// has; the first open waits for it and plays.
+TEST_F(SoundTest, TheSoundfontLoadsOnOneThreadBesideTheCaller) {
+  PlatformSoundStartSynth();
+  if (!HaveSoundFont()) GTEST_SKIP() << "no soundfont installed (timgm6mb-soundfont)";
+  PlatformSoundUnloadSynth();
+  ASSERT_FALSE(HaveSoundFont());
+  const int before = ThreadsOfThisProcess();
+  std::atomic<bool> done{false};
+  std::atomic<int> most{0};
+  std::thread counter([&] {
+    while (!done) most = std::max(most.load(), ThreadsOfThisProcess());
+  });
+  PlatformSoundStartSynth();
+  WriteBytes(Path("a.mid"), Melody(2));
+  EXPECT_EQ(Send("open " + Path("a.mid") + " type sequencer alias midifile"), 0u);
+  done = true;
+  counter.join();
+  EXPECT_TRUE(HaveSoundFont());
+  EXPECT_LE(most.load(), before + 2);  // the counter and the loader
+  ASSERT_EQ(Send("play midifile"), 0u);
+  EXPECT_GT(Rms(Render(44100), 0, 2 * 44100), 0.005);
+}
+
+// The loading thread reports nothing itself: its notices come where the load is waited for, at the
+// first MIDI open, as they did when the open loaded the soundfont.
+TEST_F(SoundTest, ABackgroundLoadThatFindsNoSoundFontGivesItsNoticesAtTheFirstOpen) {
+  PlatformSoundUnloadSynth();
+  PlatformSetSoundFontSystemSearch(FALSE);
+  setenv("TIRU_SOUNDFONT", Path("none.sf2").c_str(), 1);
+  Notices().clear();
+  PlatformSetSoundNotice([](const char* line, void*) { Notices().push_back(line); }, nullptr);
+  PlatformSoundStartSynth();
+  WriteBytes(Path("a.mid"), Melody(2));
+  const size_t beforeOpen = Notices().size();
+  EXPECT_EQ(Send("open " + Path("a.mid") + " type sequencer alias midifile"), 0u);
+  const size_t afterOpen = Notices().size();
+  EXPECT_EQ(Send("close midifile"), 0u);
+  EXPECT_EQ(Send("open " + Path("a.mid") + " type sequencer alias midifile"), 0u);
+  PlatformSetSoundNotice(nullptr, nullptr);
+  unsetenv("TIRU_SOUNDFONT");
+  PlatformSetSoundFontSystemSearch(TRUE);
+  EXPECT_EQ(beforeOpen, 0u);
+  EXPECT_EQ(afterOpen, 2u);
+  EXPECT_EQ(Notices().size(), 2u);  // once a process
+  EXPECT_FALSE(HaveSoundFont());
+  PlatformSoundUnloadSynth();  // the next test may look again
 }
 
 TEST_F(SoundTest, MusicCdAndAnEffectMixWithoutClipping) {

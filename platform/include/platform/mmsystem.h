@@ -89,7 +89,15 @@ PLATFORM_API void PlatformSetSoundFont(const char* path);
 // Tests: FALSE keeps the search to the environment variable and the setting, so a machine with a
 // soundfont installed can show what happens without one. Default TRUE.
 PLATFORM_API void PlatformSetSoundFontSystemSearch(BOOL on);
+// Starts loading the synthesizer and its soundfont on a thread of its own (sound start-up), once:
+// the first MIDI open then waits only for what is left of the load. Without it, the first MIDI
+// open loads them itself.
+PLATFORM_API void PlatformSoundStartSynth(void);
+// Benchmarks: frees the synthesizer (after a load under way), so the next start or MIDI open
+// loads it again.
+PLATFORM_API void PlatformSoundUnloadSynth(void);
 // Copies the path of the soundfont in use ("" when none is loaded) into `out`; its full length.
+// Waits for a load under way.
 PLATFORM_API size_t PlatformSoundFontInUse(char* out, size_t size);
 // Notices of the sound services (the one about a missing soundfont) go to this hook, and always to
 // standard error as well.

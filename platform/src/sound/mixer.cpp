@@ -2,6 +2,7 @@
 #include "mixer.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <sndfile.h>
 
@@ -111,6 +112,7 @@ Mixer& Mixer::Get() {
 }
 
 Mixer::~Mixer() {
+  if (loader_.joinable()) loader_.join();
   CloseOutput();
   {
     std::lock_guard lock(mutex_);
@@ -298,50 +300,78 @@ void Mixer::Render(float* out, int frames) {
 // ---- the synthesizer -------------------------------------------------------------------------------
 
 void Mixer::SetSoundFontSetting(const std::string& path) {
-  std::lock_guard lock(synthMutex_);
-  if (path != fontSetting_ && !synth_) synthTried_ = false;
-  fontSetting_ = path;
+  std::vector<std::string> notices;
+  {
+    std::lock_guard lock(synthMutex_);
+    FinishLoadLocked(notices);
+    if (path != fontSetting_ && !synth_) synthTried_ = false;
+    fontSetting_ = path;
+  }
+  for (const std::string& n : notices) Notice(n);
 }
 
 void Mixer::SetSystemSearch(bool on) {
-  std::lock_guard lock(synthMutex_);
-  if (on != systemSearch_ && !synth_) synthTried_ = false;
-  systemSearch_ = on;
+  std::vector<std::string> notices;
+  {
+    std::lock_guard lock(synthMutex_);
+    FinishLoadLocked(notices);
+    if (on != systemSearch_ && !synth_) synthTried_ = false;
+    systemSearch_ = on;
+  }
+  for (const std::string& n : notices) Notice(n);
 }
 
 std::string Mixer::SoundFontInUse() {
-  std::lock_guard lock(synthMutex_);
-  return fontInUse_;
+  std::vector<std::string> notices;
+  std::string font;
+  {
+    std::lock_guard lock(synthMutex_);
+    FinishLoadLocked(notices);
+    font = fontInUse_;
+  }
+  for (const std::string& n : notices) Notice(n);
+  return font;
 }
 
-bool Mixer::EnsureSynth() {
-  std::lock_guard lock(synthMutex_);
-  if (synth_) return true;
-  if (synthTried_) return false;
-  synthTried_ = true;
+namespace {
+
+// Debian's FluidSynth reads a soundfont's samples in OpenMP tasks, by default on a thread for every
+// core, and those threads spin while they wait for work: many times the load's own CPU for a load
+// no faster. The team of a parallel region takes its size from the thread that starts it, so the
+// loading thread asks for one. A FluidSynth built without OpenMP leaves the runtime unloaded.
+void UseOneLoaderThread() {
+  using SetNumThreads = void (*)(int);
+  if (auto set = reinterpret_cast<SetNumThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
+}
+
+}  // namespace
+
+Mixer::Loaded Mixer::LoadSynth(const std::string& setting, bool systemSearch) {
+  UseOneLoaderThread();
+  Loaded out;
   for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
     fluid_set_log_function(level, nullptr, nullptr);
   std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(new_fluid_settings());
-  if (!settings) return false;
+  if (!settings) return out;
   fluid_settings_setnum(settings.get(), "synth.sample-rate", PLATFORM_SOUND_RATE);
   fluid_settings_setnum(settings.get(), "synth.gain", 0.6);
   fluid_settings_setint(settings.get(), "synth.threadsafe-api", 0);  // every call is under the mixer's lock
   fluid_settings_setint(settings.get(), "synth.lock-memory", 0);
   std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(settings.get()));
-  if (!synth) return false;
+  if (!synth) return out;
 
   // The environment, our setting, FluidSynth's own default, then the usual Debian places.
   std::vector<std::string> candidates;
   if (const char* env = std::getenv("TIRU_SOUNDFONT"); env && *env) candidates.emplace_back(env);
-  if (!fontSetting_.empty()) candidates.push_back(fontSetting_);
+  if (!setting.empty()) candidates.push_back(setting);
   const size_t named = candidates.size();
   char* def = nullptr;
-  if (systemSearch_ &&
+  if (systemSearch &&
       fluid_settings_getstr_default(settings.get(), "synth.default-soundfont", &def) == FLUID_OK && def) {
     candidates.emplace_back(def);
   }
   for (const char* folder : {"/usr/share/sounds/sf2", "/usr/share/soundfonts", "/usr/share/sounds/sf3"}) {
-    if (!systemSearch_) break;
+    if (!systemSearch) break;
     std::vector<std::string> found;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
@@ -355,19 +385,74 @@ bool Mixer::EnsureSynth() {
   for (size_t i = 0; i < candidates.size(); ++i) {
     const std::string& path = candidates[i];
     if (IsFile(path) && fluid_synth_sfload(synth.get(), path.c_str(), 1) != FLUID_FAILED) {
-      fontInUse_ = path;
-      settings_ = std::move(settings);
-      synth_ = std::move(synth);
-      std::lock_guard mix(mutex_);
-      liveSynth_ = synth_.get();
-      return true;
+      out.font = path;
+      out.settings = std::move(settings);
+      out.synth = std::move(synth);
+      return out;
     }
-    if (i < named) Notice("sound: the soundfont " + path + " cannot be loaded; looking further");
+    if (i < named)
+      out.notices.push_back("sound: the soundfont " + path + " cannot be loaded; looking further");
   }
-  Notice(
+  out.notices.push_back(
       "sound: no General MIDI soundfont found, MIDI music stays silent; install one with "
       "'apt-get install timgm6mb-soundfont' or name a .sf2/.sf3 file in TIRU_SOUNDFONT");
-  return false;
+  return out;
+}
+
+void Mixer::StartLoadLocked() {
+  if (synth_ || synthTried_ || loader_.joinable()) return;
+  synthTried_ = true;
+  loader_ = std::thread(
+      [this, setting = fontSetting_, search = systemSearch_] { loaded_ = LoadSynth(setting, search); });
+}
+
+// The notices of the load go to the caller, to be given out once no lock is held: on the thread
+// that waits for the load, where they always came.
+void Mixer::FinishLoadLocked(std::vector<std::string>& notices) {
+  if (!loader_.joinable()) return;
+  loader_.join();
+  Loaded done = std::move(loaded_);
+  loaded_ = Loaded{};
+  notices = std::move(done.notices);
+  if (!done.synth) return;
+  fontInUse_ = std::move(done.font);
+  settings_ = std::move(done.settings);
+  synth_ = std::move(done.synth);
+  std::lock_guard mix(mutex_);
+  liveSynth_ = synth_.get();
+}
+
+void Mixer::StartSynthLoad() {
+  std::lock_guard lock(synthMutex_);
+  StartLoadLocked();
+}
+
+bool Mixer::EnsureSynth() {
+  std::vector<std::string> notices;
+  bool ok;
+  {
+    std::lock_guard lock(synthMutex_);
+    StartLoadLocked();
+    FinishLoadLocked(notices);
+    ok = synth_ != nullptr;
+  }
+  for (const std::string& n : notices) Notice(n);
+  return ok;
+}
+
+void Mixer::UnloadSynth() {
+  std::vector<std::string> notices;
+  std::lock_guard lock(synthMutex_);
+  FinishLoadLocked(notices);
+  {
+    std::lock_guard mix(mutex_);
+    StopMidi(midiOwner_, true);
+    liveSynth_ = nullptr;
+  }
+  synth_.reset();
+  settings_.reset();
+  fontInUse_.clear();
+  synthTried_ = false;
 }
 
 // ---- the output ------------------------------------------------------------------------------------
@@ -449,6 +534,10 @@ void Mixer::CloseOutput() {
 }
 
 }  // namespace plat::snd
+
+extern "C" void PlatformSoundStartSynth(void) { plat::snd::Mixer::Get().StartSynthLoad(); }
+
+extern "C" void PlatformSoundUnloadSynth(void) { plat::snd::Mixer::Get().UnloadSynth(); }
 
 extern "C" void PlatformSetSoundFontSystemSearch(BOOL on) {
   plat::snd::Mixer::Get().SetSystemSearch(on != FALSE);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cd_disc.h"
@@ -53,8 +54,13 @@ class Mixer {
   void Render(float* out, int frames);
 
   // ---- without the lock ----
-  // Loads the synthesizer and a soundfont once; false (after one notice) when no soundfont loads.
+  // Starts loading the synthesizer and a soundfont on a thread of its own, once.
+  void StartSynthLoad();
+  // Loads the synthesizer and a soundfont once, or waits for the load started before; false
+  // (after one notice) when no soundfont loads.
   bool EnsureSynth();
+  // Frees the synthesizer, so that the next start or MIDI open loads it again.
+  void UnloadSynth();
   void SetSoundFontSetting(const std::string& path);
   void SetSystemSearch(bool on);
   std::string SoundFontInUse();
@@ -87,13 +93,27 @@ class Mixer {
   std::vector<float> scratch_;
 
   // Synthesizer (made once; used under the lock).
-  std::mutex synthMutex_;
   struct SynthDeleter {
     void operator()(fluid_synth_t* s) const;
   };
   struct SettingsDeleter {
     void operator()(fluid_settings_t* s) const;
   };
+  // What a load made; the loading thread owns it until it is joined.
+  struct Loaded {
+    std::unique_ptr<fluid_settings_t, SettingsDeleter> settings;
+    std::unique_ptr<fluid_synth_t, SynthDeleter> synth;
+    std::string font;
+    std::vector<std::string> notices;
+  };
+  static Loaded LoadSynth(const std::string& setting, bool systemSearch);
+  // With synthMutex_ held.
+  void StartLoadLocked();
+  void FinishLoadLocked(std::vector<std::string>& notices);
+
+  std::mutex synthMutex_;
+  std::thread loader_;
+  Loaded loaded_;  // written by loader_ alone while it runs
   std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;
   std::unique_ptr<fluid_synth_t, SynthDeleter> synth_;
   fluid_synth_t* liveSynth_ = nullptr;  // set under the lock once loaded
