@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a source folder includes a folder of a higher layer, or when folders include each
-other in a circle. Reads the #include "..." lines of every tracked C and C++ source.
+other in a circle. Reads the #include "..." lines of every C and C++ source of the work tree that
+git does not ignore.
 
 Layers, bottom up; a folder includes only its own folder and folders of lower layers:
 
@@ -51,7 +52,8 @@ EXTRA_DIRS = ("platform/include", "effects", "platform/tests")
 
 def tracked_sources(root):
     try:
-        out = subprocess.run(["git", "-C", root, "ls-files"], check=True, capture_output=True,
+        out = subprocess.run(["git", "-C", root, "ls-files", "--cached", "--others",
+                              "--exclude-standard"], check=True, capture_output=True,
                              text=True).stdout.split("\n")
     except (OSError, subprocess.CalledProcessError):
         # An unpacked source tree: every folder but hidden ones and build trees.
@@ -59,7 +61,8 @@ def tracked_sources(root):
         for d, dirs, names in os.walk(root):
             dirs[:] = [x for x in dirs if not x.startswith((".", "build"))]
             out += [os.path.relpath(os.path.join(d, n), root) for n in names]
-    return sorted(f for f in out if f.endswith(SOURCE_EXT) and "/" in f)
+    return sorted(f for f in out if f.endswith(SOURCE_EXT) and "/" in f
+                  and os.path.isfile(os.path.join(root, f)))  # not deleted but not yet staged
 
 
 def unit(path):
