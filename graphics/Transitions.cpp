@@ -2,6 +2,7 @@
 // so the window stays responsive while intGclsType holds the script runner; the blinds wipe runs
 // to its end inside the command. The same timer animates the quit overlay.
 #include "engine/TextLoad.h"
+#include "engine/TransitionKinds.h"
 #include "engine/operations.h"
 #include "toolkit/frmMain.h"
 #include "graphics/Surfaces.h"
@@ -15,9 +16,8 @@ constexpr int16 kFadeInFromBlack = 4;
 constexpr int16 kFadeToWhite = 8;
 constexpr int16 kDitherDissolve = 9;
 constexpr int16 kStripWipe = 10;
-// Started by the input handling: the right click opens the quit overlay, the next left click closes it.
-constexpr int16 kQuitOverlayClose = 6;
-constexpr int16 kQuitOverlayOpen = 7;
+using engine::kQuitOverlayClose;
+using engine::kQuitOverlayOpen;
 constexpr int16 kRunning = 10;
 
 constexpr int kBlindCell = 8;

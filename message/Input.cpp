@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "engine/TextLoad.h"
+#include "engine/TransitionKinds.h"
 #include "toolkit/frmMain.h"
 #include "message/Choices.h"
 #include "message/MessageWindow.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-constexpr int16 kQuitOverlayClose = 6;
-constexpr int16 kQuitOverlayOpen = 7;
+using engine::kQuitOverlayClose;
+using engine::kQuitOverlayOpen;
 constexpr int vbKeyNumpad1 = 0x61;
 constexpr int vbKey1 = 0x31;
 
