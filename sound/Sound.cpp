@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/Commands.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "toolkit/forms.h"
@@ -16,6 +17,8 @@
 #include "platform/mmsystem.h"
 
 namespace {
+
+using engine::IsOff;
 
 // strMciBuffer: the replies of the CD status commands.
 constexpr UINT kMciBufferLength = 256;
@@ -85,10 +88,6 @@ QString TrimSpaces(const QString& s) {
   while (b < e && s[b] == u' ') ++b;
   while (e > b && s[e - 1] == u' ') --e;
   return s.mid(b, e - b);
-}
-
-bool IsOff(const QString& argument) {
-  return argument.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0;
 }
 
 void WireLoopCheck() {
