@@ -111,14 +111,13 @@ def find_circle(graph):
     return None
 
 
-def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-    root = os.path.abspath(root)
+def check(root, allowed):
+    """The problems found under root, as lines to print, and the number of sources read."""
     sources = tracked_sources(root)
     files = set(sources)
     errors = []
     used_allowances = set()
-    graph = {}  # folder -> folders it includes, program code only, allowed arrows included
+    graph = {}  # folder -> folders it includes: program code only, allowed arrows left out
     for src in sources:
         here = unit(src)
         if here is None:
@@ -134,32 +133,34 @@ def main():
                 errors.append(f'{src}:{lineno}: "{m.group(1)}" is no file of the repository')
                 continue
             there = unit(target)
-            if there is None or there[0] == here[0]:
+            if there is None or there[0] == here[0] or here[1] == TOP:
                 continue
-            if here[1] != TOP:
-                graph.setdefault(here[0], set()).add(there[0])
-            if there[1] < here[1] or here[1] == TOP:
-                continue
-            if (src, target) in ALLOWED:
+            if (src, target) in allowed:
                 used_allowances.add((src, target))
+                continue
+            graph.setdefault(here[0], set()).add(there[0])
+            if there[1] < here[1]:
                 continue
             kind = "a sibling" if there[1] == here[1] else "a higher layer"
             errors.append(f"{src}:{lineno}: includes {target}, {kind} ({here[0]} -> {there[0]})")
-    for stale in sorted(set(ALLOWED) - used_allowances):
+    for stale in sorted(set(allowed) - used_allowances):
         errors.append(f"allowed arrow {stale[0]} -> {stale[1]} is gone: remove it from ALLOWED "
                       "in scripts/check-layers.py")
-    # With the allowed arrows taken out, no circle may remain.
-    strict = {a: {b for b in bs if not any(
-        unit(s)[0] == a and unit(t)[0] == b for s, t in ALLOWED)} for a, bs in graph.items()}
-    circle = find_circle(strict)
+    circle = find_circle(graph)
     if circle:
         errors.append("folders include each other in a circle: " + " -> ".join(circle))
+    return errors, len(sources)
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    errors, count = check(os.path.abspath(root), ALLOWED)
     for e in errors:
         print(e)
     if errors:
         print(f"check-layers: {len(errors)} problem(s)")
         return 1
-    print(f"check-layers: {len(sources)} sources, layers hold")
+    print(f"check-layers: {count} sources, layers hold")
     return 0
 
 
