@@ -13,13 +13,14 @@
 
 #include "engine/ContentDirectory.h"
 #include "engine/EngineInternal.h"
+#include "engine/PlayerState.h"
 #include "engine/Scramble.h"
 #include "engine/TextLoad.h"
 #include "toolkit/frmMain.h"
 
 namespace engine {
 
-QString ContentDir() { return G().strAppPath.isEmpty() ? ProgramDir() : G().strAppPath; }
+QString ContentDir() { return Player().strAppPath.isEmpty() ? ProgramDir() : Player().strAppPath; }
 
 QString FindContentFile(const QString& name) {
   static ContentListing listing;
@@ -49,8 +50,10 @@ namespace {
   forms::Trace(QStringLiteral("error"), what);
   engine::ReportWhere(where);
   forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical);
-  G().blnForceQuit = true;
-  if (frmMainExists()) frmMain().Close(1);
+  if (frmMainExists()) {
+    frmMain().blnForceQuit = true;
+    frmMain().Close(1);
+  }
   forms::App::EndProcess(1);
 }
 }  // namespace

@@ -33,6 +33,7 @@
 #include "engine/Commands.h"
 #include "engine/EngineInternal.h"
 #include "engine/LabelTable.h"
+#include "engine/PlayerState.h"
 #include "engine/ScenarioReader.h"
 #include "engine/ScriptText.h"
 #include "engine/operations.h"
@@ -153,8 +154,10 @@ const QString kFlagErrorText = QStringLiteral(
 
 // The fatal reports end here: forced close through the one shutdown path, which ends the process.
 [[noreturn]] void EndProgram(int code) {
-  G().blnForceQuit = true;
-  if (frmMainExists()) frmMain().Close(code);
+  if (frmMainExists()) {
+    frmMain().blnForceQuit = true;
+    frmMain().Close(code);
+  }
   forms::App::EndProcess(code);
 }
 
@@ -245,8 +248,8 @@ bool ScanForLabel(ScenarioReader& reader, LabelIndex& index, std::string_view ke
 
 bool GateHolds() {
   const frmMain_t& f = frmMain();
-  return f.tmrLogo.Enabled() || f.intTextPos > 0 || f.intGclsType != 0 || f.blnSelecting || f.blnMapMode ||
-         f.blnLinerMode || f.blnShioriMode;
+  return f.tmrLogo.Enabled() || Player().intTextPos > 0 || Player().intGclsType != 0 ||
+         Player().blnSelecting || Player().blnMapMode || Player().blnLinerMode || Player().blnShioriMode;
 }
 
 // Command words as one integer each, so the dispatcher's comparisons in table order are single
@@ -352,28 +355,28 @@ void ShowLogo() {
 }
 
 void OpenLoadScreen() {
-  frmMain().blnLoadMode = true;
+  Player().blnLoadMode = true;
   engine::Ops().ShowBookmarkScreen();
 }
 
 void OpenLinerNotes() {
-  frmMain().blnLinerMode = true;
+  Player().blnLinerMode = true;
   engine::Ops().ShowLinerNotes();
 }
 
 void CallLabel(const QString& label) {
   // 1-based, as the position of a file opened for line input counts.
-  frmMain().lngCallPos = static_cast<int32_t>(engine::ScenarioFile().Tell() + 1);
+  Player().lngCallPos = static_cast<int32_t>(engine::ScenarioFile().Tell() + 1);
   FindLabel(label);
 }
 
 void ReturnFromCall() {
-  if (frmMain().lngCallPos < 1) ScriptError();  // no CALL yet: 0 is not a position
-  engine::ScenarioFile().Seek(frmMain().lngCallPos - 1);
+  if (Player().lngCallPos < 1) ScriptError();  // no CALL yet: 0 is not a position
+  engine::ScenarioFile().Seek(Player().lngCallPos - 1);
 }
 
 void OpenMap() {
-  frmMain().intTextPos = 0;
+  Player().intTextPos = 0;
   engine::Ops().ShowMap();
 }
 
@@ -390,34 +393,34 @@ void SwitchScenario(const QString& file, const QString& label, bool hasLabel) {
   if (hasLabel) FindLabel(label);
 }
 
-void SetLoopCount(uint8_t count) { frmMain().bytLoopCount = count; }
+void SetLoopCount(uint8_t count) { Player().bytLoopCount = count; }
 
 void LoopTo(const QString& label) {
-  if (frmMain().bytLoopCount > 1) {
-    --frmMain().bytLoopCount;
+  if (Player().bytLoopCount > 1) {
+    --Player().bytLoopCount;
     FindLabel(label);
   }
 }
 
 void SetChoice1(const QString& caption, const QString& label) {
-  G().strSelLabel1 = label;
-  engine::Ops().SetChoice(1, caption, G().strSelLabel1);
+  Player().strSelLabel1 = label;
+  engine::Ops().SetChoice(1, caption, Player().strSelLabel1);
 }
 
 void SetChoice2(const QString& caption, const QString& label) {
-  G().strSelLabel2 = label;
-  engine::Ops().SetChoice(2, caption, G().strSelLabel2);
+  Player().strSelLabel2 = label;
+  engine::Ops().SetChoice(2, caption, Player().strSelLabel2);
 }
 
 void OpenChoices(const QString& caption, const QString& label) {
-  G().strSelLabel3 = label;
-  engine::Ops().SetChoice(3, caption, G().strSelLabel3);
+  Player().strSelLabel3 = label;
+  engine::Ops().SetChoice(3, caption, Player().strSelLabel3);
   frmMain_t& f = frmMain();
-  f.intTextPos = 0;
-  G().bytKeySel = 0;
+  Player().intTextPos = 0;
+  Player().bytKeySel = 0;
   f.PicName.SetVisible(false);
   f.lblAddText.SetVisible(false);
-  f.blnSelecting = true;
+  Player().blnSelecting = true;
   engine::Ops().ShowChoices();
 }
 
@@ -665,7 +668,7 @@ void RunFlagCommand(const QString& argument) {
   if (read.result == engine::FlagRead::Result::ScriptError) ScriptError();
   if (read.result == engine::FlagRead::Result::FlagError) return FlagError(argument);
   const engine::FlagStatement& s = read.statement;
-  std::array<uint8_t, 256>& flags = G().bytFlag;
+  std::array<uint8_t, 256>& flags = Player().bytFlag;
   uint8_t& flag = flags[s.flag];
   bool jump = false;
   switch (s.op) {
@@ -710,7 +713,7 @@ void RunFlagCommand(const QString& argument) {
 // ---- calendar ----
 
 void StepDate() {
-  uint8_t& day = G().bytFlag[255];
+  uint8_t& day = Player().bytFlag[255];
   if (day < 255) ++day;
   if (frmMainExists()) {
     // A space before a one-digit day keeps the captions lined up.

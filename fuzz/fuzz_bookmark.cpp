@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/PlayerState.h"
 #include "toolkit/frmMain.h"
 #include "fuzz/FuzzSupport.h"
 #include "screens/Bookmarks.h"
@@ -16,15 +17,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray input = fuzzing::Bytes(data, size);
-  ResetGlobals();
-  G().strAppPath = fuzzing::ContentDir() + u'/';
+  ResetPlayerState();
+  Player().strAppPath = fuzzing::ContentDir() + u'/';
   const QString path = bookmarks::SaveDirectory() + bookmarks::SlotFileName(0);
   {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) __builtin_trap();
     file.write(input);
   }
-  G().bytFlag.fill(0x5A);
+  Player().bytFlag.fill(0x5A);
   const bool whole = input.size() == 258 && uint8_t(input[0]) == 1 && uint8_t(input[1]) == 0;
 
   const std::optional<bookmarks::Contents> decoded = bookmarks::Decode(input);
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const bool read = ReadBookmark(bookmarks::SlotFileName(0));
   if (read != whole) __builtin_trap();
-  const auto& flags = G().bytFlag;
+  const auto& flags = Player().bytFlag;
   if (whole) {
     if (!std::equal(flags.begin(), flags.end(), reinterpret_cast<const uint8_t*>(input.constData()) + 2))
       __builtin_trap();

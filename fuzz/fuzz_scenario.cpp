@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "engine/EngineInternal.h"
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "toolkit/frmMain.h"
 #include "fuzz/FuzzSupport.h"
@@ -36,18 +37,10 @@ struct TraceSink {
   }
 };
 
-// The player state an earlier input left: as a fresh window has it. The window itself is made
-// once (its surfaces cost more to make than most inputs take to run).
-void ResetPlayerState(frmMain_t& f) {
-  f.intTextPos = f.intGclsType = f.intGclsStep = 0;
-  f.blnSelecting = f.blnMapMode = f.blnExitMenu = f.blnLinerMode = f.blnShioriMode = f.blnLoadMode = false;
-  f.intLogoState = 0;
-  f.strCdTrack.clear();
-  f.strMessage.clear();
-  f.lngCallPos = 0;
-  f.bytLoopCount = 0;
-  f.lngScrollPos = 0;
-  f.blnScrolling = false;
+// What an earlier input left on the window: as a fresh window has it (the player state is reset
+// as a whole). The window itself is made once (its surfaces cost more to make than most inputs
+// take to run).
+void ResetWindow(frmMain_t& f) {
   f.mnuTxtSpeed.Checked = false;
   f.lblAddText.SetVisible(false);
   f.PicDate.SetVisible(false);
@@ -56,9 +49,9 @@ void ResetPlayerState(frmMain_t& f) {
 
 // What the screens would clear before the next tick: every gate opens again.
 void OpenTheGates(frmMain_t& f) {
-  f.intTextPos = 0;
-  f.intGclsType = 0;
-  f.blnSelecting = f.blnMapMode = f.blnLinerMode = f.blnShioriMode = false;
+  Player().intTextPos = 0;
+  Player().intGclsType = 0;
+  Player().blnSelecting = Player().blnMapMode = Player().blnLinerMode = Player().blnShioriMode = false;
   f.tmrLogo.SetEnabled(false);
 }
 
@@ -71,18 +64,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::WriteContent(QStringLiteral("FUZZ.SCN"), fuzzing::Bytes(data, size));
-  ResetGlobals();
+  ResetPlayerState();
   if (!frmMainExists()) {
     CreateMainWindow();
     // Gone before the timers' registry, which the window's construction made after itself.
     std::atexit(DestroyMainWindow);
   }
-  ResetPlayerState(frmMain());
+  ResetWindow(frmMain());
   engine::Ops() = engine::RecordingOperations<TraceSink>();
   PlatformUseVirtualClock(TRUE, 0);
   forms::SetScriptedAnswers({});
   forms::App::Randomize(5489);
-  G().strAppPath = ProgramDir();
+  Player().strAppPath = ProgramDir();
   try {
     OpenScenarioFile(PrepareScenarioFile(QStringLiteral("FUZZ.SCN")));
     // As many demo ticks as it takes; a scenario that never ends is cut off by the runner's

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/PlayerState.h"
 #include "toolkit/frmMain.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/profile.h"
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzzing::WriteContent(QString::fromLatin1(kSettingsFile), ini);
   fuzzing::WriteContent(QString::fromLatin1(kOwnSettingsFile), ini);
-  ResetGlobals();
+  ResetPlayerState();
   ForgetSettingsRead();
   ReadSettings();
   ReadOwnSettings();

@@ -1,6 +1,7 @@
 // Camera effects: ZOOM magnifies the screen, SCROLL pans over a background larger than the screen,
 // SLID slides a new background in from an edge, PUNCH shakes the game screen. All run to their end
 // inside the command; SCROLL and three of the SLID directions let pending events run meanwhile.
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "toolkit/frmMain.h"
@@ -22,7 +23,7 @@ void ZoomScreen(uint8_t kind) {
   forms::PictureBox& screen = f.MainPicture;
   const int w = screen.Width();
   const int h = screen.Height();
-  BitBlt(f.hBackDC, 0, 0, w, h, screen.hDC(), 0, 0, SRCCOPY);
+  BitBlt(Player().hBackDC, 0, 0, w, h, screen.hDC(), 0, 0, SRCCOPY);
   if (kind > 4) return;
   for (int i = 2; i <= 3; ++i) {
     int x = 0;
@@ -45,7 +46,7 @@ void ZoomScreen(uint8_t kind) {
         y = -(i - 1) * h;
         break;
     }
-    StretchBlt(screen.hDC(), x, y, i * w, i * h, f.hBackDC, 0, 0, w, h, SRCCOPY);
+    StretchBlt(screen.hDC(), x, y, i * w, i * h, Player().hBackDC, 0, 0, w, h, SRCCOPY);
     screen.Refresh();
   }
 }
@@ -53,9 +54,9 @@ void ZoomScreen(uint8_t kind) {
 void ScrollScreen(uint8_t kind) {
   frmMain_t& f = frmMain();
   // A SCROLL started from the events of a running pan goes on from the current offset.
-  if (!f.blnScrolling) f.lngScrollPos = 0;
-  f.blnScrolling = true;
-  while (f.blnScrolling) {
+  if (!Player().blnScrolling) Player().lngScrollPos = 0;
+  Player().blnScrolling = true;
+  while (Player().blnScrolling) {
     forms::App::DoEvents();
     const DWORD t0 = timeGetTime();
     forms::PictureBox& screen = f.MainPicture;
@@ -63,30 +64,30 @@ void ScrollScreen(uint8_t kind) {
     const int h = screen.Height();
     const int mw = f.Master.Width();
     const int mh = f.Master.Height();
-    const int32_t p = f.lngScrollPos;
+    const int32_t p = Player().lngScrollPos;
     // The end test comes before the copy, so the frame that reaches the edge is still drawn.
     switch (kind) {
       case 0:
-        if (p + w >= mw) f.blnScrolling = false;
+        if (p + w >= mw) Player().blnScrolling = false;
         BitBlt(screen.hDC(), 0, 0, w, h, f.Master.hDC(), p, 0, SRCCOPY);
         break;
       case 1:
-        if (mw - w - p <= 0) f.blnScrolling = false;
+        if (mw - w - p <= 0) Player().blnScrolling = false;
         BitBlt(screen.hDC(), 0, 0, w, h, f.Master.hDC(), mw - w - p, 0, SRCCOPY);
         break;
       case 2:
-        if (p + h >= mh) f.blnScrolling = false;
+        if (p + h >= mh) Player().blnScrolling = false;
         BitBlt(screen.hDC(), 0, 0, w, h, f.Master.hDC(), 0, p, SRCCOPY);
         break;
       case 3:
-        if (mh - h - p <= 0) f.blnScrolling = false;
+        if (mh - h - p <= 0) Player().blnScrolling = false;
         BitBlt(screen.hDC(), 0, 0, w, h, f.Master.hDC(), 0, mh - h - p, SRCCOPY);
         break;
       default:
         break;  // draws nothing; only a SCROLL from the events ends this pan
     }
     if (kind <= 3) screen.Refresh();
-    f.lngScrollPos = p + kScrollStep;
+    Player().lngScrollPos = p + kScrollStep;
     SleepRestOfStep(t0, kScrollFloorMs);
   }
 }

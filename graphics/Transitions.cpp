@@ -1,6 +1,7 @@
 // GCLS: clears, fades and wipes of the whole screen. Most run on tmrGcls, one frame per 40 ms tick,
 // so the window stays responsive while intGclsType holds the script runner; the blinds wipe runs
 // to its end inside the command. The same timer animates the quit overlay.
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/TransitionKinds.h"
 #include "engine/operations.h"
@@ -30,12 +31,12 @@ constexpr int kStripRightEdge = 635;  // the right strips are placed from a 640-
 void StartTransition(int16 request) {
   frmMain_t& f = frmMain();
   f.tmrGcls.SetEnabled(true);
-  f.intGclsType = request;
+  Player().intGclsType = request;
 }
 
 void StopTransition() {
   frmMain_t& f = frmMain();
-  f.intGclsType = 0;
+  Player().intGclsType = 0;
   f.tmrGcls.SetEnabled(false);
 }
 
@@ -43,7 +44,7 @@ void DitherDissolveFrame() {
   frmMain_t& f = frmMain();
   const int w = f.MainPicture.Width();
   const int h = f.MainPicture.Height();
-  const int c = f.intGclsStep;
+  const int c = Player().intGclsStep;
   if (c >= 16) {
     StopTransition();
     f.MainPicture.SetPictureFrom(f.Master);
@@ -51,20 +52,20 @@ void DitherDissolveFrame() {
   }
   {
     // The old screen survives where pattern c is white; the patterns nest, so this only shrinks.
-    const PatternBrush brush(f.hBackDC, f.Pattern, c, false);
-    BitBlt(f.hBackDC, 0, 0, w, h, f.hBackDC, 0, 0, MERGECOPY);
+    const PatternBrush brush(Player().hBackDC, f.Pattern, c, false);
+    BitBlt(Player().hBackDC, 0, 0, w, h, Player().hBackDC, 0, 0, MERGECOPY);
   }
   {
     const PatternBrush brush(f.MainPicture.hDC(), f.Pattern, c, true);
     BitBlt(f.MainPicture.hDC(), 0, 0, w, h, f.Master.hDC(), 0, 0, MERGECOPY);
-    BitBlt(f.MainPicture.hDC(), 0, 0, w, h, f.hBackDC, 0, 0, SRCPAINT);
+    BitBlt(f.MainPicture.hDC(), 0, 0, w, h, Player().hBackDC, 0, 0, SRCPAINT);
   }
-  f.intGclsStep = static_cast<int16>(c + 2);
+  Player().intGclsStep = static_cast<int16>(c + 2);
 }
 
 void StripWipeFrame() {
   frmMain_t& f = frmMain();
-  const int c = f.intGclsStep;
+  const int c = Player().intGclsStep;
   if (c == kStripFrames) {
     StopTransition();
     return;
@@ -74,7 +75,7 @@ void StripWipeFrame() {
   BitBlt(f.MainPicture.hDC(), x, 0, kStripWidth, h, f.Master.hDC(), x, 0, SRCCOPY);
   BitBlt(f.MainPicture.hDC(), kStripRightEdge - x, 0, kStripWidth, h, f.Master.hDC(), kStripRightEdge - x, 0,
          SRCCOPY);
-  f.intGclsStep = static_cast<int16>(c + 1);
+  Player().intGclsStep = static_cast<int16>(c + 1);
 }
 
 void OpenQuitOverlayFrame() {
@@ -99,15 +100,15 @@ void CloseQuitOverlayFrame() {
   brush.FillSolid = true;
   brush.ForeColor = forms::vbBlack;
   brush.FillColor = brush.ForeColor;
-  const int c = f.intGclsStep;
+  const int c = Player().intGclsStep;
   if (c >= 2) {
-    BitBlt(f.MainPicture.hDC(), 0, 0, w, h, f.hBackDC, 0, 0, SRCCOPY);
-    f.blnExitMenu = false;
+    BitBlt(f.MainPicture.hDC(), 0, 0, w, h, Player().hBackDC, 0, 0, SRCCOPY);
+    Player().blnExitMenu = false;
     StopTransition();
-    if (f.blnSavedNameVisible) f.PicName.SetVisible(true);
-    if (f.blnSavedTextVisible) f.PicText.SetVisible(true);
-    if (f.blnSavedSelectVisible) f.PicSelect.SetVisible(true);
-    if (f.blnSavedDateVisible) f.PicDate.SetVisible(true);
+    if (Player().blnSavedNameVisible) f.PicName.SetVisible(true);
+    if (Player().blnSavedTextVisible) f.PicText.SetVisible(true);
+    if (Player().blnSavedSelectVisible) f.PicSelect.SetVisible(true);
+    if (Player().blnSavedDateVisible) f.PicDate.SetVisible(true);
     return;
   }
   // One frame of the saved screen lightened by OR with a grey; the next tick restores it exactly.
@@ -116,8 +117,8 @@ void CloseQuitOverlayFrame() {
   brush.FillColor = grey;
   PlatformSetFillColor(brush.hDC(), grey);
   RoundRect(brush.hDC(), 0, 0, w, h, 0, 0);
-  f.intGclsStep = static_cast<int16>(c + 2);
-  BitBlt(f.MainPicture.hDC(), 0, 0, w, h, f.hBackDC, 0, 0, SRCCOPY);
+  Player().intGclsStep = static_cast<int16>(c + 2);
+  BitBlt(f.MainPicture.hDC(), 0, 0, w, h, Player().hBackDC, 0, 0, SRCCOPY);
   BitBlt(f.MainPicture.hDC(), 0, 0, w, h, brush.hDC(), 0, 0, SRCPAINT);
 }
 
@@ -148,7 +149,7 @@ void GclsCommand(const QString& mode, const QString& picture) {
   } else if (mode == QLatin1String("4")) {
     // Read first: a missing or broken picture ends the program before the saved screen is touched.
     const QImage next = ReadContentPicture(picture);
-    BitBlt(f.hBackDC, 0, 0, f.MainPicture.Width(), f.MainPicture.Height(), f.MainPicture.hDC(), 0, 0,
+    BitBlt(Player().hBackDC, 0, 0, f.MainPicture.Width(), f.MainPicture.Height(), f.MainPicture.hDC(), 0, 0,
            SRCCOPY);
     f.Master.SetPicture(next);
     StartTransition(kDitherDissolve);
@@ -166,11 +167,11 @@ void GclsCommand(const QString& mode, const QString& picture) {
 
 void GclsTimerTick() {
   frmMain_t& f = frmMain();
-  const int16 t = f.intGclsType;
+  const int16 t = Player().intGclsType;
   if (t >= 1 && t <= kRunning) {
     // The first tick only hides the windows over the screen and shows that for one frame.
-    f.intGclsType = static_cast<int16>(t + kRunning);
-    f.intGclsStep = 0;
+    Player().intGclsType = static_cast<int16>(t + kRunning);
+    Player().intGclsStep = 0;
     f.PicText.SetVisible(false);
     f.PicName.SetVisible(false);
     f.PicSelect.SetVisible(false);

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "toolkit/frmMain.h"
@@ -22,7 +23,7 @@ std::array<forms::Label, 2>& Row(int n) {
 }
 
 QString& RowLabel(int n) {
-  Globals& g = G();
+  PlayerState& g = Player();
   return n == 1 ? g.strSelLabel1 : n == 2 ? g.strSelLabel2 : g.strSelLabel3;
 }
 
@@ -48,7 +49,7 @@ void ShowChoices() {
   frmMain_t& f = frmMain();
   DrawFramedWindow(f.PicSelect);
   f.PicSelect.SetVisible(true);
-  f.blnSelecting = true;
+  Player().blnSelecting = true;
   SyncChoiceWithCursor();
 }
 
@@ -61,7 +62,7 @@ void SyncChoiceWithCursor() {
   for (int row = 1; row <= 3; ++row) {
     const int top = w.Top + Row(row)[0].Top;
     if (at->y() >= top && at->y() <= top + kRowHeight) {
-      G().bytKeySel = KeySelOfRow(row);
+      Player().bytKeySel = KeySelOfRow(row);
       return;
     }
   }
@@ -77,7 +78,7 @@ void MoveCursorToChoice(int left, int top) {
 }
 
 void StepChoice(bool down) {
-  const int row = RowOfKeySel(G().bytKeySel);
+  const int row = RowOfKeySel(Player().bytKeySel);
   // Up: none or the second row -> first, third -> second, first -> third. Down: none or the
   // third -> first, first -> second, second -> third.
   int next = 0;
@@ -86,13 +87,13 @@ void StepChoice(bool down) {
   } else {
     next = row == 0 || row == 2 ? 1 : row == 3 ? 2 : 3;
   }
-  G().bytKeySel = KeySelOfRow(next);
+  Player().bytKeySel = KeySelOfRow(next);
   const forms::Label& shadow = Row(next)[0];
   MoveCursorToChoice(shadow.Left, shadow.Top);
 }
 
 void TakeSelectedChoice() {
-  const int row = RowOfKeySel(G().bytKeySel);
+  const int row = RowOfKeySel(Player().bytKeySel);
   if (row != 0) TakeChoice(row);
 }
 
@@ -100,7 +101,7 @@ void TakeChoice(int n) {
   if (n < 1 || n > 3) return;
   frmMain_t& f = frmMain();
   FindLabel(RowLabel(n));
-  f.blnSelecting = false;
+  Player().blnSelecting = false;
   f.PicSelect.SetVisible(false);
   ReadNextLine();
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/TransitionKinds.h"
 #include "toolkit/frmMain.h"
@@ -23,9 +24,9 @@ constexpr int vbKey1 = 0x31;
 // Set for the time a key is handled, cleared on every way out.
 class KeyBusy {
  public:
-  KeyBusy() { frmMain().blnKeyBusy = true; }
+  KeyBusy() { Player().blnKeyBusy = true; }
   ~KeyBusy() {
-    if (frmMainExists()) frmMain().blnKeyBusy = false;
+    if (frmMainExists()) Player().blnKeyBusy = false;
   }
   KeyBusy(const KeyBusy&) = delete;
   KeyBusy& operator=(const KeyBusy&) = delete;
@@ -33,7 +34,7 @@ class KeyBusy {
 
 void StartOverlayTransition(int16 kind) {
   frmMain_t& f = frmMain();
-  f.intGclsType = kind;
+  Player().intGclsType = kind;
   f.tmrGcls.SetEnabled(true);
 }
 
@@ -53,16 +54,17 @@ void SetHighlight(forms::Label& front) {
 
 void OpenQuitOverlay() {
   frmMain_t& f = frmMain();
-  if (f.blnExitMenu || f.intTextPos > 0 || f.intGclsType > 0 || f.blnMapMode || f.intLogoState == 1 ||
-      f.blnLinerMode || f.blnShioriMode) {
+  if (Player().blnExitMenu || Player().intTextPos > 0 || Player().intGclsType > 0 || Player().blnMapMode ||
+      Player().intLogoState == 1 || Player().blnLinerMode || Player().blnShioriMode) {
     return;
   }
-  f.blnExitMenu = true;
-  f.blnSavedTextVisible = f.PicText.Visible();
-  f.blnSavedNameVisible = f.PicName.Visible();
-  f.blnSavedSelectVisible = f.PicSelect.Visible();
-  f.blnSavedDateVisible = f.PicDate.Visible();
-  BitBlt(f.hBackDC, 0, 0, f.MainPicture.Width(), f.MainPicture.Height(), f.MainPicture.hDC(), 0, 0, SRCCOPY);
+  Player().blnExitMenu = true;
+  Player().blnSavedTextVisible = f.PicText.Visible();
+  Player().blnSavedNameVisible = f.PicName.Visible();
+  Player().blnSavedSelectVisible = f.PicSelect.Visible();
+  Player().blnSavedDateVisible = f.PicDate.Visible();
+  BitBlt(Player().hBackDC, 0, 0, f.MainPicture.Width(), f.MainPicture.Height(), f.MainPicture.hDC(), 0, 0,
+         SRCCOPY);
   StartOverlayTransition(kQuitOverlayOpen);
 }
 
@@ -77,7 +79,7 @@ void CloseQuitOverlay() {
 
 void GameScreenMouseDown(int button, int, int, int) {
   if (button == forms::vbLeftButton) {
-    if (frmMain().blnExitMenu) {
+    if (Player().blnExitMenu) {
       CloseQuitOverlay();
     } else {
       GoOn();
@@ -95,7 +97,7 @@ void MainWindowMouseMove(int, int, int, int y) {
   if (y <= 0) {
     f.mnuSys.Visible = true;
     f.mnuHelp.Visible = true;
-  } else if (G().blnFullScreen) {
+  } else if (Player().blnFullScreen) {
     f.mnuSys.Visible = false;
     f.mnuHelp.Visible = false;
   }
@@ -105,13 +107,13 @@ void MainWindowMouseMove(int, int, int, int y) {
 
 void GameScreenMouseMove(int, int, int x, int y) {
   frmMain_t& f = frmMain();
-  if (G().blnFullScreen) {
+  if (Player().blnFullScreen) {
     for (forms::MenuItem* m : {&f.mnuSys, &f.mnuHelp, &f.mnuSave, &f.mnuLoad}) m->Visible = false;
   }
-  if (f.blnShioriMode) {
+  if (Player().blnShioriMode) {
     for (int i = 0; i < 3; ++i) DrawBookmarkPlate(i, forms::vbWhite);
   }
-  if (f.blnMapMode) {
+  if (Player().blnMapMode) {
     MapHover(x, y);
   } else {
     ResetChoiceRows();
@@ -123,12 +125,12 @@ void GameScreenMouseMove(int, int, int x, int y) {
 // ---- keys ----
 // The first row whose key matches and whose condition holds runs; no row: nothing.
 
-bool Selecting() { return frmMain().blnSelecting; }
-bool Mapping() { return frmMain().blnMapMode; }
+bool Selecting() { return Player().blnSelecting; }
+bool Mapping() { return Player().blnMapMode; }
 bool NeitherSelectingNorMapping() { return !Selecting() && !Mapping(); }
 // A pick under the quit overlay would leave a choice window that no longer waits, to be shown
 // again when the overlay closes; the picks wait for the overlay to go.
-bool ChoosingFreely() { return Selecting() && !frmMain().blnExitMenu; }
+bool ChoosingFreely() { return Selecting() && !Player().blnExitMenu; }
 bool Always() { return true; }
 
 struct KeyRoute {
@@ -166,7 +168,7 @@ const std::array<KeyRoute, 12> kKeyRoutes{{
 }};
 
 void MainWindowKeyDown(int key, int shift) {
-  if (frmMain().blnKeyBusy) return;
+  if (Player().blnKeyBusy) return;
   const KeyBusy busy;
   const bool ctrl = (shift & forms::vbCtrlMask) != 0;
   for (const KeyRoute& r : kKeyRoutes) {
@@ -181,11 +183,11 @@ void MainWindowKeyDown(int key, int shift) {
 
 void GoOn() {
   frmMain_t& f = frmMain();
-  if (f.blnExitMenu || f.intGclsType >= 1 || f.intLogoState == 1 || f.blnSelecting || f.blnLinerMode ||
-      f.blnShioriMode) {
+  if (Player().blnExitMenu || Player().intGclsType >= 1 || Player().intLogoState == 1 ||
+      Player().blnSelecting || Player().blnLinerMode || Player().blnShioriMode) {
     return;
   }
-  if (f.intLogoState == 2) {
+  if (Player().intLogoState == 2) {
     ReturnToTitle();
     return;
   }

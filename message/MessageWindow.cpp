@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "toolkit/frmMain.h"
@@ -89,7 +90,7 @@ void InitMessageWindow() {
   PaintDatePlate();
   f.tmrText.Tick = TypeNextChar;
   // With no message being typed the 3 ms tick has nothing to do: the loop need not wake for it.
-  f.tmrText.Idle = [] { return frmMain().intTextPos <= 0; };
+  f.tmrText.Idle = [] { return Player().intTextPos <= 0; };
   f.tmrNext.Tick = BlinkPageMarker;
   f.mnuTxtSpeed.Click = ToggleFastText;
   f.tmrText.SetEnabled(true);
@@ -133,32 +134,32 @@ void SetTextColor(const QString& word) {
 
 void TypeNextChar() {
   frmMain_t& f = frmMain();
-  if (f.intTextPos <= 0) return;
+  if (Player().intTextPos <= 0) return;
   f.lblNext[0].SetVisible(false);
   f.lblNext[1].SetVisible(false);
-  const QString& message = f.strMessage;
-  if (f.intTextPos > message.size()) {
-    f.intTextPos = -1;
+  const QString& message = Player().strMessage;
+  if (Player().intTextPos > message.size()) {
+    Player().intTextPos = -1;
     return;
   }
   forms::PictureBox& pic = f.PicText;
   double x = std::nearbyint(pic.CurrentX);  // the default rounding mode: ties to even
-  QString c = CharAt(message, f.intTextPos - 1);
+  QString c = CharAt(message, Player().intTextPos - 1);
 
   if (c == QLatin1String(";")) {
     NewLine(pic);
-    f.intTextPos += 1;
+    Player().intTextPos += 1;
     return;
   }
   if (c == QLatin1String("<")) {
-    const qsizetype open = f.intTextPos - 1;
+    const qsizetype open = Player().intTextPos - 1;
     const qsizetype close = message.indexOf(QLatin1Char('>'), open);
     if (close >= 0) {
       // The whole mark and the one character after it go in this tick; that character is drawn
       // as it is, whatever it is.
       SetTextColor(message.mid(open + 1, close - open - 1));
       c = CharAt(message, close + 1);
-      f.intTextPos = static_cast<int16>(f.intTextPos + (close - open + 1));
+      Player().intTextPos = static_cast<int16>(Player().intTextPos + (close - open + 1));
     }
   }
 
@@ -172,12 +173,12 @@ void TypeNextChar() {
   pic.DrawText(x, y, c, pic.ForeColor);
   pic.CurrentX = x + w;
   pic.CurrentY = y;
-  f.intTextPos = static_cast<int16>(f.intTextPos + (c.size() > 1 ? c.size() : 1));
+  Player().intTextPos = static_cast<int16>(Player().intTextPos + (c.size() > 1 ? c.size() : 1));
 }
 
 void BlinkPageMarker() {
   frmMain_t& f = frmMain();
-  if (f.intTextPos == -1) {
+  if (Player().intTextPos == -1) {
     f.lblNext[0].SetVisible(!f.lblNext[0].Visible());
     f.lblNext[1].SetVisible(!f.lblNext[1].Visible());
   } else {
@@ -193,11 +194,11 @@ void ToggleFastText() {
     f.lblAddText.SetCaption(QString());
     f.lblAddText.Enabled = false;
     // The current message is typed again from its start, at the pen's present position.
-    f.intTextPos = 1;
+    Player().intTextPos = 1;
     f.tmrText.Wake();
   } else {
     f.mnuTxtSpeed.Checked = true;
-    f.intTextPos = 0;
+    Player().intTextPos = 0;
     OpenMessageWindow();
     f.lblAddText.Enabled = true;
   }
@@ -207,7 +208,7 @@ void ToggleFastText() {
 
 void ShowMessage(const QString& text) {
   frmMain_t& f = frmMain();
-  const QString& name = G().strPlayerName;
+  const QString& name = Player().strPlayerName;
   QString message;
   message.reserve(text.size());
   for (QChar ch : text) {
@@ -217,14 +218,14 @@ void ShowMessage(const QString& text) {
       message += ch;
     }
   }
-  f.strMessage = message;
+  Player().strMessage = message;
   OpenMessageWindow();
   if (f.mnuTxtSpeed.Checked) {
-    QString shown = f.strMessage;
+    QString shown = Player().strMessage;
     shown.replace(QLatin1Char(';'), QLatin1Char('\n'));
     f.lblAddText.SetCaption(shown);
   } else {
-    f.intTextPos = 1;
+    Player().intTextPos = 1;
     f.tmrText.Wake();  // typing starts at the next 3 ms tick, whatever called this
   }
 }
@@ -235,7 +236,7 @@ void NameCommand(const QString& argument) {
     f.PicName.SetVisible(false);
     return;
   }
-  const QString name = argument == QLatin1String("$") ? G().strPlayerName : argument;
+  const QString name = argument == QLatin1String("$") ? Player().strPlayerName : argument;
   f.lblPicName[0].SetCaption(name);
   f.lblPicName[1].SetCaption(name);
   f.PicName.SetVisible(true);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "toolkit/frmMain.h"
 #include "screens/ScreensInternal.h"
@@ -108,7 +109,7 @@ QString SaveDirectory() {
     QString program, xdg, chosen;
   };
   static Choice cache;
-  const QString program = G().strAppPath.isEmpty() ? ProgramDir() : G().strAppPath;
+  const QString program = Player().strAppPath.isEmpty() ? ProgramDir() : Player().strAppPath;
   const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
   if (!cache.chosen.isEmpty() && cache.program == program && cache.xdg == xdg && !WritableProbe()) {
     return cache.chosen;
@@ -232,7 +233,8 @@ QString SlotLabel(const QString& name) {
 bool WriteBookmark(const QString& name) {
   const QString path = bookmarks::SaveDirectory() + name;
   bookmarks::Failure why;
-  if (!bookmarks::WriteFileAtomically(path, bookmarks::Encode(G().intSaveMark, G().bytFlag), &why)) {
+  if (!bookmarks::WriteFileAtomically(path, bookmarks::Encode(Player().intSaveMark, Player().bytFlag),
+                                      &why)) {
     forms::Trace(QStringLiteral("error"), "bookmark write " + name + " " + why);
     forms::MsgBox(
         SlotLabel(name) + QStringLiteral(" に保存できませんでした（") + why + QStringLiteral("）。"),
@@ -254,8 +256,8 @@ bool ReadBookmark(const QString& name) {
         forms::vbOKOnly | forms::vbExclamation);
     return false;
   }
-  G().intSaveMark = contents->mark;
-  G().bytFlag = contents->flags;
+  Player().intSaveMark = contents->mark;
+  Player().bytFlag = contents->flags;
   forms::Trace(QStringLiteral("bookmark"), "read " + name);
   return true;
 }
@@ -264,9 +266,7 @@ QDateTime GetFileDate(const QString& path) { return bookmarks::FileTime(path).va
 
 void DrawBookmarkPlate(int index, COLORREF colour) {
   if (index < 0 || index >= bookmarks::kSlots) return;
-  frmMain_t& f = frmMain();
   const QString path = bookmarks::SaveDirectory() + bookmarks::SlotFileName(index);
-  f.datShioriTime = GetFileDate(path);
-  forms::PictureBox& plate = f.picShiori[static_cast<size_t>(index)];
-  DrawPlateLayer(plate, index, colour, 2);
+  forms::PictureBox& plate = frmMain().picShiori[static_cast<size_t>(index)];
+  DrawPlateLayer(plate, index, GetFileDate(path), colour, 2);
 }

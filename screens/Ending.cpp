@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "toolkit/frmMain.h"
@@ -70,7 +71,7 @@ void DrawRollFrame(int i) {
 
 void PlayEnding() {
   frmMain_t& f = frmMain();
-  f.intLogoState = 1;
+  Player().intLogoState = 1;
   for (forms::Control* c :
        std::initializer_list<forms::Control*>{&f.PicDate, &f.PicText, &f.PicName, &f.PicSelect})
     c->SetVisible(false);
@@ -85,7 +86,7 @@ void PlayEnding() {
   const int a = f.PicScroll.Height() + H / 3;
   BuildEndBand(f.PicScroll.Width());
 
-  G().lngRet = OpenMusic(ResolvePath(QStringLiteral("endroll.mid")));
+  Player().lngRet = OpenMusic(ResolvePath(QStringLiteral("endroll.mid")));
   PlayMusic();
 
   for (int i = 0; i <= a; i += kRollStep) {
@@ -95,5 +96,5 @@ void PlayEnding() {
     forms::App::DoEvents();
     if (!frmMainExists()) return;
   }
-  f.intLogoState = 2;
+  Player().intLogoState = 2;
 }

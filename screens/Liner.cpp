@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "engine/PlayerState.h"
 #include "engine/ScenarioReader.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
@@ -33,8 +34,8 @@ constexpr std::array<Staff, 6> kStaff{{
 
 void Store(size_t k, const QString& text) {
   // Ten entries are all there is room for: one more is a fault of the file, as any script's.
-  if (k >= G().strLiner.size()) ScriptError();
-  G().strLiner[k] = text;
+  if (k >= Player().strLiner.size()) ScriptError();
+  Player().strLiner[k] = text;
 }
 
 }  // namespace
@@ -67,8 +68,8 @@ void ReadLinerFile(const QString& path) {
 void ShowLinerEntry() {
   frmMain_t& f = frmMain();
   const int k = f.cmbLiner.ListIndex();
-  if (k < 0 || static_cast<size_t>(k) >= G().strLiner.size()) return;
-  f.txtLiner.SetText(G().strLiner[static_cast<size_t>(k)]);
+  if (k < 0 || static_cast<size_t>(k) >= Player().strLiner.size()) return;
+  f.txtLiner.SetText(Player().strLiner[static_cast<size_t>(k)]);
   if (static_cast<size_t>(k) >= kStaff.size()) return;
   const QString name = QString::fromLatin1(kStaff[static_cast<size_t>(k)].picture);
   // A portrait that is there but does not decode ends the program like a missing one.

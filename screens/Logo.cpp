@@ -2,6 +2,7 @@
 // start-up; the title again for the LOGO command and after an ending.
 #include "screens/Logo.h"
 
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "toolkit/frmMain.h"
@@ -36,7 +37,7 @@ void FadeOut() {
 
 void StartLogo() {
   frmMain_t& f = frmMain();
-  f.intLogoState = 1;
+  Player().intLogoState = 1;
   PlayLogo();
   f.tmrDemo.SetEnabled(true);
 }
@@ -71,12 +72,12 @@ void LogoCommand() {
 
 void ReturnToTitle() {
   frmMain_t& f = frmMain();
-  f.intLogoState = 0;
+  Player().intLogoState = 0;
   LoadIntoMaster("title");
   FadeOut();
   CopyMasterToScreen();
   FadeIn();
-  G().bytFlag.fill(0);
+  Player().bytFlag.fill(0);
   StepDate();
   QString first = QStringLiteral("OPEN.SCN");
   RunCommand(QStringLiteral("SCN"), first);

@@ -6,6 +6,7 @@
 // coming back lights the first again.
 #include <QString>
 
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "toolkit/frmMain.h"
@@ -20,11 +21,11 @@ bool& HoverFlag(size_t row) {
   frmMain_t& f = frmMain();
   switch (row) {
     case 0:
-      return f.blnTownHover;
+      return Player().blnTownHover;
     case 1:
-      return f.blnKaihinHover;
+      return Player().blnKaihinHover;
     default:
-      return f.blnCampusHover;
+      return Player().blnCampusHover;
   }
 }
 
@@ -49,14 +50,14 @@ void HideHover() {
 
 void ShowMap() {
   frmMain_t& f = frmMain();
-  f.intTextPos = 0;
+  Player().intTextPos = 0;
   f.PicText.SetVisible(false);
   f.PicName.SetVisible(false);
   LoadContentPicture(f.Master, QStringLiteral("map"));
   f.MainPicture.SetPictureFrom(f.Master);
-  G().bytKeySel = 0;
+  Player().bytKeySel = 0;
   MoveCursorTo(0, 0);
-  f.blnMapMode = true;
+  Player().blnMapMode = true;
 }
 
 void MapHover(int x, int y) {
@@ -68,7 +69,7 @@ void MapHover(int x, int y) {
   }
   if (row == kDestinations.size()) {
     HideHover();
-    f.blnTownHover = f.blnKaihinHover = f.blnCampusHover = false;
+    Player().blnTownHover = Player().blnKaihinHover = Player().blnCampusHover = false;
     return;
   }
   if (HoverFlag(row)) return;  // already lit
@@ -87,7 +88,7 @@ void MapHover(int x, int y) {
 
 void MapKeyStep() {
   uint8_t next = 2;  // none or campus: the town
-  switch (G().bytKeySel) {
+  switch (Player().bytKeySel) {
     case 2:
       next = 1;
       break;
@@ -100,7 +101,7 @@ void MapKeyStep() {
   for (const Destination& d : kDestinations) {
     if (d.key != next) continue;
     MoveCursorTo(d.pointerX, d.pointerY);
-    G().bytKeySel = next;
+    Player().bytKeySel = next;
     MapHover(0, 0);
     MapHover(d.pointerX, d.pointerY);
   }
@@ -109,22 +110,22 @@ void MapKeyStep() {
 void MapKeyPick() {
   frmMain_t& f = frmMain();
   HideHover();
-  f.blnMapMode = false;
+  Player().blnMapMode = false;
   for (const Destination& d : kDestinations) {
-    if (d.key == G().bytKeySel) return StartDestination(d.scenario);
+    if (d.key == Player().bytKeySel) return StartDestination(d.scenario);
   }
-  f.blnMapMode = true;  // nothing chosen yet: the map keeps waiting
+  Player().blnMapMode = true;  // nothing chosen yet: the map keeps waiting
 }
 
 namespace {
 // The MouseDown of PicMapView: the lit piece is picked by where it stands.
 void PickByMouse(int button) {
   frmMain_t& f = frmMain();
-  if (button != forms::vbLeftButton || !f.blnMapMode) return;
+  if (button != forms::vbLeftButton || !Player().blnMapMode) return;
   for (const Destination& d : kDestinations) {
     if (f.PicMapView.Left != d.viewLeft) continue;
     HideHover();
-    f.blnMapMode = false;
+    Player().blnMapMode = false;
     return StartDestination(d.scenario);
   }
 }

@@ -1,6 +1,7 @@
 // The save and load screen (SAVE, LOAD) and the back label shared with the liner notes.
 #include <QString>
 
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "toolkit/frmMain.h"
@@ -18,10 +19,10 @@ constexpr int kPlateWidth = 600;
 
 }  // namespace
 
-void DrawPlateLayer(forms::PictureBox& plate, int slot, COLORREF colour, int inset) {
-  const frmMain_t& f = frmMain();
+void DrawPlateLayer(forms::PictureBox& plate, int slot, const QDateTime& datShioriTime, COLORREF colour,
+                    int inset) {
   const std::optional<QDateTime> time =
-      f.datShioriTime.isValid() ? std::optional<QDateTime>(f.datShioriTime) : std::nullopt;
+      datShioriTime.isValid() ? std::optional<QDateTime>(datShioriTime) : std::nullopt;
   const int outset = 6 - inset;
   plate.ForeColor = colour;
   plate.DrawBox(inset, inset, plate.Width() - outset, plate.Height() - outset, colour, false);
@@ -33,7 +34,7 @@ void DrawPlateLayer(forms::PictureBox& plate, int slot, COLORREF colour, int ins
 
 void ShowBookmarkScreen() {
   frmMain_t& f = frmMain();
-  f.blnShioriMode = true;
+  Player().blnShioriMode = true;
   f.PicDate.SetVisible(false);
   f.PicText.SetVisible(false);
   f.PicName.SetVisible(false);
@@ -47,15 +48,15 @@ void ShowBookmarkScreen() {
   for (int i = 0; i < bookmarks::kSlots; ++i) {
     forms::PictureBox& plate = f.picShiori[static_cast<size_t>(i)];
     plate.Resize(kPlateWidth, plate.Height());
-    f.datShioriTime = GetFileDate(dir + bookmarks::SlotFileName(i));
+    const QDateTime datShioriTime = GetFileDate(dir + bookmarks::SlotFileName(i));
     // The plate's background is the darkened screen under it.
     BitBlt(plate.hDC(), 0, 0, plate.Width(), plate.Height(), screen.hDC(), plate.Left, plate.Top, SRCCOPY);
-    DrawPlateLayer(plate, i, forms::vbBlack, 4);
-    DrawPlateLayer(plate, i, forms::vbWhite, 2);
+    DrawPlateLayer(plate, i, datShioriTime, forms::vbBlack, 4);
+    DrawPlateLayer(plate, i, datShioriTime, forms::vbWhite, 2);
     plate.SetVisible(true);
     plate.Refresh();
   }
-  if (!f.blnLoadMode) {
+  if (!Player().blnLoadMode) {
     f.lblPrev[0].SetVisible(true);
     f.lblPrev[1].SetVisible(true);
   }
@@ -64,11 +65,11 @@ void ShowBookmarkScreen() {
 void PickBookmark(int index) {
   if (index < 0 || index >= bookmarks::kSlots) return;
   frmMain_t& f = frmMain();
-  if (!f.blnShioriMode) return;
+  if (!Player().blnShioriMode) return;
   const QString name = bookmarks::SlotFileName(index);
-  if (!f.blnLoadMode) {
+  if (!Player().blnLoadMode) {
     if (forms::MsgBox(QStringLiteral("保存してよろしいですか？"), forms::vbOKCancel) != forms::vbOK) return;
-    G().intSaveMark = 1;
+    Player().intSaveMark = 1;
     // A failed write has told the player why; the screen stays as it was.
     if (!WriteBookmark(name)) return;
     ShowBookmarkScreen();
@@ -77,13 +78,13 @@ void PickBookmark(int index) {
   if (forms::MsgBox(QStringLiteral("ロードしてよろしいですか？"), forms::vbOKCancel) != forms::vbOK) return;
   // A slot that cannot be read leaves the flags and the screen as they are.
   if (!ReadBookmark(name)) return;
-  f.blnLoadMode = false;
+  Player().blnLoadMode = false;
   for (forms::PictureBox& plate : f.picShiori) plate.SetVisible(false);
   forms::PictureBox& screen = f.MainPicture;
   VexelDLL::VxlFeedOut(screen.hWnd(), screen.hDC(), screen.Width(), screen.Height(), kFadeStepMs, 1);
-  f.blnShioriMode = false;
+  Player().blnShioriMode = false;
   // Days 0 and 1 resume on day 1, any later day on itself, after the date step below.
-  uint8_t& day = G().bytFlag[255];
+  uint8_t& day = Player().bytFlag[255];
   if (day < 2) day = 1;
   --day;
   StepDate();
@@ -102,6 +103,6 @@ void LeaveScreen() {
   VexelDLL::VxlFeedOut(screen.hWnd(), screen.hDC(), screen.Width(), screen.Height(), kFadeStepMs, 1);
   StopMusic();
   CloseMusic();
-  f.blnLinerMode = false;
-  f.blnShioriMode = false;
+  Player().blnLinerMode = false;
+  Player().blnShioriMode = false;
 }

@@ -1,6 +1,7 @@
 // Pieces the game screens share between their files and with their tests.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -16,9 +17,10 @@ class PictureBox;
 inline constexpr COLORREF kHighlight = 8421631;
 
 // One layer of a bookmark plate: the unfilled box inset by `inset` pixels at the top left (and
-// 6 - inset at the bottom right) and the caption of datShioriTime at (36 + inset, 16 + inset).
-// The front layer is inset 2, its shadow 4.
-void DrawPlateLayer(forms::PictureBox& plate, int slot, COLORREF colour, int inset);
+// 6 - inset at the bottom right) and the caption of the slot file's time `datShioriTime` (invalid:
+// the slot has no file) at (36 + inset, 16 + inset). The front layer is inset 2, its shadow 4.
+void DrawPlateLayer(forms::PictureBox& plate, int slot, const QDateTime& datShioriTime, COLORREF colour,
+                    int inset);
 
 // The liner notes' file into strLiner; the script error report when it holds more than ten
 // entries.

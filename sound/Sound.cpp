@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/Commands.h"
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "toolkit/forms.h"
@@ -109,7 +110,7 @@ int32_t OpenMusic(const QString& path) {
 }
 
 int32_t PlayMusic() {
-  if (!G().blnMidiOn) return 0;
+  if (!Player().blnMidiOn) return 0;
   Mci(QStringLiteral("stop midifile"));
   return Mci(QStringLiteral("play midifile"));
 }
@@ -117,7 +118,7 @@ int32_t PlayMusic() {
 int32_t StopSounds() { return Sound(QString(), SND_PURGE | SND_NODEFAULT); }
 
 void PlayCdTrack() {
-  Mci(QStringLiteral("status cdaudio position track ") + frmMain().strCdTrack, strMciBuffer.data(),
+  Mci(QStringLiteral("status cdaudio position track ") + Player().strCdTrack, strMciBuffer.data(),
       kMciBufferLength);
   Mci(QStringLiteral("seek cdaudio to ") + UpToNul(strMciBuffer.data(), kMciBufferLength));
   Mci(QStringLiteral("play cdaudio"));
@@ -125,14 +126,14 @@ void PlayCdTrack() {
 
 void MidiLoopCheck() {
   frmMain_t& f = frmMain();
-  if (f.blnCdReady && !f.strCdTrack.isEmpty()) {
+  if (Player().blnCdReady && !Player().strCdTrack.isEmpty()) {
     Mci(QStringLiteral("status cdaudio current track"), strMciBuffer.data(), kMciBufferLength);
     // Track numbers compare as numbers, so "02" or " 2" in a script loops like "2". A reply that
     // is not a number (no disc, a busy device) leaves the CD alone this time.
     const std::optional<int> current =
         TrackNumber(TrimSpaces(UpToNul(strMciBuffer.data(), kMciBufferLength)));
     if (current) {
-      const std::optional<int> wanted = TrackNumber(TrimSpaces(f.strCdTrack));
+      const std::optional<int> wanted = TrackNumber(TrimSpaces(Player().strCdTrack));
       if (wanted != current) {
         Mci(QStringLiteral("stop cdaudio"));
         PlayCdTrack();
@@ -146,7 +147,7 @@ void MidiLoopCheck() {
     return;
   }
   if (QString::fromLatin1(mode.data(), 7).compare(QLatin1String("stopped"), Qt::CaseInsensitive) == 0) {
-    G().lngRet = Mci(QStringLiteral("play midifile from 0"));
+    Player().lngRet = Mci(QStringLiteral("play midifile from 0"));
   }
 }
 
@@ -160,7 +161,7 @@ void MidiCommand(const QString& argument) {
   CloseMusic();
   // A missing file ends the program here, whatever the BGM switch says.
   const QString path = ResolvePath(argument);
-  G().lngRet = OpenMusic(path);
+  Player().lngRet = OpenMusic(path);
   PlayMusic();
 }
 
@@ -169,19 +170,19 @@ void WaveCommand(const QString& argument) {
     StopSounds();
     return;
   }
-  if (!G().blnWaveOn) return;  // not even looked up
+  if (!Player().blnWaveOn) return;  // not even looked up
   const QString path = ResolvePath(argument);
-  G().lngRet = Sound(path, SND_ASYNC | SND_NODEFAULT);
+  Player().lngRet = Sound(path, SND_ASYNC | SND_NODEFAULT);
 }
 
 void CdaCommand(const QString& argument) {
   frmMain_t& f = frmMain();
   if (IsOff(argument)) {
     Mci(QStringLiteral("stop cdaudio"));
-    f.strCdTrack.clear();
+    Player().strCdTrack.clear();
     return;
   }
-  f.strCdTrack = argument;
+  Player().strCdTrack = argument;
   PlayCdTrack();
 }
 
@@ -192,18 +193,18 @@ void OpenSoundDevices() {
   PlatformSetSoundNotice(SoundNotice, nullptr);
   // The soundfont loads while start-up goes on; the first MIDI command waits only for what is left.
   PlatformSoundStartSynth();
-  const QString dir = G().strAppPath.isEmpty() ? ProgramDir() : G().strAppPath;
+  const QString dir = Player().strAppPath.isEmpty() ? ProgramDir() : Player().strAppPath;
   PlatformSetMediaDirectory(QFile::encodeName(dir).constData());
-  G().lngRet = Mci(QStringLiteral("open cdaudio shareable"));
-  f.blnCdReady = G().lngRet == 0;
+  Player().lngRet = Mci(QStringLiteral("open cdaudio shareable"));
+  Player().blnCdReady = Player().lngRet == 0;
   WireLoopCheck();
-  f.tmrMidiChk.SetEnabled(G().blnMidiOn);
+  f.tmrMidiChk.SetEnabled(Player().blnMidiOn);
 }
 
 void CloseSoundDevices() {
   StopMusic();
   StopSounds();
-  if (frmMainExists() && frmMain().blnCdReady) {
+  if (frmMainExists() && Player().blnCdReady) {
     Mci(QStringLiteral("stop cdaudio"));
     Mci(QStringLiteral("close all"));
   }
@@ -213,18 +214,18 @@ void ApplySoundSwitches(bool bgm, bool wave) {
   frmMain_t& f = frmMain();
   WireLoopCheck();
   if (bgm) {
-    G().blnMidiOn = true;
+    Player().blnMidiOn = true;
     f.tmrMidiChk.SetEnabled(true);
     PlayMusic();
   } else {
     f.tmrMidiChk.SetEnabled(false);
     StopMusic();
-    G().blnMidiOn = false;
+    Player().blnMidiOn = false;
   }
   if (wave) {
-    G().blnWaveOn = true;
+    Player().blnWaveOn = true;
   } else {
     StopSounds();
-    G().blnWaveOn = false;
+    Player().blnWaveOn = false;
   }
 }

@@ -67,8 +67,8 @@ void ReportMissing(const QString& text) {
   b.reported = true;
   forms::ReportFatal(QStringLiteral("library"), text);
   forms::MsgBox(text, forms::vbCritical);
-  G().blnForceQuit = true;
   if (frmMainExists()) {
+    frmMain().blnForceQuit = true;
     frmMain().Close(1);
   } else {
     forms::App::EndProcess(1);

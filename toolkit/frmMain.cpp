@@ -1,4 +1,4 @@
-// The main window's control tree and default properties, and the program-wide variables.
+// The main window's control tree and default properties.
 #include "toolkit/frmMain.h"
 
 #include <memory>
@@ -182,10 +182,3 @@ void CreateMainWindow() {
 }
 
 void DestroyMainWindow() { MainWindowSlot().reset(); }
-
-Globals& G() {
-  static Globals globals;
-  return globals;
-}
-
-void ResetGlobals() { G() = Globals{}; }

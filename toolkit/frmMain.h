@@ -1,13 +1,11 @@
-// The main window: the game-screen controls, its timers and menus, and the player state that lives
-// with it. Program-wide variables follow below. Behaviour is filled in by the subsystems; this file
-// only fixes names, kinds and parents.
+// The main window: the game-screen controls, its timers and menus. Behaviour is filled in by the
+// subsystems; this file only fixes names, kinds and parents. The player state lives in the engine
+// (engine/PlayerState.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
-
-#include <QDateTime>
 
 #include "toolkit/NativeControls.h"
 #include "toolkit/forms.h"
@@ -123,32 +121,9 @@ struct frmMain_t {
   std::function<void(int keyCode, int shift)> KeyDown;  // seen before the controls
   std::function<void(bool& cancel)> Unload;
 
-  // ---- player state ----
-  int16 intTextPos = 0;
-  int16 intGclsType = 0;
-  int16 intGclsStep = 0;
-  bool blnSelecting = false;
-  bool blnMapMode = false;
-  bool blnCdReady = false;
-  bool blnExitMenu = false;
-  bool blnLinerMode = false;
-  uint8_t intLogoState = 0;
-  QString strCdTrack;
-  QString strMessage;
-  HDC hBackDC = nullptr;
-  HBITMAP hBackBitmap = nullptr;
-  int32_t lngCallPos = 0;
-  bool blnSavedTextVisible = false, blnSavedNameVisible = false, blnSavedSelectVisible = false,
-       blnSavedDateVisible = false;
-  bool blnShioriMode = false;
-  bool blnLoadMode = false;
-  bool blnKeyBusy = false;  // a key press is being handled
-  QDateTime datShioriTime;  // the slot file time looked up last (invalid: the slot has no file)
-  bool blnTownHover = false, blnKaihinHover = false, blnCampusHover = false;
-  uint8_t bytLoopCount = 0;
-  // Camera state kept between SCROLL calls.
-  int32_t lngScrollPos = 0;
-  bool blnScrolling = false;
+  // When true, closing the main window asks no question (the fatal reports and every forced way
+  // out set it first).
+  bool blnForceQuit = false;
 
   // Closes the main window: runs Unload (which may cancel) and, unless cancelled, the shutdown;
   // does not return when the program ends. `endCode` is the exit status the shutdown ends the
@@ -169,23 +144,3 @@ frmMain_t& frmMain();
 bool frmMainExists();
 void CreateMainWindow();   // builds the control tree and its default properties
 void DestroyMainWindow();  // tests only
-
-// ---- program-wide variables ----
-struct Globals {
-  QString strPlayerName;
-  QString strFontName;
-  int32_t lngRet = 0;
-  std::array<uint8_t, 256> bytFlag{};
-  QString strSelLabel1, strSelLabel2, strSelLabel3;
-  uint8_t bytKeySel = 0;
-  QString strAppPath;  // ends in the separator
-  bool blnForceQuit = false;
-  bool blnMidiOn = false;
-  bool blnWaveOn = false;
-  bool blnFullScreen = false;
-  int32_t lngOldWidth = 0, lngOldHeight = 0;
-  int16 intSaveMark = 0;
-  std::array<QString, 10> strLiner;  // the liner notes' entries
-};
-Globals& G();
-void ResetGlobals();  // tests

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "engine/EngineInternal.h"
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "shell/debug/frmDebug.h"
 
@@ -63,7 +64,7 @@ void EngineTest::SetUp() {
   ASSERT_TRUE(root_.isValid());
   ASSERT_TRUE(QDir(root_.path()).mkdir(QStringLiteral("content")));
   forms::App::SetPath(Dir());
-  G().strAppPath = ProgramDir();
+  Player().strAppPath = ProgramDir();
   Ops().clear();
   engine::Ops() = engine::RecordingOperations<Recorder>();
 }

@@ -2,6 +2,7 @@
 #include <QListWidget>
 
 #include "EngineTest.h"
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "shell/debug/frmDebug.h"
 
@@ -28,11 +29,11 @@ class Statements : public FlagsTest, public ::testing::WithParamInterface<FlagCa
 
 TEST_P(Statements, SetTestAndReport) {
   const FlagCase& c = GetParam();
-  for (auto [flag, value] : c.before) G().bytFlag[flag] = static_cast<uint8_t>(value);
+  for (auto [flag, value] : c.before) Player().bytFlag[flag] = static_cast<uint8_t>(value);
   Start({"FLAG:" + QString::fromUtf8(c.statement), QStringLiteral("next"), QStringLiteral("*:L"),
          QStringLiteral("jumped")});
   const bool ended = Step();
-  for (auto [flag, value] : c.after) EXPECT_EQ(G().bytFlag[flag], value) << "flag " << flag;
+  for (auto [flag, value] : c.after) EXPECT_EQ(Player().bytFlag[flag], value) << "flag " << flag;
   switch (c.outcome) {
     case Outcome::Next:
     case Outcome::FlagError:
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FlagsTest, FlgIsFlag) {
   Start({QStringLiteral("FLG:9|12"), QStringLiteral("w")});
   ASSERT_FALSE(Step());
-  EXPECT_EQ(G().bytFlag[9], 12);
+  EXPECT_EQ(Player().bytFlag[9], 12);
 }
 
 // ---- the debug monitor ----
@@ -123,10 +124,10 @@ Lines MonitorRows() {
 }
 
 TEST_F(FlagsTest, TheMonitorListsTheDayAndTheFourLevelsAndStaysHidden) {
-  G().bytFlag[255] = 12;
-  G().bytFlag[15] = 1;
-  G().bytFlag[17] = 30;
-  G().bytFlag[18] = 255;
+  Player().bytFlag[255] = 12;
+  Player().bytFlag[15] = 1;
+  Player().bytFlag[17] = 30;
+  Player().bytFlag[18] = 255;
   Start({QStringLiteral("FLAG:16|3"), QStringLiteral("w")});
   ASSERT_FALSE(Step());
   ASSERT_NE(DebugMonitor(), nullptr);
@@ -141,7 +142,7 @@ TEST_F(FlagsTest, AFlagErrorLeavesTheMonitorAsItWas) {
   Start({QStringLiteral("FLAG:16|4"), QStringLiteral("FLAG:0|9"), QStringLiteral("w1"),
          QStringLiteral("FLAG:0|300"), QStringLiteral("w2")});
   ASSERT_FALSE(Step());
-  G().bytFlag[16] = 77;  // changed behind the monitor's back: only a refresh would show it
+  Player().bytFlag[16] = 77;  // changed behind the monitor's back: only a refresh would show it
   ASSERT_FALSE(Step());
   EXPECT_EQ(MonitorRows().at(4), QStringLiteral("千　景　4"));
   EXPECT_EQ(Boxes(), Lines{kFlagErrorBox});
@@ -151,7 +152,7 @@ TEST_F(FlagsTest, EveryOtherStatementRefreshesTheMonitor) {
   Start({QStringLiteral("FLAG:16|4"), QStringLiteral("w1"), QStringLiteral("FLAG:0|OFF|L"),
          QStringLiteral("*:L"), QStringLiteral("w2")});
   ASSERT_FALSE(Step());
-  G().bytFlag[16] = 5;
+  Player().bytFlag[16] = 5;
   ASSERT_FALSE(Step());  // a test on another flag, which jumps
   EXPECT_EQ(MonitorRows().at(4), QStringLiteral("千　景　5"));
 }
@@ -171,9 +172,9 @@ void PrintTo(const DayCase& c, std::ostream* os) {
 class Calendar : public FlagsTest, public ::testing::WithParamInterface<DayCase> {};
 
 TEST_P(Calendar, StepsTheDayAndWritesThePlate) {
-  G().bytFlag[255] = static_cast<uint8_t>(GetParam().before);
+  Player().bytFlag[255] = static_cast<uint8_t>(GetParam().before);
   StepDate();
-  EXPECT_EQ(G().bytFlag[255], GetParam().day);
+  EXPECT_EQ(Player().bytFlag[255], GetParam().day);
   EXPECT_EQ(f().lblDate.Caption(), QString::fromUtf8(GetParam().date));
   EXPECT_EQ(f().lblYoubi.Caption(), QString::fromUtf8(GetParam().weekday));
   EXPECT_EQ(MonitorRows().at(0), "日　付　" + QString::number(GetParam().day) + "日");
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FlagsTest, DateUpWorksWithThePlateHiddenAndFlagsDoNotRedrawIt) {
   f().PicDate.SetVisible(false);
-  G().bytFlag[255] = 1;
+  Player().bytFlag[255] = 1;
   Start(
       {QStringLiteral("FLAG:255|20"), QStringLiteral("w1"), QStringLiteral("DATEUP:"), QStringLiteral("w2")});
   ASSERT_FALSE(Step());

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "EngineTest.h"
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 
 namespace engine_test {
@@ -84,7 +85,7 @@ TEST_F(LabelsTest, AMissingLabelIsTheLabelError) {
   ASSERT_TRUE(Step());
   EXPECT_EQ(Errors(), Lines{QStringLiteral("label nowhere")});
   EXPECT_EQ(Boxes(), Lines{kLabelErrorBox});
-  EXPECT_TRUE(G().blnForceQuit);
+  EXPECT_TRUE(frmMain().blnForceQuit);
 }
 
 TEST_F(LabelsTest, KanaAndStarLinesWithoutColonAreNotTheLabel) {
@@ -124,7 +125,7 @@ TEST_F(LabelsTest, CallInsideACallReplacesTheReturnPosition) {
                    QStringLiteral("CALL:inner"), QStringLiteral("MEMO:in-inner"), QStringLiteral("ENDCALL:"),
                    QStringLiteral("MEMO:after-inner"), QStringLiteral(":w-mid")}));
   // 1-based position of the line after "CALL:inner": 12 + 18 + 7 + 9 + 15 + 12 bytes before it.
-  EXPECT_EQ(f().lngCallPos, 74);
+  EXPECT_EQ(Player().lngCallPos, 74);
   ASSERT_FALSE(Step());
   EXPECT_EQ(Ops().back(), QStringLiteral("ShowMessage[w-mid]"));
   EXPECT_EQ(Ops().size(), 2u);
@@ -137,7 +138,7 @@ TEST_F(LabelsTest, EndCallAfterScnReturnsIntoTheNewFileAtThatPosition) {
   Start({QStringLiteral("CALL:sub"), QStringLiteral("in a"), QStringLiteral("*:sub"),
          QStringLiteral("SCN:b.scn")});
   ASSERT_FALSE(Step());
-  EXPECT_EQ(f().lngCallPos, 11);
+  EXPECT_EQ(Player().lngCallPos, 11);
   EXPECT_EQ(Ops(), Lines{QStringLiteral("ShowMessage[in b]")});
   EXPECT_TRUE(Traced(QStringLiteral("cmd"), QStringLiteral("MEMO:b2")));
 }
@@ -162,7 +163,7 @@ TEST_P(Loops, RunTheBlockNTimesAndOnceForZero) {
   int runs = 0;
   for (const QString& c : Commands()) runs += c == u"MEMO:body";
   EXPECT_EQ(runs, GetParam().runs);
-  EXPECT_EQ(f().bytLoopCount, GetParam().counterAfter);
+  EXPECT_EQ(Player().bytLoopCount, GetParam().counterAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, Loops,
@@ -286,7 +287,7 @@ TEST_F(LabelsTest, RndScnFailsAsTheDrawnNameDoes) {
   for (const Case& c : cases) {
     ::testing::TraceLines().clear();
     Ops().clear();
-    G().blnForceQuit = false;
+    frmMain().blnForceQuit = false;
     Start({QString::fromUtf8(c.line)});
     forms::App::Randomize(SeedDrawingIn(c.lo, c.hi));
     const std::optional<int> end = tiru_testing::EndCodeOf([] { ReadNextLine(); });

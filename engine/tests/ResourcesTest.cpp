@@ -95,7 +95,7 @@ TEST_F(ResourcesTest, AMissingFileIsReportedWithTheNameAsGivenAndEndsTheProgram)
   EXPECT_TRUE(tiru_testing::EndCodeOf([] { ResolvePicture(QStringLiteral("nothere")); }));
   EXPECT_EQ(Errors(), Lines{QStringLiteral("file nothere.bmp")});
   EXPECT_EQ(Boxes(), Lines{QStringLiteral("error ファイル nothere.bmp が見つかりません -> OK")});
-  EXPECT_TRUE(G().blnForceQuit);
+  EXPECT_TRUE(frmMain().blnForceQuit);
 }
 
 // ---- scrambled scenario files ----

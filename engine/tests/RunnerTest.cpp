@@ -3,6 +3,7 @@
 
 #include "EngineTest.h"
 #include "engine/EngineInternal.h"
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 
 namespace engine_test {
@@ -138,18 +139,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Rows that change player state themselves.
 TEST_F(RunnerTest, RowsSetTheirOwnState) {
-  f().intTextPos = -1;
+  Player().intTextPos = -1;
   Start({QStringLiteral("MAP:")});
   ASSERT_FALSE(Step());
-  EXPECT_EQ(f().intTextPos, 0);
+  EXPECT_EQ(Player().intTextPos, 0);
 
   Start({QStringLiteral("LOAD:")});
   ASSERT_FALSE(Step());
-  EXPECT_TRUE(f().blnLoadMode);
+  EXPECT_TRUE(Player().blnLoadMode);
 
   Start({QStringLiteral("LINER:")});
   ASSERT_FALSE(Step());
-  EXPECT_TRUE(f().blnLinerMode);
+  EXPECT_TRUE(Player().blnLinerMode);
 }
 
 TEST_F(RunnerTest, DateOnAndOffShowAndHideThePlate) {
@@ -162,22 +163,22 @@ TEST_F(RunnerTest, DateOnAndOffShowAndHideThePlate) {
 }
 
 TEST_F(RunnerTest, Select3OpensTheChoiceWindow) {
-  f().intTextPos = -1;
-  G().bytKeySel = 2;
+  Player().intTextPos = -1;
+  Player().bytKeySel = 2;
   f().PicName.SetVisible(true);
   f().lblAddText.SetVisible(true);
   f().PicText.SetVisible(true);
   Start({QStringLiteral("SELECT1:一|l1"), QStringLiteral("SELECT2:二|l2"), QStringLiteral("SELECT3:三|l3")});
   ASSERT_FALSE(Step());
-  EXPECT_EQ(G().strSelLabel1, QStringLiteral("l1"));
-  EXPECT_EQ(G().strSelLabel2, QStringLiteral("l2"));
-  EXPECT_EQ(G().strSelLabel3, QStringLiteral("l3"));
-  EXPECT_EQ(f().intTextPos, 0);
-  EXPECT_EQ(G().bytKeySel, 0);
+  EXPECT_EQ(Player().strSelLabel1, QStringLiteral("l1"));
+  EXPECT_EQ(Player().strSelLabel2, QStringLiteral("l2"));
+  EXPECT_EQ(Player().strSelLabel3, QStringLiteral("l3"));
+  EXPECT_EQ(Player().intTextPos, 0);
+  EXPECT_EQ(Player().bytKeySel, 0);
   EXPECT_FALSE(f().PicName.Visible());
   EXPECT_FALSE(f().lblAddText.Visible());
   EXPECT_TRUE(f().PicText.Visible());
-  EXPECT_TRUE(f().blnSelecting);
+  EXPECT_TRUE(Player().blnSelecting);
 }
 
 TEST_F(RunnerTest, LogoReadsOnThroughOpenScnThenStartsTheDemoTimer) {
@@ -194,7 +195,7 @@ TEST_F(RunnerTest, LogoReadsOnThroughOpenScnThenStartsTheDemoTimer) {
 TEST_F(RunnerTest, ExitEndsWithoutAsking) {
   Start({QStringLiteral("EXIT:"), QStringLiteral("MEMO:never")});
   ASSERT_TRUE(Step());
-  EXPECT_TRUE(G().blnForceQuit);
+  EXPECT_TRUE(frmMain().blnForceQuit);
   EXPECT_TRUE(Boxes().empty());
   EXPECT_FALSE(Traced(QStringLiteral("cmd"), QStringLiteral("MEMO:never")));
 }
@@ -231,7 +232,7 @@ TEST_P(FieldErrors, AreTheScriptErrorBeforeAnythingIsDone) {
   ASSERT_TRUE(Step());
   EXPECT_EQ(Errors(), Lines{QStringLiteral("script")});
   EXPECT_EQ(Boxes(), Lines{kScriptErrorBox});
-  EXPECT_TRUE(G().blnForceQuit);
+  EXPECT_TRUE(frmMain().blnForceQuit);
   EXPECT_TRUE(Ops().empty());
 }
 
@@ -267,18 +268,18 @@ TEST_P(Gates, HoldTheRunnerUntilCleared) {
 INSTANTIATE_TEST_SUITE_P(
     All, Gates,
     ::testing::Values(Gate{"tmrLogo", [](frmMain_t& f, bool on) { f.tmrLogo.SetEnabled(on); }},
-                      Gate{"typing", [](frmMain_t& f, bool on) { f.intTextPos = on ? 1 : -1; }},
-                      Gate{"transition", [](frmMain_t& f, bool on) { f.intGclsType = on ? -3 : 0; }},
-                      Gate{"choices", [](frmMain_t& f, bool on) { f.blnSelecting = on; }},
-                      Gate{"map", [](frmMain_t& f, bool on) { f.blnMapMode = on; }},
-                      Gate{"liner", [](frmMain_t& f, bool on) { f.blnLinerMode = on; }},
-                      Gate{"bookmarks", [](frmMain_t& f, bool on) { f.blnShioriMode = on; }}),
+                      Gate{"typing", [](frmMain_t& f, bool on) { Player().intTextPos = on ? 1 : -1; }},
+                      Gate{"transition", [](frmMain_t& f, bool on) { Player().intGclsType = on ? -3 : 0; }},
+                      Gate{"choices", [](frmMain_t& f, bool on) { Player().blnSelecting = on; }},
+                      Gate{"map", [](frmMain_t& f, bool on) { Player().blnMapMode = on; }},
+                      Gate{"liner", [](frmMain_t& f, bool on) { Player().blnLinerMode = on; }},
+                      Gate{"bookmarks", [](frmMain_t& f, bool on) { Player().blnShioriMode = on; }}),
     [](const ::testing::TestParamInfo<Gate>& info) { return std::string(info.param.name); });
 
 // A row that reads on checks the gates again before the next read.
 TEST_F(RunnerTest, AContinuingCommandStopsAtAGateItOpened) {
   // CHRGCLS reads on; its operation starts a transition here, as a running effect would.
-  engine::Ops().ChrGclsCommand = [] { frmMain().intGclsType = 2; };
+  engine::Ops().ChrGclsCommand = [] { Player().intGclsType = 2; };
   Start({QStringLiteral("CHRGCLS:"), QStringLiteral("MEMO:next"), QStringLiteral("w")});
   ASSERT_FALSE(Step());
   EXPECT_EQ(Commands(), Lines{QStringLiteral("CHRGCLS:")});
@@ -350,7 +351,7 @@ TEST_F(RunnerTest, OnlyACircularRunIsCutOff) {
       SCOPED_TRACE(std::string(c.what) + (slow ? ", slow wall clock" : ", program clock"));
       ::testing::TraceLines().clear();
       Ops().clear();
-      G().bytFlag.fill(0);
+      Player().bytFlag.fill(0);
       int sleeps = 0;
       static int* counter = nullptr;
       counter = &sleeps;
@@ -410,7 +411,7 @@ TEST_F(RunnerTest, ReadingPastTheEndIsTheScriptError) {
   ASSERT_TRUE(Step());
   EXPECT_EQ(Commands(), Lines{QStringLiteral("MEMO:last")});
   EXPECT_EQ(Boxes(), Lines{kScriptErrorBox});
-  EXPECT_TRUE(G().blnForceQuit);
+  EXPECT_TRUE(frmMain().blnForceQuit);
 }
 
 }  // namespace

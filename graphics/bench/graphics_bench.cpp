@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 
+#include "engine/PlayerState.h"
 #include "engine/operations.h"
 #include "toolkit/frmMain.h"
 #include "graphics/Surfaces.h"
@@ -37,10 +38,10 @@ void SetUpWindow() {
   InitSurfaces();
   frmMain_t& f = frmMain();
   f.MainPicture.Resize(kW, kH);
-  if (f.hBackDC == nullptr) {
-    f.hBackDC = CreateCompatibleDC(f.MainPicture.hDC());
-    f.hBackBitmap = CreateCompatibleBitmap(f.MainPicture.hDC(), kW, kH);
-    SelectObject(f.hBackDC, f.hBackBitmap);
+  if (Player().hBackDC == nullptr) {
+    Player().hBackDC = CreateCompatibleDC(f.MainPicture.hDC());
+    Player().hBackBitmap = CreateCompatibleBitmap(f.MainPicture.hDC(), kW, kH);
+    SelectObject(Player().hBackDC, Player().hBackBitmap);
   }
   // A presenter that only looks at the frame, so composing it is part of every refresh.
   forms::Screen::Instance().AddPresenter(
@@ -60,7 +61,8 @@ double FullScreenCopySeconds() {
     frmMain_t& f = frmMain();
     constexpr int kReps = 200;
     return Seconds([&] {
-             for (int i = 0; i < kReps; ++i) BitBlt(f.hBackDC, 0, 0, kW, kH, f.Master.hDC(), 0, 0, SRCCOPY);
+             for (int i = 0; i < kReps; ++i)
+               BitBlt(Player().hBackDC, 0, 0, kW, kH, f.Master.hDC(), 0, 0, SRCCOPY);
            }) /
            kReps;
   }();
@@ -85,7 +87,7 @@ void Measure(benchmark::State& state, int steps, double floorSeconds, const std:
 void BM_FullScreenCopy(benchmark::State& state) {
   frmMain_t& f = frmMain();
   for (auto _ : state) {
-    const double s = Seconds([&] { BitBlt(f.hBackDC, 0, 0, kW, kH, f.Master.hDC(), 0, 0, SRCCOPY); });
+    const double s = Seconds([&] { BitBlt(Player().hBackDC, 0, 0, kW, kH, f.Master.hDC(), 0, 0, SRCCOPY); });
     state.SetIterationTime(s);
   }
 }
@@ -107,12 +109,12 @@ void BM_GclsDitherFrame(benchmark::State& state) {
   frmMain_t& f = frmMain();
   int c = 0;
   Measure(state, 1, 0.040, [&] {
-    f.intGclsType = 19;
-    f.intGclsStep = static_cast<int16>(c);
+    Player().intGclsType = 19;
+    Player().intGclsStep = static_cast<int16>(c);
     GclsTimerTick();
     c = (c + 2) % 16;
   });
-  f.intGclsType = 0;
+  Player().intGclsType = 0;
   f.tmrGcls.SetEnabled(false);
 }
 

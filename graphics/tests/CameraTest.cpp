@@ -1,6 +1,7 @@
 // ZOOM, SCROLL, SLID and PUNCH: positions of every frame, frame counts and timing in virtual time.
 #include <optional>
 
+#include "engine/PlayerState.h"
 #include "engine/operations.h"
 #include "graphics/Surfaces.h"
 #include "graphics/tests/GraphicsFixture.h"
@@ -48,7 +49,7 @@ TEST_F(CameraTest, ZoomBeyondFourOnlySavesTheScreen) {
   for (const uint8_t kind : {5, 255}) {
     SCOPED_TRACE(kind);
     UseScreen(64, 48, Coord);
-    Paint(f().hBackDC, 64, 48, Old);
+    Paint(Player().hBackDC, 64, 48, Old);
     ZoomScreen(kind);
     EXPECT_TRUE(frames_.empty());
     EXPECT_EQ(0, Mismatches(ScreenImage(), Coord));
@@ -94,8 +95,8 @@ TEST_F(CameraTest, ScrollPansFourPixelsPerEightyMillisecondFrameToTheEdge) {
       EXPECT_EQ(frames_[j].at - start, 80u * j);
     }
     EXPECT_EQ(timeGetTime() - start, 80u * row.frames);
-    EXPECT_FALSE(f().blnScrolling);
-    EXPECT_EQ(f().lngScrollPos, 4 * row.frames);
+    EXPECT_FALSE(Player().blnScrolling);
+    EXPECT_EQ(Player().lngScrollPos, 4 * row.frames);
   }
   // SCROLL 0 over 1280 ended on the right half exactly (checked above as its last frame at 640).
 }
@@ -114,7 +115,7 @@ TEST_F(CameraTest, ScrollStartedFromTheEventsOfARunningPanGoesOnFromItsOffset) {
     forms::Timer demo(QStringLiteral("tmrTest"), 1000);
     demo.Tick = [&] {
       demo.SetEnabled(false);
-      innerStart = f().lngScrollPos;
+      innerStart = Player().lngScrollPos;
       ScrollCommand(0, QString(), false);
     };
     demo.SetEnabled(true);
@@ -128,7 +129,7 @@ TEST_F(CameraTest, ScrollStartedFromTheEventsOfARunningPanGoesOnFromItsOffset) {
     ASSERT_EQ(static_cast<int>(frames_.size()), outerBefore + inner + (row.outerDrawsExtraFrame ? 1 : 0));
     EXPECT_EQ(At(frames_[outerBefore].screen, 0, 0), Coord(*innerStart, 0));
     EXPECT_EQ(At(frames_[outerBefore + inner - 1].screen, 0, 0), Coord(640, 0));
-    EXPECT_FALSE(f().blnScrolling);
+    EXPECT_FALSE(Player().blnScrolling);
     if (row.outerDrawsExtraFrame) {
       // 636 columns from 644 on, the last four left from the frame at 640.
       EXPECT_EQ(0, Mismatches(ScreenImage(),

@@ -3,6 +3,7 @@
 #include <QDataStream>
 #include <QFile>
 
+#include "engine/PlayerState.h"
 #include "graphics/Surfaces.h"
 
 namespace gfxtest {
@@ -76,12 +77,12 @@ void GraphicsTest::SetUp() {
   MainWindowTest::SetUp();
   InitSurfaces();
   frmMain_t& w = frmMain();
-  if (w.hBackDC == nullptr) {
-    w.hBackDC = CreateCompatibleDC(w.MainPicture.hDC());
+  if (Player().hBackDC == nullptr) {
+    Player().hBackDC = CreateCompatibleDC(w.MainPicture.hDC());
     ownBackBitmap_ =
         CreateCompatibleBitmap(w.MainPicture.hDC(), w.MainPicture.Width(), w.MainPicture.Height());
-    oldBackBitmap_ = SelectObject(w.hBackDC, ownBackBitmap_);
-    w.hBackBitmap = ownBackBitmap_;
+    oldBackBitmap_ = SelectObject(Player().hBackDC, ownBackBitmap_);
+    Player().hBackBitmap = ownBackBitmap_;
   }
   forms::Screen::Instance().AddPresenter([this](const QImage&) {
     if (!recordFrames_) return;
@@ -95,11 +96,11 @@ void GraphicsTest::TearDown() {
   forms::Screen::Instance().ClearPresenters();
   frmMain_t& w = frmMain();
   if (ownBackBitmap_ != nullptr) {
-    SelectObject(w.hBackDC, oldBackBitmap_);
+    SelectObject(Player().hBackDC, oldBackBitmap_);
     DeleteObject(ownBackBitmap_);
-    DeleteDC(w.hBackDC);
-    w.hBackDC = nullptr;
-    w.hBackBitmap = nullptr;
+    DeleteDC(Player().hBackDC);
+    Player().hBackDC = nullptr;
+    Player().hBackBitmap = nullptr;
     ownBackBitmap_ = nullptr;
   }
   MainWindowTest::TearDown();
@@ -110,11 +111,11 @@ void GraphicsTest::UseScreen(int width, int height, const PixelFn& pixel) {
   w.MainPicture.Resize(width, height);
   Paint(w.MainPicture.hDC(), width, height, pixel);
   if (ownBackBitmap_ != nullptr) {
-    SelectObject(w.hBackDC, oldBackBitmap_);
+    SelectObject(Player().hBackDC, oldBackBitmap_);
     DeleteObject(ownBackBitmap_);
     ownBackBitmap_ = CreateCompatibleBitmap(w.MainPicture.hDC(), width, height);
-    oldBackBitmap_ = SelectObject(w.hBackDC, ownBackBitmap_);
-    w.hBackBitmap = ownBackBitmap_;
+    oldBackBitmap_ = SelectObject(Player().hBackDC, ownBackBitmap_);
+    Player().hBackBitmap = ownBackBitmap_;
   }
   // Whatever the set-up left to repaint is shown now, so it is not taken for an effect's frame.
   forms::Screen::Instance().Present();
@@ -127,7 +128,7 @@ void GraphicsTest::AddPicture(const QString& name, int width, int height, const 
 
 QImage GraphicsTest::BackBuffer() {
   frmMain_t& w = frmMain();
-  return Grab(w.hBackDC, w.MainPicture.Width(), w.MainPicture.Height());
+  return Grab(Player().hBackDC, w.MainPicture.Width(), w.MainPicture.Height());
 }
 
 }  // namespace gfxtest

@@ -3,6 +3,7 @@
 // does not decode ends it the same way.
 #include <QFile>
 
+#include "engine/PlayerState.h"
 #include "engine/operations.h"
 #include "graphics/tests/GraphicsFixture.h"
 
@@ -22,13 +23,13 @@ class MissingPictureTest : public GraphicsTest, public ::testing::WithParamInter
 
 TEST_P(MissingPictureTest, EndsTheProgramWithScreenAndSavedScreenUntouched) {
   UseScreen(16, 16, Screen);
-  Paint(f().hBackDC, 16, 16, Saved);
+  Paint(Player().hBackDC, 16, 16, Saved);
   f().PicText.SetVisible(true);
   EXPECT_THROW(GetParam().run(), forms::ProgramEnded);
   EXPECT_TRUE(frames_.empty());
   EXPECT_EQ(0, Mismatches(ScreenImage(), Screen));
   EXPECT_EQ(0, Mismatches(BackBuffer(), Saved, "saved screen"));
-  EXPECT_EQ(f().intGclsType, 0);
+  EXPECT_EQ(Player().intGclsType, 0);
   EXPECT_FALSE(f().tmrGcls.Enabled());
   EXPECT_TRUE(f().PicText.Visible());
 }
@@ -101,7 +102,7 @@ class BrokenPictureTest : public GraphicsTest,
 
 TEST_P(BrokenPictureTest, EndsTheProgramAsForAMissingFileAndSaysItExists) {
   UseScreen(16, 16, Screen);
-  Paint(f().hBackDC, 16, 16, Saved);
+  Paint(Player().hBackDC, 16, 16, Saved);
   AddPicture(QStringLiteral("old.bmp"), 4, 4, Saved);
   ASSERT_TRUE(f().Master.LoadPicture(content_.filePath(QStringLiteral("old.bmp"))));
   f().PicText.SetVisible(true);

@@ -1,4 +1,5 @@
 // GCLS and the tmrGcls state machine: frames, tick counts and what each mode leaves alone.
+#include "engine/PlayerState.h"
 #include "engine/operations.h"
 #include "graphics/Surfaces.h"
 #include "graphics/tests/GraphicsFixture.h"
@@ -33,7 +34,7 @@ class TransitionsTest : public GraphicsTest {
       ++ticks;
       tick();
     };
-    for (int ms = 0; ms < 10000 && (f().intGclsType != 0 || f().tmrGcls.Enabled()); ++ms) {
+    for (int ms = 0; ms < 10000 && (Player().intGclsType != 0 || f().tmrGcls.Enabled()); ++ms) {
       PlatformAdvanceClock(1);
       forms::App::DoEvents();
     }
@@ -43,7 +44,7 @@ class TransitionsTest : public GraphicsTest {
   // Calls the Timer event directly until the transition has ended.
   int TickToEnd() {
     int ticks = 0;
-    while ((f().intGclsType != 0 || f().tmrGcls.Enabled()) && ticks < 1000) {
+    while ((Player().intGclsType != 0 || f().tmrGcls.Enabled()) && ticks < 1000) {
       f().tmrGcls.Tick();
       ++ticks;
     }
@@ -57,7 +58,7 @@ TEST_F(TransitionsTest, DitherDissolveShowsEveryOtherPatternThenTheExactPicture)
   UseScreen(16, 16, Old);
   const DWORD start = timeGetTime();
   GclsCommand("4", "new16");
-  EXPECT_EQ(f().intGclsType, 9);
+  EXPECT_EQ(Player().intGclsType, 9);
   EXPECT_TRUE(f().tmrGcls.Enabled());
   EXPECT_EQ(0, Mismatches(BackBuffer(), Old, "saved screen"));
 
@@ -72,7 +73,7 @@ TEST_F(TransitionsTest, DitherDissolveShowsEveryOtherPatternThenTheExactPicture)
   }
   EXPECT_EQ(0, Mismatches(frames_[9].screen, New, "last tick"));
   for (size_t j = 0; j < frames_.size(); ++j) EXPECT_EQ(frames_[j].at - start, 40 * (j + 1));
-  EXPECT_EQ(f().intGclsType, 0);
+  EXPECT_EQ(Player().intGclsType, 0);
   EXPECT_FALSE(f().PicText.Visible());
   EXPECT_FALSE(f().PicSelect.Visible());
 }
@@ -80,7 +81,7 @@ TEST_F(TransitionsTest, DitherDissolveShowsEveryOtherPatternThenTheExactPicture)
 TEST_F(TransitionsTest, StripWipeCoversInterleavedBandsFromBothSidesIn66Ticks) {
   UseScreen(640, 4, Old);
   GclsCommand("5", "new640");
-  EXPECT_EQ(f().intGclsType, 10);
+  EXPECT_EQ(Player().intGclsType, 10);
   for (int i = 0; i < 33; ++i) f().tmrGcls.Tick();  // the first tick and 32 frames
   // Left strips cover [10k, 10k + 5) for k < 32, right ones [10k + 5, 10k + 10) for k >= 32.
   EXPECT_EQ(0, Mismatches(ScreenImage(), [](int x, int y) {
@@ -90,9 +91,9 @@ TEST_F(TransitionsTest, StripWipeCoversInterleavedBandsFromBothSidesIn66Ticks) {
             }));
   for (int i = 33; i < 65; ++i) f().tmrGcls.Tick();
   EXPECT_EQ(0, Mismatches(ScreenImage(), New, "after 64 frames"));
-  EXPECT_EQ(f().intGclsType, 20);  // one more tick ends it
+  EXPECT_EQ(Player().intGclsType, 20);  // one more tick ends it
   EXPECT_EQ(TickToEnd(), 1);
-  EXPECT_EQ(f().intGclsType, 0);
+  EXPECT_EQ(Player().intGclsType, 0);
   EXPECT_FALSE(f().tmrGcls.Enabled());
   EXPECT_EQ(frames_.size(), 66u);
 }
@@ -110,7 +111,7 @@ TEST_F(TransitionsTest, BlindsWipeRevealsOneColumnPerCellInEightFrames) {
   }
   EXPECT_FALSE(f().PicText.Visible());
   EXPECT_FALSE(f().PicName.Visible());
-  EXPECT_EQ(f().intGclsType, 0);
+  EXPECT_EQ(Player().intGclsType, 0);
   EXPECT_FALSE(f().tmrGcls.Enabled());
 }
 
@@ -148,7 +149,7 @@ TEST_F(TransitionsTest, ModesOtherThanTheSevenDigitsDoNothing) {
   for (const char* mode : {"7", "1 ", "", " 1", "01", "０"}) {
     SCOPED_TRACE(std::string("mode '") + mode + "'");
     GclsCommand(QString::fromUtf8(mode), "new16");
-    EXPECT_EQ(f().intGclsType, 0);
+    EXPECT_EQ(Player().intGclsType, 0);
     EXPECT_FALSE(f().tmrGcls.Enabled());
     EXPECT_TRUE(frames_.empty());
     EXPECT_EQ(0, Mismatches(ScreenImage(), Old));
@@ -159,13 +160,13 @@ TEST_F(TransitionsTest, ModesOtherThanTheSevenDigitsDoNothing) {
 TEST_F(TransitionsTest, QuitOverlayDarkensBySixtyAndClosesWithOneLightenedFrame) {
   UseScreen(16, 16, Old);
   frmMain_t& w = f();
-  BitBlt(w.hBackDC, 0, 0, 16, 16, w.MainPicture.hDC(), 0, 0, SRCCOPY);  // as the right click does
+  BitBlt(Player().hBackDC, 0, 0, 16, 16, w.MainPicture.hDC(), 0, 0, SRCCOPY);  // as the right click does
   w.PicDate.SetVisible(true);
   w.lblExit[0].SetVisible(false);
   w.lblExit[1].SetVisible(false);
-  w.blnExitMenu = true;
+  Player().blnExitMenu = true;
   w.tmrGcls.SetEnabled(true);
-  w.intGclsType = 7;
+  Player().intGclsType = 7;
   EXPECT_EQ(TickToEnd(), 2);
   EXPECT_EQ(0, Mismatches(
                    ScreenImage(), [](int x, int y) { return Darker(Old(x, y), 60); }, "opened"));
@@ -173,20 +174,20 @@ TEST_F(TransitionsTest, QuitOverlayDarkensBySixtyAndClosesWithOneLightenedFrame)
   EXPECT_TRUE(w.lblExit[0].Visible());
   EXPECT_TRUE(w.lblExit[1].Visible());
 
-  w.blnSavedNameVisible = true;
-  w.blnSavedTextVisible = false;
-  w.blnSavedSelectVisible = true;
-  w.blnSavedDateVisible = true;
+  Player().blnSavedNameVisible = true;
+  Player().blnSavedTextVisible = false;
+  Player().blnSavedSelectVisible = true;
+  Player().blnSavedDateVisible = true;
   w.PicText.SetVisible(true);
   frames_.clear();
   w.tmrGcls.SetEnabled(true);
-  w.intGclsType = 6;
+  Player().intGclsType = 6;
   EXPECT_EQ(TickToEnd(), 3);
   ASSERT_EQ(frames_.size(), 3u);
   EXPECT_EQ(0, Mismatches(
                    frames_[1].screen, [](int x, int y) { return Old(x, y) | 0x0F0F0Fu; }, "flash"));
   EXPECT_EQ(0, Mismatches(ScreenImage(), Old, "closed"));
-  EXPECT_FALSE(w.blnExitMenu);
+  EXPECT_FALSE(Player().blnExitMenu);
   EXPECT_TRUE(w.PicName.Visible());
   EXPECT_FALSE(w.PicText.Visible());
   EXPECT_TRUE(w.PicSelect.Visible());

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/PlayerState.h"
 #include "engine/operations.h"
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
@@ -50,7 +51,7 @@ void MakeChoiceScreen() {
   SetChoice(1, QStringLiteral("「よし、行こう。競争だ！」"), QStringLiteral("a"));
   SetChoice(2, QStringLiteral("「ここからでも十分きれいだよ」"), QStringLiteral("b"));
   SetChoice(3, QStringLiteral("「もう遅いし、また今度にしよう」"), QStringLiteral("c"));
-  f.intTextPos = 0;
+  Player().intTextPos = 0;
   ShowChoices();
   ShowWindowWhenHeadless(true);
   ShowMainWindowOnScreen();

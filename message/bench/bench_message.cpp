@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/PlayerState.h"
 #include "engine/operations.h"
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
@@ -86,8 +87,8 @@ void TypeOneChar(benchmark::State& state, bool present) {
   {
     const TickShare share(state);
     for (auto _ : state) {
-      if (f.intTextPos > 20) {
-        f.intTextPos = 1;
+      if (Player().intTextPos > 20) {
+        Player().intTextPos = 1;
         f.PicText.CurrentX = 9;
       }
       TypeNextChar();

@@ -1,5 +1,6 @@
 // The choice window with real mouse and key events: the rows SELECT prepares, the pointer sync
 // when it opens, the keyboard selection moving the pointer, the highlight and the pick's jump.
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "message/tests/PlayFixture.h"
 
@@ -26,12 +27,12 @@ class ChoicesTest : public PlayTest {
            QStringLiteral("止まる"), QStringLiteral("*:no"), QStringLiteral("MEMO:no"),
            QStringLiteral("止まる"), QStringLiteral("*:maybe"), QStringLiteral("MEMO:maybe"),
            QStringLiteral("止まる")});
-    frmMain().intTextPos = 0;
+    Player().intTextPos = 0;
     ReadNextLine();  // SELECT1, SELECT2 and the text line
     ASSERT_FALSE(frmMain().PicSelect.Visible()) << "the rows are prepared silently";
-    frmMain().intTextPos = -1;
+    Player().intTextPos = -1;
     ReadNextLine();  // SELECT3
-    ASSERT_TRUE(frmMain().blnSelecting);
+    ASSERT_TRUE(Player().blnSelecting);
   }
 
   // The branch the pick went to, "" when nothing was picked.
@@ -53,8 +54,8 @@ TEST_F(ChoicesTest, SelectThreeOpensTheWindowWithTheRowsCaptionsAndWaits) {
   frmMain_t& f = frmMain();
   EXPECT_TRUE(f.PicSelect.Visible());
   EXPECT_FALSE(f.PicName.Visible());
-  EXPECT_EQ(f.intTextPos, 0);
-  EXPECT_EQ(G().strSelLabel2, QStringLiteral("no"));
+  EXPECT_EQ(Player().intTextPos, 0);
+  EXPECT_EQ(Player().strSelLabel2, QStringLiteral("no"));
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(f.lblSelect1[i].Caption(), QStringLiteral("はい"));
     EXPECT_EQ(f.lblSelect2[i].Caption(), QString());
@@ -69,21 +70,21 @@ TEST_F(ChoicesTest, SelectThreeOpensTheWindowWithTheRowsCaptionsAndWaits) {
 TEST_F(ChoicesTest, ThePointerRestingOnARowWhenTheWindowOpensIsTheSelection) {
   Do({Move(kRowPoint[2])});
   OpenChoices();
-  EXPECT_EQ(G().bytKeySel, 3);
+  EXPECT_EQ(Player().bytKeySel, 3);
   Do({QStringLiteral("key Enter")});
   EXPECT_EQ(Picked(), QStringLiteral("no")) << "a row without a caption can be picked";
-  EXPECT_FALSE(frmMain().blnSelecting);
+  EXPECT_FALSE(Player().blnSelecting);
   EXPECT_FALSE(frmMain().PicSelect.Visible());
 }
 
 TEST_F(ChoicesTest, WithNoRowSelectedEnterWaitsAndDownGoesToTheFirstRow) {
   Do({Move({320, 60})});
   OpenChoices();
-  EXPECT_EQ(G().bytKeySel, 0);
+  EXPECT_EQ(Player().bytKeySel, 0);
   Do({QStringLiteral("key Enter"), QStringLiteral("key Space")});
   EXPECT_EQ(Picked(), QString());
   Do({QStringLiteral("key Down")});
-  EXPECT_EQ(G().bytKeySel, 2);
+  EXPECT_EQ(Player().bytKeySel, 2);
   EXPECT_EQ(forms::PointerPos(), kRowPointer[1]);
   Settle();  // the pointer's move arrives: the row lights up under it
   EXPECT_EQ(Front(1), kHighlight);
@@ -104,9 +105,9 @@ TEST_F(ChoicesTest, UpAndDownStepThroughTheRowsAndWrap) {
   OpenChoices();
   const uint8_t keySel[] = {0, 2, 3, 1};  // bytKeySel of rows 0 (none) to 3
   for (const Case& c : cases) {
-    G().bytKeySel = keySel[c.from];
+    Player().bytKeySel = keySel[c.from];
     Do({QStringLiteral("key ") + QLatin1String(c.key)});
-    EXPECT_EQ(G().bytKeySel, keySel[c.to]) << c.from << " " << c.key;
+    EXPECT_EQ(Player().bytKeySel, keySel[c.to]) << c.from << " " << c.key;
     EXPECT_EQ(forms::PointerPos(), kRowPointer[c.to]) << c.from << " " << c.key;
   }
   EXPECT_EQ(Picked(), QString());
@@ -136,7 +137,7 @@ TEST_F(ChoicesTest, TheHighlightFollowsTheMouseOnlyAndClicksPickRows) {
   EXPECT_EQ(Front(1), forms::vbWhite);
   EXPECT_EQ(Front(2), forms::vbWhite);
   EXPECT_EQ(f.lblSelect3[0].ForeColor, forms::vbBlack) << "shadows never change";
-  EXPECT_EQ(G().bytKeySel, 0) << "the highlight does not select";
+  EXPECT_EQ(Player().bytKeySel, 0) << "the highlight does not select";
   // Between the rows and on the frame nothing happens: the highlight stays.
   Do({Click({200, 149}), Move({18, 150})});
   EXPECT_EQ(Front(3), kHighlight);

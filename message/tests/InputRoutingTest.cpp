@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/EngineInternal.h"
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "message/tests/PlayFixture.h"
 #include "shell/app/Startup.h"
@@ -47,33 +48,34 @@ void PrintTo(const StateCase& c, std::ostream* os) { *os << c.state; }
 const StateCase kStates[] = {
     {"quit overlay shown",
      [](frmMain_t& f) {
-       f.blnExitMenu = true;
+       Player().blnExitMenu = true;
        f.lblExit[0].SetVisible(true);
        f.lblExit[1].SetVisible(true);
      },
      Outcome::OverlayCloses, Outcome::OverlayCloses, Outcome::Nothing},
-    {"transition running", [](frmMain_t& f) { f.intGclsType = 12; }, Outcome::Nothing, Outcome::Nothing,
-     Outcome::Nothing},
-    {"demo running", [](frmMain_t& f) { f.intLogoState = 1; }, Outcome::Nothing, Outcome::Nothing,
+    {"transition running", [](frmMain_t& f) { Player().intGclsType = 12; }, Outcome::Nothing,
+     Outcome::Nothing, Outcome::Nothing},
+    {"demo running", [](frmMain_t& f) { Player().intLogoState = 1; }, Outcome::Nothing, Outcome::Nothing,
      Outcome::Nothing},
     {"choice during the demo",
      [](frmMain_t& f) {
-       f.intLogoState = 1;
-       f.blnSelecting = true;
+       Player().intLogoState = 1;
+       Player().blnSelecting = true;
      },
      Outcome::Nothing, Outcome::Nothing, Outcome::Nothing},
-    {"choice window", [](frmMain_t& f) { f.blnSelecting = true; }, Outcome::Nothing, Outcome::Nothing,
+    {"choice window", [](frmMain_t& f) { Player().blnSelecting = true; }, Outcome::Nothing, Outcome::Nothing,
      Outcome::OverlayOpens},
-    {"liner notes", [](frmMain_t& f) { f.blnLinerMode = true; }, Outcome::Nothing, Outcome::Nothing,
+    {"liner notes", [](frmMain_t& f) { Player().blnLinerMode = true; }, Outcome::Nothing, Outcome::Nothing,
      Outcome::Nothing},
-    {"save and load screen", [](frmMain_t& f) { f.blnShioriMode = true; }, Outcome::Nothing, Outcome::Nothing,
-     Outcome::Nothing},
-    {"ending finished", [](frmMain_t& f) { f.intLogoState = 2; }, Outcome::Title, Outcome::Title,
+    {"save and load screen", [](frmMain_t& f) { Player().blnShioriMode = true; }, Outcome::Nothing,
+     Outcome::Nothing, Outcome::Nothing},
+    {"ending finished", [](frmMain_t& f) { Player().intLogoState = 2; }, Outcome::Title, Outcome::Title,
      Outcome::OverlayOpens},
-    {"map", [](frmMain_t& f) { f.blnMapMode = true; }, Outcome::Nothing, Outcome::Nothing, Outcome::Nothing},
-    {"message being typed", [](frmMain_t& f) { f.intTextPos = 4; }, Outcome::Nothing, Outcome::Nothing,
+    {"map", [](frmMain_t& f) { Player().blnMapMode = true; }, Outcome::Nothing, Outcome::Nothing,
      Outcome::Nothing},
-    {"marker blinking", [](frmMain_t& f) { f.intTextPos = -1; }, Outcome::ReadsOn, Outcome::ReadsOn,
+    {"message being typed", [](frmMain_t& f) { Player().intTextPos = 4; }, Outcome::Nothing, Outcome::Nothing,
+     Outcome::Nothing},
+    {"marker blinking", [](frmMain_t& f) { Player().intTextPos = -1; }, Outcome::ReadsOn, Outcome::ReadsOn,
      Outcome::OverlayOpens},
 };
 
@@ -91,20 +93,20 @@ class ClickRoutes : public PlayTest, public ::testing::WithParamInterface<StateC
   Outcome After(const QStringList& events) {
     frmMain_t& f = frmMain();
     GetParam().set(f);
-    const int16 gcls = f.intGclsType;
-    const bool overlay = f.blnExitMenu;
+    const int16 gcls = Player().intGclsType;
+    const bool overlay = Player().blnExitMenu;
     ::testing::TraceLines().clear();
     Do(events);
     const std::vector<QString> read = Commands();
-    if (f.intLogoState == 0 && read.size() >= 2 && read[0] == QStringLiteral("SCN:OPEN.SCN") &&
+    if (Player().intLogoState == 0 && read.size() >= 2 && read[0] == QStringLiteral("SCN:OPEN.SCN") &&
         read[1] == QStringLiteral(":はじめから")) {
       return Outcome::Title;
     }
     if (read == std::vector<QString>{QStringLiteral(":一行目")}) return Outcome::ReadsOn;
     if (!read.empty()) return Outcome::SomethingElse;
-    if (f.intGclsType == 7 && f.blnExitMenu && !overlay) return Outcome::OverlayOpens;
-    if (f.intGclsType == 6 && !f.lblExit[1].Visible()) return Outcome::OverlayCloses;
-    if (f.intGclsType == gcls && f.blnExitMenu == overlay) return Outcome::Nothing;
+    if (Player().intGclsType == 7 && Player().blnExitMenu && !overlay) return Outcome::OverlayOpens;
+    if (Player().intGclsType == 6 && !f.lblExit[1].Visible()) return Outcome::OverlayCloses;
+    if (Player().intGclsType == gcls && Player().blnExitMenu == overlay) return Outcome::Nothing;
     return Outcome::SomethingElse;
   }
 };
@@ -141,11 +143,11 @@ TEST_F(RoutingTest, APressOnTheMessageWindowReadsOnTwiceWhenTheFirstLeavesNoWait
   EXPECT_EQ(Commands(), (std::vector<QString>{QStringLiteral("HOGE:1"), QStringLiteral("MEMO:after"),
                                               QStringLiteral(":本文")}));
   // The plates and the fast-text label go on by their click alone; the page marker takes nothing.
-  frmMain().intTextPos = -1;
+  Player().intTextPos = -1;
   frmMain().PicName.SetVisible(true);
   Do({QStringLiteral("click left 30,290")});  // PicName (16..171 x 270..305)
   EXPECT_EQ(Commands().size(), 4u);
-  frmMain().intTextPos = -1;
+  Player().intTextPos = -1;
   frmMain().lblNext[1].SetVisible(true);
   Do({QStringLiteral("click left 600,410")});  // lblNext(1) (590..615 x 398..423 on the screen)
   EXPECT_EQ(Commands().size(), 4u);
@@ -162,13 +164,13 @@ TEST_F(RoutingTest, TheQuitOverlayOpensOverAChoiceAndGivesItBack) {
   f.PicText.SetVisible(true);
   f.PicDate.SetVisible(true);
   ReadNextLine();
-  ASSERT_TRUE(f.blnSelecting);
+  ASSERT_TRUE(Player().blnSelecting);
   const QImage before = f.MainPicture.ImageView().copy();
 
   Do({QStringLiteral("click right ") + kOnScreen});
   RunFor(200);
-  EXPECT_TRUE(f.blnExitMenu);
-  EXPECT_EQ(f.intGclsType, 0);
+  EXPECT_TRUE(Player().blnExitMenu);
+  EXPECT_EQ(Player().intGclsType, 0);
   for (const forms::Control* c :
        {static_cast<forms::Control*>(&f.PicText), static_cast<forms::Control*>(&f.PicSelect),
         static_cast<forms::Control*>(&f.PicDate)}) {
@@ -180,28 +182,28 @@ TEST_F(RoutingTest, TheQuitOverlayOpensOverAChoiceAndGivesItBack) {
 
   // Under the overlay the choice keys wait, and so does going on.
   Do({QStringLiteral("key 1"), QStringLiteral("key Enter")});
-  EXPECT_TRUE(f.blnSelecting);
+  EXPECT_TRUE(Player().blnSelecting);
 
   Do({QStringLiteral("click left ") + kOnScreen});
   RunFor(200);
-  EXPECT_FALSE(f.blnExitMenu);
+  EXPECT_FALSE(Player().blnExitMenu);
   EXPECT_TRUE(f.PicSelect.Visible() && f.PicText.Visible() && f.PicDate.Visible());
   EXPECT_FALSE(f.PicName.Visible()) << "hidden when the overlay opened, so it stays hidden";
   EXPECT_EQ(f.MainPicture.ImageView(), before);
-  EXPECT_TRUE(f.blnSelecting);
+  EXPECT_TRUE(Player().blnSelecting);
 
   ::testing::TraceLines().clear();
   Do({QStringLiteral("key 2")});
   EXPECT_EQ(Commands(), (std::vector<QString>{QStringLiteral("MEMO:no"), QStringLiteral("*:maybe"),
                                               QStringLiteral("MEMO:maybe"), QStringLiteral(":止まる")}));
-  EXPECT_FALSE(f.blnSelecting);
+  EXPECT_FALSE(Player().blnSelecting);
   EXPECT_FALSE(f.PicSelect.Visible());
 }
 
 TEST_F(RoutingTest, TheQuitLabelAsksBeforeClosing) {
   frmMain_t& f = frmMain();
   f.Unload = UnloadMainWindow;
-  f.intTextPos = -1;
+  Player().intTextPos = -1;
   Do({QStringLiteral("click right ") + kOnScreen});
   RunFor(200);
   ASSERT_TRUE(f.lblExit[1].Visible());
@@ -211,7 +213,7 @@ TEST_F(RoutingTest, TheQuitLabelAsksBeforeClosing) {
   EXPECT_EQ(f.lblExit[1].ForeColor, RGB(255, 128, 128));
   Do({QStringLiteral("click left %1,%2").arg(label.x()).arg(label.y())});
   EXPECT_EQ(Boxes(), std::vector<QString>{QStringLiteral("none 終了しますか？ -> Cancel")});
-  EXPECT_TRUE(f.blnExitMenu) << "the overlay stays after Cancel";
+  EXPECT_TRUE(Player().blnExitMenu) << "the overlay stays after Cancel";
   // Moving off the label on the game screen turns it white again.
   Do({QStringLiteral("move ") + kOnScreen});
   EXPECT_EQ(f.lblExit[1].ForeColor, forms::vbWhite);
@@ -226,12 +228,13 @@ TEST_F(RoutingTest, KeyTable) {
     bool togglesFastText;
   };
   const auto none = [](frmMain_t&) {};
-  const auto map = [](frmMain_t& f) { f.blnMapMode = true; };
-  const auto choosing = [](frmMain_t& f) { f.blnSelecting = true; };
+  const auto map = [](frmMain_t& f) { Player().blnMapMode = true; };
+  const auto choosing = [](frmMain_t& f) { Player().blnSelecting = true; };
   const Case cases[] = {
       {"Enter", none, "Enter", true, false},
       {"Space", none, "Space", true, false},
-      {"Enter under the quit overlay", [](frmMain_t& f) { f.blnExitMenu = true; }, "Enter", false, false},
+      {"Enter under the quit overlay", [](frmMain_t& f) { Player().blnExitMenu = true; }, "Enter", false,
+       false},
       {"Enter on the map picks, never goes on", map, "Enter", false, false},
       {"Space on the map", map, "Space", false, false},
       {"Right on the map", map, "Right", false, false},
@@ -247,9 +250,9 @@ TEST_F(RoutingTest, KeyTable) {
   frmMain_t& f = frmMain();
   for (const Case& c : cases) {
     Start({QStringLiteral("一行目"), QStringLiteral("EXIT:")});
-    f.intTextPos = 0;
-    f.blnMapMode = f.blnSelecting = f.blnExitMenu = false;
-    G().bytKeySel = 0;
+    Player().intTextPos = 0;
+    Player().blnMapMode = Player().blnSelecting = Player().blnExitMenu = false;
+    Player().bytKeySel = 0;
     f.mnuTxtSpeed.Checked = f.mnuSave.Visible = f.mnuLoad.Visible = false;
     c.set(f);
     ::testing::TraceLines().clear();
@@ -257,21 +260,21 @@ TEST_F(RoutingTest, KeyTable) {
     EXPECT_EQ(!Commands().empty(), c.readsOn) << c.what;
     EXPECT_EQ(f.mnuTxtSpeed.Checked, c.togglesFastText) << c.what;
     EXPECT_EQ(f.mnuSave.Visible && f.mnuLoad.Visible, c.togglesFastText) << c.what;
-    EXPECT_FALSE(f.blnKeyBusy) << c.what;
+    EXPECT_FALSE(Player().blnKeyBusy) << c.what;
   }
 }
 
 TEST_F(RoutingTest, MapKeysReachTheMapAndItsPointer) {
   Start({QStringLiteral("一行目"), QStringLiteral("EXIT:")});
   frmMain_t& f = frmMain();
-  f.blnMapMode = true;
+  Player().blnMapMode = true;
   // Enter with no destination selected: the map keeps waiting, the story does not move on.
   Do({QStringLiteral("key Enter")});
-  EXPECT_TRUE(f.blnMapMode);
+  EXPECT_TRUE(Player().blnMapMode);
   EXPECT_TRUE(Commands().empty());
   const std::optional<QPoint> before = forms::PointerPos();
   Do({QStringLiteral("key Right")});
-  EXPECT_NE(G().bytKeySel, 0);
+  EXPECT_NE(Player().bytKeySel, 0);
   EXPECT_NE(forms::PointerPos(), before) << "the selection moves the pointer onto its piece";
   EXPECT_TRUE(Commands().empty());
 }
@@ -297,19 +300,19 @@ TEST_F(RoutingTest, TheFirstClickAfterAnEndingReturnsToTheTitleAndStartsAfresh) 
                                              QStringLiteral("つぎ"), QStringLiteral("EXIT:")});
   Start({QStringLiteral("終わり"), QStringLiteral("EXIT:")});
   frmMain_t& f = frmMain();
-  G().bytFlag.fill(7);
-  f.intLogoState = 2;
+  Player().bytFlag.fill(7);
+  Player().intLogoState = 2;
   f.PicText.SetVisible(true);
   Do({QStringLiteral("click left ") + kOnScreen});
-  EXPECT_EQ(f.intLogoState, 0);
+  EXPECT_EQ(Player().intLogoState, 0);
   EXPECT_EQ(Commands(), (std::vector<QString>{QStringLiteral("SCN:OPEN.SCN"), QStringLiteral("DATEON:"),
                                               QStringLiteral(":はじめから")}));
-  for (int i = 0; i < 255; ++i) ASSERT_EQ(G().bytFlag[i], 0) << "flag " << i;
-  EXPECT_EQ(G().bytFlag[255], 1) << "day 1";
+  for (int i = 0; i < 255; ++i) ASSERT_EQ(Player().bytFlag[i], 0) << "flag " << i;
+  EXPECT_EQ(Player().bytFlag[255], 1) << "day 1";
   EXPECT_EQ(f.lblDate.Caption(), QStringLiteral(" 8月 1日"));
   EXPECT_EQ(f.MainPicture.Point(5, 5), RGB(0x20, 0x40, 0xA0)) << "the title, faded in";
   // Later clicks move the story on.
-  f.intTextPos = -1;
+  Player().intTextPos = -1;
   Do({QStringLiteral("click left ") + kOnScreen});
   EXPECT_EQ(Commands().back(), QStringLiteral(":つぎ"));
 }
@@ -322,7 +325,7 @@ TEST_F(RoutingTest, MovesOnTheGameScreenTurnTheHoverHighlightsWhite) {
     EXPECT_EQ(l->ForeColor, forms::vbWhite) << l->Name.toStdString();
   // On the map the game screen's moves are the map's: the labels keep their colours.
   f.lblPrev[1].ForeColor = RGB(255, 128, 128);
-  f.blnMapMode = true;
+  Player().blnMapMode = true;
   Do({QStringLiteral("move 300,300")});
   EXPECT_EQ(f.lblPrev[1].ForeColor, RGB(255, 128, 128));
 }

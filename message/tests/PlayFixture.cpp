@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 
 #include "engine/EngineInternal.h"
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "toolkit/forms.h"
 #include "graphics/Surfaces.h"
@@ -20,18 +21,18 @@ void PlayTest::SetUp() {
   ASSERT_TRUE(content_.isValid());
   forms::App::SetPath(content_.path());
   MainWindowTest::SetUp();
-  G().strAppPath = ProgramDir();
-  G().strPlayerName = QStringLiteral("健汰");
+  Player().strAppPath = ProgramDir();
+  Player().strPlayerName = QStringLiteral("健汰");
   frmMain_t& f = frmMain();
   LayoutMainWindow();
   InitInputRouting();
   InitSurfaces();
   InitMessageWindow();
   f.tmrText.SetEnabled(false);  // typing stays where a test puts it unless it runs the timers
-  f.hBackDC = CreateCompatibleDC(f.MainPicture.hDC());
+  Player().hBackDC = CreateCompatibleDC(f.MainPicture.hDC());
   backBitmap_ = CreateCompatibleBitmap(f.MainPicture.hDC(), f.MainPicture.Width(), f.MainPicture.Height());
-  SelectObject(f.hBackDC, backBitmap_);
-  f.hBackBitmap = backBitmap_;
+  SelectObject(Player().hBackDC, backBitmap_);
+  Player().hBackBitmap = backBitmap_;
   ShowWindowWhenHeadless(true);
   ShowMainWindowOnScreen();
   ASSERT_TRUE(forms::HasScreenWindow());
@@ -46,12 +47,12 @@ void PlayTest::TearDown() {
   ShowWindowWhenHeadless(false);
   CloseScenarioFile();
   frmMain_t& f = frmMain();
-  if (f.hBackDC != nullptr) {
-    DeleteDC(f.hBackDC);
+  if (Player().hBackDC != nullptr) {
+    DeleteDC(Player().hBackDC);
     DeleteObject(backBitmap_);
   }
-  f.hBackDC = nullptr;
-  f.hBackBitmap = nullptr;
+  Player().hBackDC = nullptr;
+  Player().hBackBitmap = nullptr;
   forms::SetMousePointer(forms::vbDefault);
   MainWindowTest::TearDown();
 }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "toolkit/frmMain.h"
@@ -32,8 +33,8 @@ constexpr int kTextLeft = 16, kTextTop = 312, kNameTop = 270, kSelectTop = 105;
 class MessageWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGlobals();
-    G().strPlayerName = QStringLiteral("健汰");
+    ResetPlayerState();
+    Player().strPlayerName = QStringLiteral("健汰");
     CreateMainWindow();
     frmMain_t& f = frmMain();
     f.MainPicture.Move(0, 0, 640, 480);
@@ -56,7 +57,7 @@ class MessageWindowTest : public ::testing::Test {
   }
 
   static void TypeAll() {
-    for (int guard = 0; guard < 10000 && F().intTextPos > 0; ++guard) TypeNextChar();
+    for (int guard = 0; guard < 10000 && Player().intTextPos > 0; ++guard) TypeNextChar();
   }
 };
 
@@ -97,7 +98,7 @@ TEST_P(TypingTest, TypesDrawsAndCompletes) {
   PaintScene([](int x, int y) { return qRgb(120 + x % 50, 160, 200 - y % 60); });
   ShowMessage(QString::fromUtf8(c.message));
   forms::PictureBox& pic = F().PicText;
-  ASSERT_EQ(F().intTextPos, 1);
+  ASSERT_EQ(Player().intTextPos, 1);
 
   // The expected picture: the opened window with every drawn character and its shadow, placed
   // from the font's own advances, one line height per line.
@@ -120,10 +121,10 @@ TEST_P(TypingTest, TypesDrawsAndCompletes) {
 
   for (int i = 1; i <= c.typingTicks; ++i) {
     TypeNextChar();
-    ASSERT_GT(F().intTextPos, 0) << "completed early, after tick " << i;
+    ASSERT_GT(Player().intTextPos, 0) << "completed early, after tick " << i;
   }
   TypeNextChar();
-  EXPECT_EQ(F().intTextPos, -1);
+  EXPECT_EQ(Player().intTextPos, -1);
   EXPECT_EQ(DifferingPixels(pic.ImageView(), ref.ImageView()), 0);
   EXPECT_DOUBLE_EQ(pic.CurrentX, endX);
   EXPECT_DOUBLE_EQ(pic.CurrentY, endY);
@@ -131,7 +132,7 @@ TEST_P(TypingTest, TypesDrawsAndCompletes) {
 
   // Once complete, further ticks change nothing.
   TypeNextChar();
-  EXPECT_EQ(F().intTextPos, -1);
+  EXPECT_EQ(Player().intTextPos, -1);
   EXPECT_EQ(DifferingPixels(pic.ImageView(), ref.ImageView()), 0);
 }
 
@@ -241,14 +242,14 @@ TEST_F(MessageWindowTest, WrapsWhenTheRightEdgeLandsExactlyOnTheMargin) {
 
 TEST_F(MessageWindowTest, TypesACharacterBeyondTheBasicPlaneInOneTick) {
   // Only a player's name can bring one in; both halves are one character.
-  G().strPlayerName = QString::fromUtf8("\xF0\xA0\x80\x8B");  // U+2000B
+  Player().strPlayerName = QString::fromUtf8("\xF0\xA0\x80\x8B");  // U+2000B
   ShowMessage(QStringLiteral("$x"));
-  ASSERT_EQ(F().strMessage.size(), 3);
+  ASSERT_EQ(Player().strMessage.size(), 3);
   TypeNextChar();
-  EXPECT_EQ(F().intTextPos, 3);
+  EXPECT_EQ(Player().intTextPos, 3);
   TypeNextChar();
   TypeNextChar();
-  EXPECT_EQ(F().intTextPos, -1);
+  EXPECT_EQ(Player().intTextPos, -1);
 }
 
 // ---- the "$" substitution ----------------------------------------------------------------------
@@ -265,9 +266,9 @@ void PrintTo(const SubstitutionCase& c, std::ostream* os) { *os << c.id; }
 class SubstitutionTest : public MessageWindowTest, public ::testing::WithParamInterface<SubstitutionCase> {};
 
 TEST_P(SubstitutionTest, PutsTheNameInOnceForEachDollar) {
-  G().strPlayerName = QString::fromUtf8(GetParam().name);
+  Player().strPlayerName = QString::fromUtf8(GetParam().name);
   ShowMessage(QString::fromUtf8(GetParam().line));
-  EXPECT_EQ(F().strMessage, QString::fromUtf8(GetParam().expected));
+  EXPECT_EQ(Player().strMessage, QString::fromUtf8(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,8 +287,8 @@ TEST_F(MessageWindowTest, FastTextShowsTheLineAtOnceWithMarksLiterally) {
   ASSERT_TRUE(F().mnuTxtSpeed.Checked);
   ShowMessage(QStringLiteral("<RED>hi;there"));
   EXPECT_EQ(F().lblAddText.Caption(), QStringLiteral("<RED>hi\nthere"));
-  EXPECT_EQ(F().strMessage, QStringLiteral("<RED>hi;there"));
-  EXPECT_EQ(F().intTextPos, 0);
+  EXPECT_EQ(Player().strMessage, QStringLiteral("<RED>hi;there"));
+  EXPECT_EQ(Player().intTextPos, 0);
 
   const QImage before = F().PicText.ImageView().copy();
   for (int i = 0; i < 5; ++i) TypeNextChar();
@@ -314,16 +315,16 @@ TEST_F(MessageWindowTest, FastTextOnOpensAnEmptyWindowAndOffTypesTheMessageAgain
   ShowMessage(QStringLiteral("ab"));
   TypeAll();
   ToggleFastText();  // on: typing and the marker stop, the message is not shown again
-  EXPECT_EQ(F().intTextPos, 0);
+  EXPECT_EQ(Player().intTextPos, 0);
   EXPECT_EQ(F().lblAddText.Caption(), QString());
   F().lblAddText.SetCaption(QStringLiteral("shown"));
   ToggleFastText();  // off
   EXPECT_FALSE(F().mnuTxtSpeed.Checked);
   EXPECT_FALSE(F().lblAddText.Enabled);
   EXPECT_EQ(F().lblAddText.Caption(), QString());
-  EXPECT_EQ(F().intTextPos, 1);
+  EXPECT_EQ(Player().intTextPos, 1);
   TypeNextChar();
-  EXPECT_EQ(F().intTextPos, 2);
+  EXPECT_EQ(Player().intTextPos, 2);
   EXPECT_DOUBLE_EQ(F().PicText.CurrentX, 9 + F().PicText.TextWidth(QStringLiteral("a")));
 }
 
@@ -349,9 +350,9 @@ TEST_F(MessageWindowTest, TimersTypeTheMessageAndBlinkTheMarker) {
     t->SetEnabled(true);
   }
   forms::App::Run(t0 + 9);  // three ticks: a, b, c
-  EXPECT_EQ(f.intTextPos, 4);
+  EXPECT_EQ(Player().intTextPos, 4);
   forms::App::Run(t0 + 12);  // the fourth completes the message
-  EXPECT_EQ(f.intTextPos, -1);
+  EXPECT_EQ(Player().intTextPos, -1);
 
   struct Probe {
     DWORD at;
@@ -372,7 +373,7 @@ TEST_F(MessageWindowTest, TimersTypeTheMessageAndBlinkTheMarker) {
   EXPECT_FALSE(f.lblNext[0].Visible());
   EXPECT_FALSE(f.lblNext[1].Visible());
   forms::App::Run(t0 + 1800);
-  EXPECT_GT(f.intTextPos, 0);
+  EXPECT_GT(Player().intTextPos, 0);
   EXPECT_FALSE(f.lblNext[1].Visible());
 }
 
@@ -421,8 +422,8 @@ TEST_F(MessageWindowTest, TextSizeTheToolkitRefusesIsAScriptError) {
   for (float bad : {0.0f, -4.0f, 2161.0f, std::numeric_limits<float>::quiet_NaN(),
                     std::numeric_limits<float>::infinity()}) {
     EXPECT_THROW(TextSizeCommand(bad), forms::ProgramEnded) << bad;
-    EXPECT_TRUE(G().blnForceQuit);
-    G().blnForceQuit = false;
+    EXPECT_TRUE(frmMain().blnForceQuit);
+    frmMain().blnForceQuit = false;
   }
   EXPECT_EQ(F().PicText.Font.Size, 18.0);
 }
@@ -446,8 +447,8 @@ TEST_F(MessageWindowTest, ScenarioLinesReachTheWindow) {
   EXPECT_EQ(F().lblAddText.Font.Size, 18.0);
   EXPECT_TRUE(F().PicName.Visible());
   EXPECT_EQ(F().lblPicName[1].Caption(), QStringLiteral("健汰"));
-  EXPECT_EQ(F().strMessage, QStringLiteral("健汰です"));
-  EXPECT_EQ(F().intTextPos, 1);
+  EXPECT_EQ(Player().strMessage, QStringLiteral("健汰です"));
+  EXPECT_EQ(Player().intTextPos, 1);
   EXPECT_TRUE(F().PicText.Visible());
   ReadNextLine();  // gated while typing
   EXPECT_TRUE(F().PicName.Visible());
@@ -583,7 +584,7 @@ TEST_F(MessageWindowTest, TheDatePlateShowsItsTextReadablyOverTheScene) {
   frmMain_t& f = F();
   f.PicDate.Move(640 - 110 - 10, 10);
   PaintScene([](int, int) { return qRgb(255, 255, 255); });
-  G().bytFlag.fill(0);
+  Player().bytFlag.fill(0);
   StepDate();  // day 1, as start-up leaves it
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -625,7 +626,7 @@ TEST_F(MessageWindowTest, TheDatePlateShowsItsTextReadablyOverTheScene) {
   EXPECT_GT(count(day1, dateRow).bright, 5 * 10);
   EXPECT_GT(count(day1, weekdayRow).bright, 3 * 10);
 
-  f.intTextPos = 0;
+  Player().intTextPos = 0;
   ReadNextLine();  // DATEUP: 2 August, a Monday
   const QImage day2 = forms::Screen::Instance().Compose();
   EXPECT_EQ(f.lblDate.Caption(), QStringLiteral(" 8月 2日"));

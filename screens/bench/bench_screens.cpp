@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "toolkit/forms.h"
@@ -43,7 +44,7 @@ void SavePicture(const QString& name, int w, int h) {
 void MakeScreen() {
   forms::App::SetPath(Content().path());
   CreateMainWindow();
-  G().strAppPath = ProgramDir();
+  Player().strAppPath = ProgramDir();
   frmMain_t& f = frmMain();
   f.MainPicture.Move(0, 0, 640, 480);
   InitSurfaces();

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/PlayerState.h"
 #include "screens/ScreensInternal.h"
 #include "screens/tests/ScreensFixture.h"
 
@@ -41,20 +42,20 @@ class BookmarkScreenTest : public ScreensTest {
 };
 
 TEST_F(BookmarkScreenTest, SavingWritesTheMarkThenEveryFlagInIndexOrder) {
-  G().bytFlag.fill(0);
-  G().bytFlag[255] = 5;
+  Player().bytFlag.fill(0);
+  Player().bytFlag[255] = 5;
   SaveThroughScreen(2);
   QByteArray expected("\x01\x00", 2);
   expected += QByteArray(255, '\0');
   expected += '\x05';
   EXPECT_EQ(ReadAll(SlotPath(2)), expected);
-  EXPECT_EQ(G().intSaveMark, 1);
+  EXPECT_EQ(Player().intSaveMark, 1);
   EXPECT_FALSE(QFile::exists(SlotPath(0)));
   EXPECT_FALSE(QFile::exists(SlotPath(1)));
 
   // Flags at both ends land at offsets 2 and 257.
-  G().bytFlag[0] = 0xAB;
-  G().bytFlag[255] = 0xFE;
+  Player().bytFlag[0] = 0xAB;
+  Player().bytFlag[255] = 0xFE;
   SaveThroughScreen(0);
   const QByteArray bytes = ReadAll(SlotPath(0));
   ASSERT_EQ(bytes.size(), 258);
@@ -76,10 +77,10 @@ TEST_F(BookmarkScreenTest, ALinkInASlotsPlaceIsReplacedNotWrittenThrough) {
     QFile::remove(SlotPath(0));
     ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(SlotPath(0)).constData()),
               0);
-    G().bytFlag.fill(9);
+    Player().bytFlag.fill(9);
     SaveThroughScreen(0);
     EXPECT_FALSE(QFileInfo(SlotPath(0)).isSymLink());
-    EXPECT_EQ(ReadAll(SlotPath(0)), bookmarks::Encode(1, G().bytFlag));
+    EXPECT_EQ(ReadAll(SlotPath(0)), bookmarks::Encode(1, Player().bytFlag));
     if (dangling) {
       EXPECT_FALSE(QFileInfo::exists(outside));
     } else {
@@ -91,7 +92,7 @@ TEST_F(BookmarkScreenTest, ALinkInASlotsPlaceIsReplacedNotWrittenThrough) {
 TEST_F(BookmarkScreenTest, SaveScreenShowsThePlatesAndTheBackLabel) {
   Command(QStringLiteral("SAVE"));
   frmMain_t& m = f();
-  EXPECT_TRUE(m.blnShioriMode);
+  EXPECT_TRUE(Player().blnShioriMode);
   for (const forms::PictureBox& plate : m.picShiori) {
     EXPECT_TRUE(plate.ShownOnScreen());
     EXPECT_EQ(plate.Width(), 600);
@@ -106,9 +107,9 @@ TEST_F(BookmarkScreenTest, SaveScreenShowsThePlatesAndTheBackLabel) {
   tiru_testing::AnswerMessageBoxes({forms::vbCancel});
   PickBookmark(1);
   EXPECT_FALSE(QFile::exists(SlotPath(1)));
-  EXPECT_TRUE(m.blnShioriMode);
+  EXPECT_TRUE(Player().blnShioriMode);
   LeaveScreen();
-  EXPECT_FALSE(m.blnShioriMode);
+  EXPECT_FALSE(Player().blnShioriMode);
   EXPECT_FALSE(m.lblPrev[1].Visible());
   EXPECT_EQ(ScreenImage().pixel(320, 240) & 0xFFFFFF, 0u);  // faded to black
 }
@@ -121,10 +122,10 @@ TEST_F(BookmarkScreenTest, LoadingRestoresTheFlagsAndResumesAtTheLoadLabel) {
     SCOPED_TRACE(c.savedDay);
     bookmarks::Flags saved = Pattern();
     saved[255] = c.savedDay;
-    G().bytFlag = saved;
+    Player().bytFlag = saved;
     SaveThroughScreen(1);
-    G().bytFlag.fill(0xEE);
-    G().intSaveMark = 9;
+    Player().bytFlag.fill(0xEE);
+    Player().intSaveMark = 9;
     ::testing::TraceLines().clear();
 
     Command(QStringLiteral("LOAD"));
@@ -133,10 +134,10 @@ TEST_F(BookmarkScreenTest, LoadingRestoresTheFlagsAndResumesAtTheLoadLabel) {
     PickBookmark(1);
     bookmarks::Flags expected = saved;
     expected[255] = c.resumedDay;
-    EXPECT_EQ(G().bytFlag, expected);
-    EXPECT_EQ(G().intSaveMark, 1);
-    EXPECT_FALSE(f().blnShioriMode);
-    EXPECT_FALSE(f().blnLoadMode);
+    EXPECT_EQ(Player().bytFlag, expected);
+    EXPECT_EQ(Player().intSaveMark, 1);
+    EXPECT_FALSE(Player().blnShioriMode);
+    EXPECT_FALSE(Player().blnLoadMode);
     EXPECT_TRUE(f().lblDate.Caption().endsWith(QString::number(c.resumedDay) + QStringLiteral("日")));
     EXPECT_EQ(Commands(),
               (std::vector<QString>{QStringLiteral("LOAD:"), QStringLiteral("SCN:morning.scn|load"),
@@ -168,8 +169,8 @@ TEST_F(BookmarkScreenTest, UnreadableSlotsChangeNoFileAndNoFlag) {
     if (c.pipe) {
       ASSERT_EQ(::mkfifo(QFile::encodeName(SlotPath(0)).constData(), 0600), 0);
     }
-    G().bytFlag.fill(0x11);
-    G().intSaveMark = 7;
+    Player().bytFlag.fill(0x11);
+    Player().intSaveMark = 7;
     ::testing::TraceLines().clear();
     const QStringList before = Entries();
 
@@ -178,21 +179,21 @@ TEST_F(BookmarkScreenTest, UnreadableSlotsChangeNoFileAndNoFlag) {
     PickBookmark(0);
     bookmarks::Flags untouched{};
     untouched.fill(0x11);
-    EXPECT_EQ(G().bytFlag, untouched);
-    EXPECT_EQ(G().intSaveMark, 7);
+    EXPECT_EQ(Player().bytFlag, untouched);
+    EXPECT_EQ(Player().intSaveMark, 7);
     EXPECT_EQ(Entries(), before);
     if (c.file) {
       EXPECT_EQ(ReadAll(SlotPath(0)), *c.file);
     }
-    EXPECT_TRUE(f().blnShioriMode);
-    EXPECT_TRUE(f().blnLoadMode);
+    EXPECT_TRUE(Player().blnShioriMode);
+    EXPECT_TRUE(Player().blnLoadMode);
     EXPECT_TRUE(f().picShiori[0].Visible());
     const std::vector<QString> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("warning 日記1 のしおりを読み込めませんでした（")))
         << boxes[1].toStdString();
     for (const QString& cmd : Commands()) EXPECT_FALSE(cmd.startsWith(QStringLiteral("SCN:")));
-    f().blnShioriMode = f().blnLoadMode = false;
+    Player().blnShioriMode = Player().blnLoadMode = false;
   }
 }
 
@@ -210,7 +211,7 @@ TEST_F(BookmarkScreenTest, AFailedWriteKeepsTheOldBookmarkWhole) {
     }
     return false;
   });
-  G().bytFlag.fill(0x42);
+  Player().bytFlag.fill(0x42);
   Command(QStringLiteral("SAVE"));
   tiru_testing::AnswerMessageBoxes({forms::vbOK, forms::vbOK});
   PickBookmark(1);
@@ -219,8 +220,8 @@ TEST_F(BookmarkScreenTest, AFailedWriteKeepsTheOldBookmarkWhole) {
   EXPECT_EQ(QDir(Dir()).entryList({QStringLiteral("tiru1.sav.*")}, QDir::Files), QStringList());
   bookmarks::Flags flags{};
   flags.fill(0x42);
-  EXPECT_EQ(G().bytFlag, flags);
-  EXPECT_TRUE(f().blnShioriMode);
+  EXPECT_EQ(Player().bytFlag, flags);
+  EXPECT_TRUE(Player().blnShioriMode);
   const std::vector<QString> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("warning 日記2 に保存できませんでした（")))
@@ -237,27 +238,27 @@ TEST_F(BookmarkScreenTest, AClosedProgramDirectorySendsSlotsToTheDataDirectory) 
   WriteFile(SlotPath(0), inProgramDir);
 
   qputenv("XDG_DATA_HOME", QFile::encodeName(Dir() + QStringLiteral("data")));
-  G().bytFlag = Pattern();
+  Player().bytFlag = Pattern();
   SaveThroughScreen(0);
   const QString elsewhere = Dir() + QStringLiteral("data/tiru_demo/tiru0.sav");
   EXPECT_EQ(ReadAll(elsewhere), bookmarks::Encode(1, Pattern()));
   EXPECT_EQ(ReadAll(SlotPath(0)), inProgramDir);
-  G().bytFlag.fill(0);
+  Player().bytFlag.fill(0);
   Command(QStringLiteral("LOAD"));
   tiru_testing::AnswerMessageBoxes({forms::vbOK});
   PickBookmark(0);
-  EXPECT_EQ(G().bytFlag[10], Pattern()[10]);
+  EXPECT_EQ(Player().bytFlag[10], Pattern()[10]);
 
   // A data directory that cannot be made (a file stands in its way): nothing written anywhere.
   WriteFile(Dir() + QStringLiteral("blocker"), "x");
   qputenv("XDG_DATA_HOME", QFile::encodeName(Dir() + QStringLiteral("blocker")));
   ::testing::TraceLines().clear();
-  G().bytFlag.fill(0x33);
+  Player().bytFlag.fill(0x33);
   Command(QStringLiteral("SAVE"));
   tiru_testing::AnswerMessageBoxes({forms::vbOK, forms::vbOK});
   PickBookmark(2);
   EXPECT_FALSE(QFile::exists(SlotPath(2)));
-  EXPECT_EQ(G().bytFlag[0], 0x33);
+  EXPECT_EQ(Player().bytFlag[0], 0x33);
   const std::vector<QString> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("warning 日記3 に保存できませんでした（")));
@@ -300,8 +301,14 @@ TEST_F(BookmarkScreenTest, PlatesShowTheFileTimeAndTakeTheHighlight) {
 
   Command(QStringLiteral("SAVE"));
   frmMain_t& m = f();
+  // The caption is drawn from the slot's own file time: over the plate as it was, the layer
+  // drawn with that time gives the same picture.
+  const QImage before = m.picShiori[1].ImageView().copy();
   DrawBookmarkPlate(1, kHighlight);
-  EXPECT_EQ(m.datShioriTime, when);
+  const QImage highlighted = m.picShiori[1].ImageView().copy();
+  m.picShiori[1].SetPicture(before);
+  DrawPlateLayer(m.picShiori[1], 1, when, kHighlight, 2);
+  EXPECT_EQ(m.picShiori[1].ImageView(), highlighted);
   EXPECT_EQ(m.picShiori[1].Point(2, 60), kHighlight);
   EXPECT_EQ(m.picShiori[0].Point(2, 60), forms::vbWhite);
   // The caption is redrawn in the colour too: some of its pixels now carry it.
@@ -311,8 +318,13 @@ TEST_F(BookmarkScreenTest, PlatesShowTheFileTimeAndTakeTheHighlight) {
   EXPECT_GT(lit, 50);
   DrawBookmarkPlate(1, forms::vbWhite);
   EXPECT_EQ(m.picShiori[1].Point(2, 60), forms::vbWhite);
+  // Slot 0 has no file: its caption carries no time.
+  const QImage plate0 = m.picShiori[0].ImageView().copy();
   DrawBookmarkPlate(0, forms::vbWhite);
-  EXPECT_FALSE(m.datShioriTime.isValid());
+  const QImage redrawn = m.picShiori[0].ImageView().copy();
+  m.picShiori[0].SetPicture(plate0);
+  DrawPlateLayer(m.picShiori[0], 0, QDateTime(), forms::vbWhite, 2);
+  EXPECT_EQ(m.picShiori[0].ImageView(), redrawn);
 }
 
 TEST(BookmarkFormat, DecodeTakesOnlyWholeFilesWithMarkOne) {

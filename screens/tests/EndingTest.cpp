@@ -1,6 +1,7 @@
 // The ending under the virtual clock: the fade, the roll's frames and their floor, the staff
 // column with its dither band, the ending pictures at their roll positions, and the click back to
 // the title.
+#include "engine/PlayerState.h"
 #include "message/Input.h"
 #include "screens/tests/ScreensFixture.h"
 
@@ -56,11 +57,11 @@ TEST_F(EndingTest, RollRisesTwoPixelsAFrameAtEightyMillisecondsEach) {
   AddStaff(60);
   AddEndingPictures(1);  // a = 60 + 40: only the picture at 10 is reached
   int stateDuringRoll = -1;
-  onFrame_ = [&](const gfxtest::Frame&) { stateDuringRoll = f().intLogoState; };
+  onFrame_ = [&](const gfxtest::Frame&) { stateDuringRoll = Player().intLogoState; };
   f().tmrMidiChk.SetEnabled(true);
   End();
   EXPECT_EQ(stateDuringRoll, 1);
-  EXPECT_EQ(f().intLogoState, 2);
+  EXPECT_EQ(Player().intLogoState, 2);
   EXPECT_FALSE(f().tmrMidiChk.Enabled());
 
   // The fade ends white before the first roll frame.
@@ -145,14 +146,14 @@ TEST_F(EndingTest, TheClickAfterTheEndingReturnsToTheTitle) {
   AddEndingPictures(1);
   AddPlain(QStringLiteral("title.bmp"), W, H, 0x0A0B0C);
   WriteScenario(QStringLiteral("OPEN.SCN"), {QStringLiteral("FIRST:line")});
-  G().bytFlag.fill(9);
+  Player().bytFlag.fill(9);
   End();
-  ASSERT_EQ(f().intLogoState, 2);
+  ASSERT_EQ(Player().intLogoState, 2);
   ::testing::TraceLines().clear();
   GoOn();
-  EXPECT_EQ(f().intLogoState, 0);
-  EXPECT_EQ(G().bytFlag[0], 0);
-  EXPECT_EQ(G().bytFlag[255], 1);  // cleared, then the date step
+  EXPECT_EQ(Player().intLogoState, 0);
+  EXPECT_EQ(Player().bytFlag[0], 0);
+  EXPECT_EQ(Player().bytFlag[255], 1);  // cleared, then the date step
   EXPECT_EQ(gfxtest::At(ScreenImage(), 80, 60), 0x0A0B0Cu);
   EXPECT_EQ(Commands(), (std::vector<QString>{QStringLiteral("SCN:OPEN.SCN"), QStringLiteral("FIRST:line")}));
 }

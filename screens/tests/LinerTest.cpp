@@ -1,5 +1,6 @@
 // The liner notes: entries parsed from the file, the screen with its list, text and pictures, and
 // the way back.
+#include "engine/PlayerState.h"
 #include "screens/ScreensInternal.h"
 #include "screens/tests/ScreensFixture.h"
 
@@ -49,11 +50,11 @@ TEST_F(LinerTest, EntriesSplitAtEveryLineHoldingAStar) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    G().strLiner.fill(QStringLiteral("old"));
+    Player().strLiner.fill(QStringLiteral("old"));
     WriteLiner(c.file);
     ReadLinerFile(Dir() + "liner.scn");
-    for (size_t k = 0; k < G().strLiner.size(); ++k) {
-      EXPECT_EQ(G().strLiner[k], k < c.entries.size() ? c.entries[k] : QStringLiteral("old")) << k;
+    for (size_t k = 0; k < Player().strLiner.size(); ++k) {
+      EXPECT_EQ(Player().strLiner[k], k < c.entries.size() ? c.entries[k] : QStringLiteral("old")) << k;
     }
   }
 }
@@ -72,7 +73,7 @@ TEST_F(LinerTest, ScreenShowsTheFirstEntryOverTheDarkenedTitleWithMusic) {
       QStringLiteral("最初の人。\r\n*\r\n二人目\r\n*\r\n3\r\n*\r\n4\r\n*\r\n5\r\n*\r\n楓改革のノート"));
   Open();
   frmMain_t& m = f();
-  EXPECT_TRUE(m.blnLinerMode);
+  EXPECT_TRUE(Player().blnLinerMode);
   EXPECT_EQ(gfxtest::At(ScreenImage(), 320, 240), 0x3C4C5Cu);  // 0xA0B0C0 darkened by 100
   ASSERT_EQ(m.cmbLiner.ListCount(), 6);
   EXPECT_EQ(m.cmbLiner.List(0), QStringLiteral("星野灯"));
@@ -104,7 +105,7 @@ TEST_F(LinerTest, LeavingHidesEverythingAndReopeningRereadsTheFile) {
   m.cmbLiner.SetListIndex(1);
   EXPECT_EQ(m.txtLiner.Text(), QStringLiteral("second"));
   LeaveScreen();
-  EXPECT_FALSE(m.blnLinerMode);
+  EXPECT_FALSE(Player().blnLinerMode);
   for (const forms::Control* c : std::initializer_list<const forms::Control*>{
            &m.cmbLiner, &m.txtLiner, &m.imgStaff, &m.lblPrev[0], &m.lblPrev[1]}) {
     EXPECT_FALSE(c->Visible()) << c->Name.toStdString();

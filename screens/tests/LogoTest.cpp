@@ -2,6 +2,7 @@
 // when, and with which pointer; the demo timer after it; the LOGO command; a missing picture.
 #include <QFile>
 
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "message/tests/PlayFixture.h"
@@ -71,7 +72,7 @@ TEST_F(LogoTest, WarningThenLogoFadedInAndOutThenTitleThenTheDemoTimer) {
   for (size_t i = 0; i < shown_.size(); ++i)
     EXPECT_EQ(shown_[i].pointer, i < before ? forms::vbHourglass : forms::vbDefault) << "frame " << i;
   EXPECT_EQ(forms::MousePointer(), forms::vbDefault);
-  EXPECT_EQ(frmMain().intLogoState, 1);
+  EXPECT_EQ(Player().intLogoState, 1);
 
   // The demo timer: the first line 2000 ms after the title, then one request every 2000 ms.
   EXPECT_TRUE(frmMain().tmrDemo.Enabled());
@@ -97,9 +98,9 @@ TEST_F(LogoTest, TheLogoCommandShowsTheTitleAtOnceAndRestartsTheOpening) {
   WriteScenario(QStringLiteral("OPEN.SCN"), {QStringLiteral("HOGE:open1"), QStringLiteral("HOGE:open2")});
   Start({QStringLiteral("HOGE:before"), QStringLiteral("LOGO:")});
   frmMain_t& f = frmMain();
-  f.intLogoState = 1;
-  G().bytFlag[3] = 9;
-  const uint8_t day = G().bytFlag[255];
+  Player().intLogoState = 1;
+  Player().bytFlag[3] = 9;
+  const uint8_t day = Player().bytFlag[255];
   f.tmrDemo.SetEnabled(true);
   RunFor(2000);  // HOGE:before
   RunFor(700);
@@ -115,9 +116,9 @@ TEST_F(LogoTest, TheLogoCommandShowsTheTitleAtOnceAndRestartsTheOpening) {
   RunFor(1);
   EXPECT_EQ(Commands().back(), QStringLiteral("HOGE:open2"));
   EXPECT_EQ(timeGetTime(), logoAt + 2000);
-  EXPECT_EQ(f.intLogoState, 1);
-  EXPECT_EQ(G().bytFlag[3], 9);
-  EXPECT_EQ(G().bytFlag[255], day);
+  EXPECT_EQ(Player().intLogoState, 1);
+  EXPECT_EQ(Player().bytFlag[3], 9);
+  EXPECT_EQ(Player().bytFlag[255], day);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The map: hover rectangles at their inclusive edges, the caption laid over the map, the key
 // route, and the picks by key and by mouse.
+#include "engine/PlayerState.h"
 #include "screens/ScreensInternal.h"
 #include "shell/app/Startup.h"
 #include "engine/operations.h"
@@ -54,14 +55,14 @@ class MapTest : public ScreensTest {
 
 TEST_F(MapTest, MapWaitsWithNothingLit) {
   frmMain_t& m = f();
-  EXPECT_TRUE(m.blnMapMode);
-  EXPECT_EQ(G().bytKeySel, 0);
-  EXPECT_EQ(m.intTextPos, 0);
+  EXPECT_TRUE(Player().blnMapMode);
+  EXPECT_EQ(Player().bytKeySel, 0);
+  EXPECT_EQ(Player().intTextPos, 0);
   EXPECT_EQ(gfxtest::At(ScreenImage(), 320, 240), kMap);
   EXPECT_EQ(Lit(), -1);
   // Enter with nothing chosen: still waiting, no scenario started.
   MapKeyPick();
-  EXPECT_TRUE(m.blnMapMode);
+  EXPECT_TRUE(Player().blnMapMode);
   for (const QString& c : Commands()) EXPECT_FALSE(c.startsWith(QStringLiteral("SCN:")));
 }
 
@@ -82,9 +83,9 @@ TEST_F(MapTest, HoverRectanglesHoldTheirEdges) {
     EXPECT_EQ(Lit(), c.lit);
     frmMain_t& m = f();
     EXPECT_EQ(m.PicMapText.Visible(), c.lit >= 0);
-    EXPECT_EQ(m.blnTownHover, c.lit == 0);
-    EXPECT_EQ(m.blnKaihinHover, c.lit == 1);
-    EXPECT_EQ(m.blnCampusHover, c.lit == 2);
+    EXPECT_EQ(Player().blnTownHover, c.lit == 0);
+    EXPECT_EQ(Player().blnKaihinHover, c.lit == 1);
+    EXPECT_EQ(Player().blnCampusHover, c.lit == 2);
   }
 }
 
@@ -113,7 +114,7 @@ TEST_F(MapTest, ArrowKeysStepTownSeasideCampusAndRound) {
   const std::vector<std::pair<uint8_t, int>> route{{2, 0}, {1, 1}, {3, 2}, {2, 0}, {1, 1}};
   for (const auto& [key, lit] : route) {
     MapKeyStep();
-    EXPECT_EQ(G().bytKeySel, key);
+    EXPECT_EQ(Player().bytKeySel, key);
     EXPECT_EQ(Lit(), lit);
   }
 }
@@ -125,7 +126,7 @@ TEST_F(MapTest, EnterPicksTheKeyChoiceWhateverTheMouseLit) {
   EXPECT_EQ(Lit(), 0);  // the mouse lights the town
   MapKeyPick();
   frmMain_t& m = f();
-  EXPECT_FALSE(m.blnMapMode);
+  EXPECT_FALSE(Player().blnMapMode);
   EXPECT_FALSE(m.PicMapView.Visible());
   EXPECT_FALSE(m.PicMapText.Visible());
   const std::vector<QString> cmds = Commands();
@@ -139,9 +140,9 @@ TEST_F(MapTest, PressingTheLitPieceStartsItsScenario) {
   MapHover(258, 263);
   ASSERT_EQ(Lit(), 2);
   m.PicMapView.MouseDown(forms::vbRightButton, 0, 5, 5);
-  EXPECT_TRUE(m.blnMapMode);
+  EXPECT_TRUE(Player().blnMapMode);
   m.PicMapView.MouseDown(forms::vbLeftButton, 0, 5, 5);
-  EXPECT_FALSE(m.blnMapMode);
+  EXPECT_FALSE(Player().blnMapMode);
   EXPECT_EQ(Commands().back(), QStringLiteral("ARRIVED:campus"));
   // Once the map is gone a press on the (hidden) piece does nothing.
   ::testing::TraceLines().clear();
@@ -157,7 +158,7 @@ TEST_F(MapTest, MissingHoverPicturesAreSkippedSilently) {
   MapHover(530, 193);
   EXPECT_TRUE(Boxes().empty());
   frmMain_t& m = f();
-  EXPECT_TRUE(m.blnKaihinHover);
+  EXPECT_TRUE(Player().blnKaihinHover);
   EXPECT_EQ(m.PicMapView.Left, 428);
   EXPECT_EQ(m.PicMapView.Point(5, 5), RGB(0xC0, 0, 0));  // still the town's picture
 }
@@ -182,7 +183,7 @@ TEST_F(ScreensTest, AScreenPictureThatDoesNotDecodeEndsTheProgram) {
   };
   for (const Case& c : cases) {
     ::testing::TraceLines().clear();
-    G().blnForceQuit = false;
+    frmMain().blnForceQuit = false;
     WriteFile(Dir() + QString::fromLatin1(c.picture), "BM but nothing a picture needs");
     EXPECT_EQ(tiru_testing::EndCodeOf(c.open), 1) << c.picture;
     EXPECT_EQ(tiru_testing::TraceDetails(QStringLiteral("error")),

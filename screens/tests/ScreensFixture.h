@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "toolkit/frmMain.h"
 #include "graphics/tests/GraphicsFixture.h"
@@ -28,7 +29,7 @@ class ScreensTest : public gfxtest::GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
-    G().strAppPath = ProgramDir();
+    Player().strAppPath = ProgramDir();
     InitScreens();
   }
   void TearDown() override {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/PlayerState.h"
 #include "toolkit/frmMain.h"
 #include "shell/app/Settings.h"
 #include "sound/Sound.h"
@@ -170,7 +171,7 @@ bool ApplyOptions(const OptionValues& v) {
     forms::MsgBox(QStringLiteral("名前を入力して下さい。"), forms::vbOKOnly | forms::vbCritical);
     return false;
   }
-  Globals& g = G();
+  PlayerState& g = Player();
   g.strPlayerName = v.name;
   // Sound first: it starts the music on from where it stood, or stops it, with the loop check.
   ApplySoundSwitches(v.bgm, v.wave);
@@ -281,9 +282,9 @@ void FontOk() {
     forms::Beep();
     TraceDialog("frmFont", QStringLiteral("OK (nothing selected)"));
   } else {
-    G().strFontName = s.faces.at(s.selected);
+    Player().strFontName = s.faces.at(s.selected);
     ApplyFont();
-    TraceDialog("frmFont", QStringLiteral("OK ") + G().strFontName);
+    TraceDialog("frmFont", QStringLiteral("OK ") + Player().strFontName);
   }
   s.built = false;  // closed: the next opening builds the list again
   s.selected = -1;
@@ -340,14 +341,14 @@ QWidget* MainQtWindow() {
 // ---- name dialog ------------------------------------------------------------------------------
 
 void RunNameDialog(void (*startGame)()) {
-  G().strPlayerName = ReadSetting(QStringLiteral("Name"), QStringLiteral("健太"));
+  Player().strPlayerName = ReadSetting(QStringLiteral("Name"), QStringLiteral("健太"));
   const auto confirm = [&](const QString& name) {
     TraceDialog("frmName", QStringLiteral("OK ") + name);
     WriteSetting(QStringLiteral("Name"), name);
     startGame();
   };
   if (forms::AnswersScripted()) {
-    QString text = G().strPlayerName;
+    QString text = Player().strPlayerName;
     for (;;) {
       const auto a = forms::NextScriptedAnswer();
       if (!a || a->word == QLatin1String("OK")) break;
@@ -363,7 +364,7 @@ void RunNameDialog(void (*startGame)()) {
     confirm(text);
     return;
   }
-  NameDialog d(G().strPlayerName);
+  NameDialog d(Player().strPlayerName);
   OpenMark mark(&d);
   QEventLoop loop;
   bool ended = false;
@@ -401,8 +402,8 @@ void RunNameDialog(void (*startGame)()) {
 
 bool RunDisplayModeDialog() {
   const QSize screen = forms::App::ScreenSize();
-  G().lngOldWidth = screen.width();
-  G().lngOldHeight = screen.height();
+  Player().lngOldWidth = screen.width();
+  Player().lngOldHeight = screen.height();
   bool full = SwitchOn(ReadSetting(QStringLiteral("Screen"), QStringLiteral("False")));
   int choice = 1;  // 1 OK, 2 終　了
   if (forms::AnswersScripted()) {
@@ -433,7 +434,7 @@ bool RunDisplayModeDialog() {
     TraceDialog("frmDChange", QStringLiteral("END"));
     return false;
   }
-  if (full) G().blnFullScreen = true;
+  if (full) Player().blnFullScreen = true;
   TraceDialog("frmDChange", full ? QStringLiteral("FullScreen") : QStringLiteral("Window"));
   return true;
 }
@@ -441,7 +442,7 @@ bool RunDisplayModeDialog() {
 // ---- options dialog ---------------------------------------------------------------------------
 
 void ShowOptionsDialog() {
-  const Globals& g = G();
+  const PlayerState& g = Player();
   OptionValues v{g.strPlayerName, g.blnMidiOn, g.blnWaveOn};
   if (forms::AnswersScripted()) {
     bool failedOnce = false;

@@ -358,7 +358,9 @@ int RunProgram(int argc, char** argv) {
   }
   const int code = forms::App::Run();
   // The event loop ended without the shutdown (the session is going away): close properly.
-  G().blnForceQuit = true;
-  if (frmMainExists()) frmMain().Close();
+  if (frmMainExists()) {
+    frmMain().blnForceQuit = true;
+    frmMain().Close();
+  }
   return code;
 }

@@ -12,6 +12,7 @@
 #include <locale.h>
 #include <optional>
 
+#include "engine/PlayerState.h"
 #include "toolkit/frmMain.h"
 #include "platform/profile.h"
 
@@ -107,7 +108,7 @@ bool WriteSetting(const QString& key, const QString& value, int* error) {
 bool SwitchOn(const QString& text) { return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; }
 
 void ReadSettings() {
-  Globals& g = G();
+  PlayerState& g = Player();
   g.strPlayerName = ReadSetting(QStringLiteral("Name"), QStringLiteral("健汰"));
   g.blnMidiOn = SwitchOn(ReadSetting(QStringLiteral("Midi"), QStringLiteral("True")));
   g.blnWaveOn = SwitchOn(ReadSetting(QStringLiteral("Wave"), QStringLiteral("True")));
@@ -124,7 +125,7 @@ void WriteSettings() {
     forms::Trace(QStringLiteral("settings"), QStringLiteral("not written (never read)"));
     return;
   }
-  const Globals& g = G();
+  const PlayerState& g = Player();
   const auto truth = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
   int failure = 0;  // errno of the first write that failed
   const auto write = [&](const char* key, const QString& value) {
@@ -146,7 +147,7 @@ bool SettingsRead() { return ReadFlag(); }
 void ForgetSettingsRead() { ReadFlag() = false; }
 
 void ApplyFont() {
-  const QString face = G().strFontName;
+  const QString face = Player().strFontName;
   if (!frmMainExists() || !FaceAvailable(face)) return;
   frmMain_t& f = frmMain();
   const auto set = [&](forms::FontSpec& font) {

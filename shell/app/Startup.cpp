@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "toolkit/frmMain.h"
 #include "graphics/Surfaces.h"
@@ -49,7 +50,7 @@ void LoadMainWindow() {
   f.Unload = UnloadMainWindow;
   if (!RunDisplayModeDialog()) {
     // 終　了: the shutdown runs without the question; the settings were never read, so they stay.
-    G().blnForceQuit = true;
+    f.blnForceQuit = true;
     f.Close();
     return;
   }
@@ -67,30 +68,32 @@ void LoadMainWindow() {
   InitMessageWindow();
   InitScreens();
 
-  G().bytFlag.fill(0);
+  Player().bytFlag.fill(0);
   StepDate();
   // The CD device and the music loop check (enabled exactly when the music switch is on).
   OpenSoundDevices();
-  G().strAppPath = ProgramDir();
+  Player().strAppPath = ProgramDir();
   OpenScenarioFile(PrepareScenarioFile(FirstScenarioName()));
 
-  if (G().blnFullScreen) {
+  if (Player().blnFullScreen) {
     RemoveCaption();
     f.mnuSys.Visible = false;
     f.mnuHelp.Visible = false;
   }
 
   // The back buffer: a saved copy of the screen, as large as MainPicture.
-  f.hBackDC = CreateCompatibleDC(f.MainPicture.hDC());
-  f.hBackBitmap = CreateCompatibleBitmap(f.MainPicture.hDC(), f.MainPicture.Width(), f.MainPicture.Height());
-  if (f.hBackDC != nullptr && f.hBackBitmap != nullptr) SelectObject(f.hBackDC, f.hBackBitmap);
+  Player().hBackDC = CreateCompatibleDC(f.MainPicture.hDC());
+  Player().hBackBitmap =
+      CreateCompatibleBitmap(f.MainPicture.hDC(), f.MainPicture.Width(), f.MainPicture.Height());
+  if (Player().hBackDC != nullptr && Player().hBackBitmap != nullptr)
+    SelectObject(Player().hBackDC, Player().hBackBitmap);
 
   // Seeded from the clock, as the player always was; a fixed seed makes runs repeatable.
   forms::App::Randomize(SeedOverride().value_or(timeGetTime()));
 
-  if (G().blnFullScreen && !ChangeDisplay(640, 480)) {
+  if (Player().blnFullScreen && !ChangeDisplay(640, 480)) {
     // Refused: the run goes on in a window on the desktop as it is.
-    G().blnFullScreen = false;
+    Player().blnFullScreen = false;
     RestoreCaption();
     f.mnuSys.Visible = true;
     f.mnuHelp.Visible = true;
@@ -112,7 +115,7 @@ QString FirstScenarioName() {
 
 void UnloadMainWindow(bool& cancel) {
   frmMain_t& f = frmMain();
-  if (!G().blnForceQuit) {
+  if (!f.blnForceQuit) {
     forms::Beep();
     if (forms::MsgBox(QStringLiteral("終了しますか？"), forms::vbOKCancel, f.Caption) == forms::vbCancel) {
       cancel = true;
@@ -129,11 +132,11 @@ void ReleaseMainWindowResources() {
   CloseSoundDevices();
   CloseScenarioFile();
   frmMain_t& f = frmMain();
-  if (f.hBackDC != nullptr) DeleteDC(f.hBackDC);
-  if (f.hBackBitmap != nullptr) DeleteObject(f.hBackBitmap);
-  f.hBackDC = nullptr;
-  f.hBackBitmap = nullptr;
-  if (G().blnFullScreen) ChangeDisplay(G().lngOldWidth, G().lngOldHeight);
+  if (Player().hBackDC != nullptr) DeleteDC(Player().hBackDC);
+  if (Player().hBackBitmap != nullptr) DeleteObject(Player().hBackBitmap);
+  Player().hBackDC = nullptr;
+  Player().hBackBitmap = nullptr;
+  if (Player().blnFullScreen) ChangeDisplay(Player().lngOldWidth, Player().lngOldHeight);
   // Every other window of the program closes with the main window, the newest first.
   CloseOpenDialogs();
   UnloadDebugMonitor();

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "toolkit/frmMain.h"
 
@@ -61,7 +62,7 @@ void RefreshDebugMonitor() {
       g_hooked = true;
     }
   }
-  const std::array<uint8_t, 256>& flag = G().bytFlag;
+  const std::array<uint8_t, 256>& flag = Player().bytFlag;
   // The rows depend on five flags only; when none changed since the last refresh the list
   // already reads as a rewrite would leave it.
   const std::array<uint8_t, 5> shown{flag[255], flag[15], flag[16], flag[17], flag[18]};

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "platform/mmsystem.h"
@@ -58,8 +59,8 @@ void Setup() {
                           sound_files::Melody(16));
   forms::App::SetPath(Content().path());
   CreateMainWindow();
-  G().strAppPath = ProgramDir();
-  G().blnMidiOn = true;
+  Player().strAppPath = ProgramDir();
+  Player().blnMidiOn = true;
   PlatformSoundUseDevice(FALSE);
   PlatformSetCdDriveProbe(FALSE);
 }

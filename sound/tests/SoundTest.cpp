@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/PlayerState.h"
 #include "toolkit/testing/TestMain.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
@@ -29,12 +30,12 @@ class SoundCommandTest : public tiru_testing::MainWindowTest {
     ASSERT_TRUE(root_.isValid());
     ASSERT_TRUE(QDir(root_.path()).mkdir(QStringLiteral("content")));
     forms::App::SetPath(Dir());
-    G().strAppPath = ProgramDir();
+    Player().strAppPath = ProgramDir();
     PlatformSoundUseDevice(FALSE);
     PlatformSoundReset();
     PlatformSetCdDriveProbe(FALSE);
-    G().blnMidiOn = true;
-    G().blnWaveOn = true;
+    Player().blnMidiOn = true;
+    Player().blnWaveOn = true;
   }
   void TearDown() override {
     PlatformSoundReset();
@@ -149,8 +150,8 @@ TEST_F(SoundCommandTest, ScenarioLinesSendTheirCommandStrings) {
   Song();
   Effect();
   for (const Case& c : cases) {
-    G().blnMidiOn = c.bgm;
-    G().blnWaveOn = c.wave;
+    Player().blnMidiOn = c.bgm;
+    Player().blnWaveOn = c.wave;
     Clear();
     for (const auto& [command, argument] : c.lines) {
       ASSERT_FALSE(EndCodeOf([&] { Line(command, QString::fromUtf8(argument)); })) << c.what;
@@ -164,31 +165,31 @@ TEST_F(SoundCommandTest, ScenarioLinesSendTheirCommandStrings) {
 TEST_F(SoundCommandTest, CdaSeeksToTheTrackAndPlaysAndOffForgetsIt) {
   Tracks();
   OpenSoundDevices();
-  ASSERT_TRUE(f().blnCdReady);
+  ASSERT_TRUE(Player().blnCdReady);
   Clear();
   Line("CDA", QStringLiteral("3"));
-  EXPECT_EQ(f().strCdTrack, QStringLiteral("3"));
+  EXPECT_EQ(Player().strCdTrack, QStringLiteral("3"));
   // Track 2 starts at 00:02:00 and lasts 113 frames (1.5 s rounded up): track 3 at 00:03:38.
   EXPECT_EQ(Mci(), (Lines{"status cdaudio position track 3 -> 0 reply 00:03:38",
                           "seek cdaudio to 00:03:38 -> 0", "play cdaudio -> 0"}));
   Clear();
   Line("CDA", QStringLiteral("off"));
   EXPECT_EQ(Mci(), (Lines{"stop cdaudio -> 0"}));
-  EXPECT_TRUE(f().strCdTrack.isEmpty());
+  EXPECT_TRUE(Player().strCdTrack.isEmpty());
 }
 
 TEST_F(SoundCommandTest, AMissingMusicFileEndsTheProgramWhateverTheBgmSwitch) {
   for (bool bgm : {true, false}) {
-    G().blnMidiOn = bgm;
+    Player().blnMidiOn = bgm;
     Clear();
     EXPECT_EQ(EndCodeOf([] { Line("MIDI", QStringLiteral("none.mid")); }), 1) << bgm;
     EXPECT_EQ(TraceDetails(QStringLiteral("error")), (Lines{"file none.mid"})) << bgm;
-    ResetGlobals();
+    ResetPlayerState();
     DestroyMainWindow();
     CreateMainWindow();
-    G().strAppPath = ProgramDir();
+    Player().strAppPath = ProgramDir();
   }
-  G().blnWaveOn = true;
+  Player().blnWaveOn = true;
   EXPECT_EQ(EndCodeOf([] { Line("WAVE", QStringLiteral("none.wav")); }), 1);
 }
 
@@ -202,11 +203,11 @@ TEST_F(SoundCommandTest, StartUpOpensTheCdAndEnablesTheLoopCheckWithBgm) {
                         Case{true, false, "open cdaudio shareable -> 0", true},
                         Case{true, true, "open cdaudio shareable -> 0", true}}) {
     if (c.tracks) Tracks();
-    G().blnMidiOn = c.bgm;
+    Player().blnMidiOn = c.bgm;
     Clear();
     OpenSoundDevices();
     EXPECT_EQ(Mci(), (Lines{c.open}));
-    EXPECT_EQ(f().blnCdReady, c.ready);
+    EXPECT_EQ(Player().blnCdReady, c.ready);
     EXPECT_EQ(f().tmrMidiChk.Enabled(), c.bgm);
     PlatformSoundReset();
   }
@@ -231,7 +232,7 @@ TEST_F(SoundCommandTest, ShutdownStopsEverythingAndClosesTheCdOnlyWhenReady) {
 
 TEST_F(SoundCommandTest, OptionsSwitchTheLoopCheckTheMusicAndTheEffects) {
   Song();
-  G().blnMidiOn = false;
+  Player().blnMidiOn = false;
   OpenSoundDevices();
   Line("MIDI", QStringLiteral("song.mid"));
   // BGM off: the music is open but silent, and nothing loops it.
@@ -239,7 +240,7 @@ TEST_F(SoundCommandTest, OptionsSwitchTheLoopCheckTheMusicAndTheEffects) {
   EXPECT_EQ(Count(Mci(), QStringLiteral("status midifile mode")), 0);
   Clear();
   ApplySoundSwitches(true, true);
-  EXPECT_TRUE(G().blnMidiOn);
+  EXPECT_TRUE(Player().blnMidiOn);
   EXPECT_TRUE(f().tmrMidiChk.Enabled());
   EXPECT_EQ(Mci(), (Lines{"stop midifile -> 0", "play midifile -> 0"}));
   // It plays from where it stood: its start.
@@ -249,14 +250,14 @@ TEST_F(SoundCommandTest, OptionsSwitchTheLoopCheckTheMusicAndTheEffects) {
 
   Clear();
   ApplySoundSwitches(false, false);
-  EXPECT_FALSE(G().blnMidiOn);
-  EXPECT_FALSE(G().blnWaveOn);
+  EXPECT_FALSE(Player().blnMidiOn);
+  EXPECT_FALSE(Player().blnWaveOn);
   EXPECT_FALSE(f().tmrMidiChk.Enabled());
   EXPECT_EQ(Mci(), (Lines{"stop midifile -> 0"}));
   EXPECT_EQ(Sounds(), (Lines{"\"\" SND_NODEFAULT|SND_PURGE -> 1"}));
   Clear();
   ApplySoundSwitches(false, true);
-  EXPECT_TRUE(G().blnWaveOn);
+  EXPECT_TRUE(Player().blnWaveOn);
   EXPECT_EQ(Mci(), (Lines{"stop midifile -> 0"}));
   EXPECT_TRUE(Sounds().empty());
 }
@@ -271,11 +272,11 @@ TEST_F(SoundCommandTest, TheLoopCheckRestartsMusicThatHasEnded) {
             (Lines{"1000 mci status midifile mode -> 0 reply playing",
                    "2000 mci status midifile mode -> 0 reply stopped", "2000 mci play midifile from 0 -> 0",
                    "3000 mci status midifile mode -> 0 reply playing"}));
-  EXPECT_EQ(G().lngRet, 0);
+  EXPECT_EQ(Player().lngRet, 0);
 }
 
 TEST_F(SoundCommandTest, TheLoopCheckStopsAtTheMusicPartWhenNothingIsOpen) {
-  G().blnMidiOn = true;
+  Player().blnMidiOn = true;
   OpenSoundDevices();
   Clear();
   forms::App::Run(1000);
@@ -308,7 +309,7 @@ TEST_F(SoundCommandTest, TheLoopCheckComparesTrackNumbersAsNumbers) {
   for (const Case& c : {Case{"2", 0}, Case{"02", 0}, Case{" 2 ", 0}, Case{"3", 1}, Case{"two", 1}}) {
     OpenSoundDevices();
     Line("CDA", QStringLiteral("2"));
-    f().strCdTrack = QString::fromUtf8(c.track);
+    Player().strCdTrack = QString::fromUtf8(c.track);
     Clear();
     MidiLoopCheck();
     EXPECT_EQ(Count(Mci(), QStringLiteral("stop cdaudio")), c.restarts) << '"' << c.track << '"';
@@ -317,8 +318,8 @@ TEST_F(SoundCommandTest, TheLoopCheckComparesTrackNumbersAsNumbers) {
 }
 
 TEST_F(SoundCommandTest, AReplyThatIsNoTrackNumberLeavesTheCdAlone) {
-  f().blnCdReady = true;  // opened, then gone: every status fails
-  f().strCdTrack = QStringLiteral("2");
+  Player().blnCdReady = true;  // opened, then gone: every status fails
+  Player().strCdTrack = QStringLiteral("2");
   Clear();
   ASSERT_FALSE(EndCodeOf([] { MidiLoopCheck(); }));
   EXPECT_EQ(Mci(), (Lines{"status cdaudio current track -> 263", "status midifile mode -> 263"}));

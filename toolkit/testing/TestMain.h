@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/PlayerState.h"
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
 
@@ -58,12 +59,12 @@ std::optional<int> EndCodeOf(const std::function<void()>& f);
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGlobals();
+    ResetPlayerState();
     CreateMainWindow();
   }
   void TearDown() override {
     DestroyMainWindow();
-    ResetGlobals();
+    ResetPlayerState();
   }
   frmMain_t& f() { return frmMain(); }
 };

@@ -1,5 +1,6 @@
 // The start-up layout and the one shutdown path.
 #include "toolkit/testing/TestMain.h"
+#include "engine/PlayerState.h"
 #include "shell/app/Startup.h"
 
 namespace {
@@ -60,12 +61,12 @@ using ShutdownTest = tiru_testing::MainWindowTest;
 
 TEST_F(ShutdownTest, TheQuitQuestionCanKeepTheProgramRunning) {
   f().Unload = UnloadMainWindow;
-  f().hBackDC = CreateCompatibleDC(f().MainPicture.hDC());
+  Player().hBackDC = CreateCompatibleDC(f().MainPicture.hDC());
   tiru_testing::AnswerMessageBoxes({forms::vbCancel, forms::vbOK});
   EXPECT_EQ(EndCodeOf([&] { f().Close(); }), std::nullopt);
-  EXPECT_NE(f().hBackDC, nullptr) << "Cancel leaves everything as it was";
+  EXPECT_NE(Player().hBackDC, nullptr) << "Cancel leaves everything as it was";
   EXPECT_EQ(EndCodeOf([&] { f().Close(); }), 0);
-  EXPECT_EQ(f().hBackDC, nullptr);
+  EXPECT_EQ(Player().hBackDC, nullptr);
   EXPECT_EQ(TraceDetails(QStringLiteral("msgbox")),
             (std::vector<QString>{QStringLiteral("none 終了しますか？ -> Cancel"),
                                   QStringLiteral("none 終了しますか？ -> OK")}));
@@ -74,7 +75,7 @@ TEST_F(ShutdownTest, TheQuitQuestionCanKeepTheProgramRunning) {
 
 TEST_F(ShutdownTest, AForcedCloseAsksNothingAndEndsWithItsCode) {
   f().Unload = UnloadMainWindow;
-  G().blnForceQuit = true;
+  frmMain().blnForceQuit = true;
   EXPECT_EQ(EndCodeOf([&] { f().Close(1); }), 1);
   EXPECT_TRUE(TraceDetails(QStringLiteral("msgbox")).empty());
 }

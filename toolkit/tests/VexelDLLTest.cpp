@@ -59,7 +59,7 @@ TEST_F(VexelDLLMissing, AMissingLibraryIsReportedOnceAndEndsTheProgram) {
   VexelDLL::UseLibraryPathForTests("/nonexistent/libVexel32.so");
   Screen screen;
   EXPECT_EQ(EndCodeOf([&] { VexelDLL::VxlFeedOut(nullptr, screen.s.hdc(), 2, 1, 0, 1); }), 1);
-  EXPECT_TRUE(G().blnForceQuit);
+  EXPECT_TRUE(frmMain().blnForceQuit);
   EXPECT_FALSE(VexelDLL::IsLoaded());
   // Whatever still runs on the way out calls in silence.
   EXPECT_EQ(EndCodeOf([&] { VexelDLL::VxlColorBlt(nullptr, screen.s.hdc(), 2, 1, 100); }), std::nullopt);
@@ -72,7 +72,7 @@ TEST_F(VexelDLLMissing, AMissingRoutineIsNamed) {
   VexelDLL::UseLibraryPathForTests((ProgramDirectory() + "libtiru_platform.so").c_str());
   Screen screen;
   EXPECT_EQ(EndCodeOf([&] { VexelDLL::VxlMono(nullptr, screen.s.hdc(), 2, 1); }), 1);
-  EXPECT_TRUE(G().blnForceQuit);
+  EXPECT_TRUE(frmMain().blnForceQuit);
   EXPECT_EQ(TraceDetails(QStringLiteral("msgbox")),
             std::vector<QString>{QStringLiteral("error libVexel32.so に VxlMono が見つかりません -> OK")});
 }
@@ -84,7 +84,6 @@ TEST(VexelDLLNoWindow, WithoutTheMainWindowTheProcessEnds) {
   EXPECT_EQ(EndCodeOf([&] { VexelDLL::VxlFeedIn(nullptr, screen.s.hdc(), 2, 1, 0, 1); }), 1);
   EXPECT_EQ(TraceDetails(QStringLiteral("msgbox")).size(), 1u);
   VexelDLL::UseLibraryPathForTests(nullptr);
-  ResetGlobals();
 }
 
 }  // namespace

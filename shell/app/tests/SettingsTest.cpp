@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "engine/PlayerState.h"
 #include "toolkit/testing/TestMain.h"
 #include "message/Input.h"
 #include "platform/profile.h"
@@ -57,19 +58,19 @@ TEST_F(SettingsTest, SwitchesAndTextsReadByTheRules) {
     Put(QStringLiteral("[tiru]\r\nName=  健一  \r\n") +
         (c.stored != nullptr ? QString::fromLatin1(c.stored) + QStringLiteral("\r\n") : QString()));
     ReadSettings();
-    EXPECT_EQ(G().blnMidiOn, c.midi) << (c.stored != nullptr ? c.stored : "(absent)");
-    EXPECT_TRUE(G().blnWaveOn);
-    EXPECT_EQ(G().strPlayerName, QStringLiteral("健一")) << "spaces around a value are dropped";
+    EXPECT_EQ(Player().blnMidiOn, c.midi) << (c.stored != nullptr ? c.stored : "(absent)");
+    EXPECT_TRUE(Player().blnWaveOn);
+    EXPECT_EQ(Player().strPlayerName, QStringLiteral("健一")) << "spaces around a value are dropped";
   }
 }
 
 TEST_F(SettingsTest, WithoutAFileTheDefaultsAndNoFontChange) {
   f().PicText.Font.Name = QStringLiteral("untouched");
   ReadSettings();
-  EXPECT_EQ(G().strPlayerName, QStringLiteral("健汰"));
-  EXPECT_TRUE(G().blnMidiOn);
-  EXPECT_TRUE(G().blnWaveOn);
-  EXPECT_EQ(G().strFontName, QStringLiteral("ＭＳ ゴシック"));
+  EXPECT_EQ(Player().strPlayerName, QStringLiteral("健汰"));
+  EXPECT_TRUE(Player().blnMidiOn);
+  EXPECT_TRUE(Player().blnWaveOn);
+  EXPECT_EQ(Player().strFontName, QStringLiteral("ＭＳ ゴシック"));
   EXPECT_EQ(f().PicText.Font.Name, QStringLiteral("untouched")) << "ApplyFont runs only for another face";
   EXPECT_FALSE(QFile::exists(Path())) << "reading writes nothing";
 }
@@ -89,20 +90,20 @@ TEST_F(SettingsTest, AnotherFaceGoesOnTheTextControlsAt18Points) {
   EXPECT_NE(f().lblDate.Font.Name, face) << "the date plate keeps its own";
 
   // A face the system cannot show leaves every control as it was; the name is still kept.
-  G().strFontName = QStringLiteral("No Such Face 123");
+  Player().strFontName = QStringLiteral("No Such Face 123");
   ApplyFont();
   EXPECT_EQ(f().PicText.Font.Name, face);
 }
 
 TEST_F(SettingsTest, WritingKeepsWhatItDoesNotOwnAndNeedsAReadFirst) {
   Put(QStringLiteral("; kept\r\n[tiru]\r\nName=old\r\nExtra=1\r\n[other]\r\nk=v\r\n"));
-  G().strPlayerName = QStringLiteral("never read");
+  Player().strPlayerName = QStringLiteral("never read");
   WriteSettings();
   EXPECT_EQ(File(), QStringLiteral("; kept\r\n[tiru]\r\nName=old\r\nExtra=1\r\n[other]\r\nk=v\r\n"));
 
   ReadSettings();
-  G().blnFullScreen = true;
-  G().blnMidiOn = false;
+  Player().blnFullScreen = true;
+  Player().blnMidiOn = false;
   WriteSettings();
   EXPECT_EQ(File(), QStringLiteral("; kept\r\n[tiru]\r\nName=old\r\nExtra=1\r\nScreen=True\r\nMidi=False\r\n"
                                    "Wave=True\r\nFontName=ＭＳ ゴシック\r\n[other]\r\nk=v\r\n"));
@@ -194,9 +195,9 @@ TEST_F(SettingsTest, OwnSettingsAreWrittenWithTheirDefaultsAndReadBack) {
 using DialogTest = SettingsTest;
 
 TEST_F(DialogTest, TheOptionsDialogRefusesAnEmptyNameAndActsOnOK) {
-  G().strPlayerName = QStringLiteral("健太");
-  G().blnMidiOn = true;
-  G().blnWaveOn = true;
+  Player().strPlayerName = QStringLiteral("健太");
+  Player().blnMidiOn = true;
+  Player().blnWaveOn = true;
   forms::SetScriptedAnswerList({{QStringLiteral("name"), QString()},
                                 {QStringLiteral("OK"), {}},
                                 {QStringLiteral("OK"), {}},  // the error box
@@ -208,9 +209,9 @@ TEST_F(DialogTest, TheOptionsDialogRefusesAnEmptyNameAndActsOnOK) {
             std::vector<QString>{QStringLiteral("error 名前を入力して下さい。 -> OK")});
   EXPECT_EQ(TraceDetails(QStringLiteral("dialog")),
             std::vector<QString>{QStringLiteral("frmOption -> OK name=健一 bgm=off wave=on")});
-  EXPECT_EQ(G().strPlayerName, QStringLiteral("健一"));
-  EXPECT_FALSE(G().blnMidiOn);
-  EXPECT_TRUE(G().blnWaveOn);
+  EXPECT_EQ(Player().strPlayerName, QStringLiteral("健一"));
+  EXPECT_FALSE(Player().blnMidiOn);
+  EXPECT_TRUE(Player().blnWaveOn);
   EXPECT_FALSE(QFile::exists(Path())) << "the options reach the file at shutdown only";
 
   // Cancel changes nothing; an empty name with nobody left to answer gives up the same way.
@@ -218,11 +219,11 @@ TEST_F(DialogTest, TheOptionsDialogRefusesAnEmptyNameAndActsOnOK) {
   forms::SetScriptedAnswerList(
       {{QStringLiteral("bgm"), QStringLiteral("on")}, {QStringLiteral("Cancel"), {}}});
   ShowOptionsDialog();
-  G().strPlayerName.clear();
+  Player().strPlayerName.clear();
   forms::SetScriptedAnswerList({});
   ShowOptionsDialog();
-  EXPECT_FALSE(G().blnMidiOn);
-  EXPECT_TRUE(G().strPlayerName.isEmpty());
+  EXPECT_FALSE(Player().blnMidiOn);
+  EXPECT_TRUE(Player().strPlayerName.isEmpty());
   EXPECT_EQ(
       TraceDetails(QStringLiteral("dialog")),
       (std::vector<QString>{QStringLiteral("frmOption -> Cancel"), QStringLiteral("frmOption -> Cancel")}));
@@ -242,7 +243,7 @@ TEST_F(DialogTest, TheFontDialogKeepsItsSelectionOverCancelOnly) {
   EXPECT_EQ(f().PicText.Font.Name, QStringLiteral("ＭＳ ゴシック"));
   forms::SetScriptedAnswerList({{QStringLiteral("OK"), {}}});
   ShowFontDialog();  // opened again: the selection made before Cancel is still there
-  EXPECT_EQ(G().strFontName, picked);
+  EXPECT_EQ(Player().strFontName, picked);
   EXPECT_EQ(f().PicText.Font.Name, picked);
 
   // After OK the list is built afresh, selecting the message window's face.
@@ -253,7 +254,7 @@ TEST_F(DialogTest, TheFontDialogKeepsItsSelectionOverCancelOnly) {
       TraceDetails(QStringLiteral("dialog")),
       (std::vector<QString>{QStringLiteral("frmFont -> Cancel"), QStringLiteral("frmFont -> OK ") + picked,
                             QStringLiteral("frmFont -> OK (nothing selected)")}));
-  EXPECT_EQ(G().strFontName, picked) << "OK without a selection changes nothing";
+  EXPECT_EQ(Player().strFontName, picked) << "OK without a selection changes nothing";
 }
 
 TEST_F(DialogTest, TheQuitQuestionFromTheMenuTheQuitLabelAndTheCloseBox) {
