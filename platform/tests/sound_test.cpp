@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -361,6 +362,62 @@ TEST_F(SoundTest, AScaleWithAStrayOrMissingByteStillPlaysEveryNoteOnTime) {
       ADD_FAILURE() << "the file does not open";
     }
   }
+}
+
+// Damaged copies of a two-track file (bytes changed, put in, taken out, the end cut): whatever is
+// read from them holds whole messages only, in time order, within the song's length.
+TEST(MidiReader, DamagedFilesGiveOnlyWholeMessagesInOrder) {
+  Track conductor;
+  conductor.Tempo(0, 400000).Event(0, {0xFF, 0x58, 0x04, 4, 2, 24, 8}).Tempo(192, 600000).End();
+  std::vector<uint8_t> original = ScaleFile(ScaleEvents(true));
+  const std::vector<uint8_t> notes(original.begin() + 22, original.end());
+  Track second;
+  second.bytes = notes;
+  second.Event(0, {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+  original = Smf(1, 96, {conductor, second});
+  std::mt19937 rng(11);
+  int read = 0;
+  for (int i = 0; i < 4000; ++i) {
+    std::vector<uint8_t> file = original;
+    for (int damage = 1 + static_cast<int>(rng() % 4); damage > 0 && !file.empty(); --damage) {
+      const size_t at = rng() % file.size();
+      switch (rng() % 4) {
+        case 0:
+          file[at] = static_cast<uint8_t>(rng());
+          break;
+        case 1:
+          file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint8_t>(rng()));
+          break;
+        case 2:
+          file.erase(file.begin() + static_cast<std::ptrdiff_t>(at));
+          break;
+        default:
+          file.resize(at);
+          break;
+      }
+    }
+    // In a buffer of its own size, so that a read past the end is a read out of bounds.
+    const std::unique_ptr<uint8_t[]> bytes(new uint8_t[file.size()]);
+    std::copy(file.begin(), file.end(), bytes.get());
+    const auto song = plat::snd::ParseMidi(bytes.get(), file.size());
+    if (!song) continue;
+    ++read;
+    uint64_t last = 0;
+    for (const plat::snd::MidiEvent& e : song->events) {
+      ASSERT_GE(e.frame, last) << "case " << i;
+      last = e.frame;
+      ASSERT_LE(e.frame, song->lengthFrames) << "case " << i;
+      if (e.status == 0xF0) {
+        ASSERT_LE(uint64_t{e.sysexOffset} + e.sysexLength, song->sysex.size()) << "case " << i;
+      } else {
+        ASSERT_GE(e.status, 0x80) << "case " << i;
+        ASSERT_LT(e.status, 0xF0) << "case " << i;
+        ASSERT_LT(e.data1, 0x80) << "case " << i;
+        ASSERT_LT(e.data2, 0x80) << "case " << i;
+      }
+    }
+  }
+  EXPECT_GT(read, 1000);  // most damaged files still play
 }
 
 TEST_F(SoundTest, AReplyThatDoesNotFitIsAnErrorAndLeavesTheBufferEmpty) {
