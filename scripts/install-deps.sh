@@ -14,5 +14,5 @@ $SUDO apt-get install -y --no-install-recommends \
   qt6-translations-l10n \
   clang libclang-rt-14-dev \
   desktop-file-utils man-db \
-  fonts-ipafont-gothic fonts-ipafont-mincho \
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk \
   xvfb xauth

@@ -1,12 +1,16 @@
 // The game-screen controls: picture boxes with persistent images, transparent labels, the image
 // control; fonts and colours.
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
 
 #include "toolkit/forms.h"
 
@@ -16,8 +20,49 @@ namespace forms {
 
 int PointsToPixels(double points) { return qRound(points * 96.0 / 72.0); }
 
+namespace {
+
+// The classic faces and what draws them. The IPA faces keep the classic ones' metrics and draw all
+// regular text; they have no bold of their own, and the renderer's emboldening smears kanji, so
+// bold text takes the Noto CJK face with a real bold weight when that is installed.
+struct ClassicFace {
+  const char16_t* classic;
+  const char* regular;
+  const char* bold;
+};
+constexpr std::array<ClassicFace, 6> kClassicFaces{{
+    {u"ＭＳ ゴシック", "IPAGothic", "Noto Sans Mono CJK JP"},
+    {u"ＭＳ Ｐゴシック", "IPAPGothic", "Noto Sans CJK JP"},
+    {u"ＭＳ 明朝", "IPAMincho", "Noto Serif CJK JP"},
+    {u"MS Gothic", "IPAGothic", "Noto Sans Mono CJK JP"},
+    {u"MS PGothic", "IPAPGothic", "Noto Sans CJK JP"},
+    {u"MS Mincho", "IPAMincho", "Noto Serif CJK JP"},
+}};
+
+// Classic face (case folded) -> the installed face with a real bold, set by InstallFontSubstitutions.
+std::map<QString, QString>& BoldFaces() {
+  static std::map<QString, QString> faces;
+  return faces;
+}
+
+}  // namespace
+
+QString BoldFace(const QString& face, const std::function<bool(const QString&)>& hasRealBold) {
+  for (const ClassicFace& c : kClassicFaces) {
+    if (face.compare(QString::fromUtf16(c.classic), Qt::CaseInsensitive) != 0) continue;
+    const QString bold = QString::fromLatin1(c.bold);
+    return hasRealBold(bold) ? bold : face;
+  }
+  return face;
+}
+
 QFont MakeQFont(const FontSpec& spec) {
-  QFont font(spec.Name);
+  QString face = spec.Name;
+  if (spec.Bold) {
+    const auto found = BoldFaces().find(face.toCaseFolded());
+    if (found != BoldFaces().end()) face = found->second;
+  }
+  QFont font(face);
   font.setPixelSize(std::max(1, PointsToPixels(spec.Size)));
   font.setBold(spec.Bold);
   // Hard-edged glyphs: frames stay exact and the same on every machine.
@@ -27,20 +72,15 @@ QFont MakeQFont(const FontSpec& spec) {
 }
 
 void InstallFontSubstitutions() {
-  struct Substitution {
-    const char16_t* classic;
-    const char* installed;
+  const auto hasRealBold = [](const QString& family) {
+    return QFontDatabase::hasFamily(family) && QFontDatabase::styles(family).contains(QStringLiteral("Bold"));
   };
-  static constexpr std::array<Substitution, 6> kFaces{{
-      {u"ＭＳ ゴシック", "IPAGothic"},
-      {u"ＭＳ Ｐゴシック", "IPAPGothic"},
-      {u"ＭＳ 明朝", "IPAMincho"},
-      {u"MS Gothic", "IPAGothic"},
-      {u"MS PGothic", "IPAPGothic"},
-      {u"MS Mincho", "IPAMincho"},
-  }};
-  for (const Substitution& s : kFaces) {
-    QFont::insertSubstitution(QString::fromUtf16(s.classic), QString::fromLatin1(s.installed));
+  BoldFaces().clear();
+  for (const ClassicFace& c : kClassicFaces) {
+    const QString classic = QString::fromUtf16(c.classic);
+    QFont::insertSubstitution(classic, QString::fromLatin1(c.regular));
+    const QString bold = BoldFace(classic, hasRealBold);
+    if (bold != classic) BoldFaces()[classic.toCaseFolded()] = bold;
   }
 }
 

@@ -28,7 +28,7 @@ namespace forms {
 // ---- fonts -----------------------------------------------------------------------------------
 // Point sizes convert to pixels at a fixed 96 dpi so layouts measure the same everywhere.
 // The classic face names ("ＭＳ ゴシック", "ＭＳ Ｐゴシック", "ＭＳ 明朝", their Latin spellings) map
-// to installed IPA faces.
+// to installed IPA faces; in bold, to the Noto CJK faces' real bold where those are installed.
 struct FontSpec {
   QString Name = QStringLiteral("ＭＳ ゴシック");
   double Size = 18.0;  // points
@@ -36,6 +36,9 @@ struct FontSpec {
 };
 QFont MakeQFont(const FontSpec& spec);
 void InstallFontSubstitutions();  // once, after QApplication exists
+// The face that draws `face` in bold: for a classic face its Noto CJK counterpart when
+// `hasRealBold` says that one is installed with a bold style, else `face` itself.
+QString BoldFace(const QString& face, const std::function<bool(const QString&)>& hasRealBold);
 // Loads the toolkit's Japanese texts (standard buttons read キャンセル); false when the
 // translation files are not installed. After QApplication exists.
 bool InstallJapaneseTranslations();

@@ -1,4 +1,5 @@
 // Compositing, hit-testing, text into picture boxes, fonts, persistent images.
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 
@@ -173,6 +174,59 @@ TEST_F(TextTest, ClassicFaceNamesMapToTheIpaFacesAtNinetySixDpi) {
     const QFont font = forms::MakeQFont({c.face, c.points, false});
     EXPECT_EQ(QFontInfo(font).family(), c.family) << c.face.toStdString();
     EXPECT_EQ(font.pixelSize(), c.pixels) << c.face.toStdString();
+  }
+}
+
+TEST_F(TextTest, BoldClassicFacesTakeTheNotoFacesRealBoldWhenInstalled) {
+  const QString mono = QStringLiteral("Noto Sans Mono CJK JP"), sans = QStringLiteral("Noto Sans CJK JP"),
+                serif = QStringLiteral("Noto Serif CJK JP");
+  struct Case {
+    QString face;
+    QString withNoto;  // the bold face when the Noto faces are installed; without them `face`
+  };
+  const Case cases[] = {
+      {QStringLiteral("ＭＳ ゴシック"), mono},
+      {QStringLiteral("ＭＳ Ｐゴシック"), sans},
+      {QStringLiteral("ＭＳ 明朝"), serif},
+      {QStringLiteral("MS Gothic"), mono},
+      {QStringLiteral("ms pgothic"), sans},
+      {QStringLiteral("MS Mincho"), serif},
+      {QStringLiteral("IPAGothic"), QStringLiteral("IPAGothic")},      // a face of this machine: as it is
+      {QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("ＭＳ Ｐ明朝")},  // not one of the classic three
+  };
+  const auto installed = [](const QString&) { return true; };
+  const auto missing = [](const QString&) { return false; };
+  for (const Case& c : cases) {
+    EXPECT_EQ(forms::BoldFace(c.face, installed), c.withNoto) << c.face.toStdString();
+    EXPECT_EQ(forms::BoldFace(c.face, missing), c.face) << c.face.toStdString();
+  }
+}
+
+// On this machine: bold text of the classic faces is drawn in a face that has a bold style of its
+// own, regular text stays on the IPA faces.
+TEST_F(TextTest, BoldLabelsOfTheClassicFacesDrawARealBold) {
+  if (!QFontDatabase::hasFamily(QStringLiteral("Noto Sans CJK JP"))) {
+    GTEST_SKIP() << "fonts-noto-cjk is not installed (scripts/install-deps.sh installs it)";
+  }
+  struct Case {
+    QString face;
+    double points;
+    QString bold;
+    QString regular;
+  };
+  const Case cases[] = {
+      {QStringLiteral("ＭＳ Ｐゴシック"), 9.75, QStringLiteral("Noto Sans CJK JP"),
+       QStringLiteral("IPAPGothic")},
+      {QStringLiteral("ＭＳ ゴシック"), 12.0, QStringLiteral("Noto Sans Mono CJK JP"),
+       QStringLiteral("IPAGothic")},
+      {QStringLiteral("ＭＳ 明朝"), 18.0, QStringLiteral("Noto Serif CJK JP"), QStringLiteral("IPAMincho")},
+  };
+  for (const Case& c : cases) {
+    const QFontInfo bold(forms::MakeQFont({c.face, c.points, true}));
+    EXPECT_EQ(bold.family(), c.bold) << c.face.toStdString();
+    EXPECT_EQ(bold.styleName(), QStringLiteral("Bold")) << c.face.toStdString();
+    EXPECT_EQ(QFontInfo(forms::MakeQFont({c.face, c.points, false})).family(), c.regular)
+        << c.face.toStdString();
   }
 }
 
