@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the tests, the benchmarks and the player need.
+# Installs every Debian package that the build, the tests, the benchmarks and the player need
+# (weston: a headless Wayland compositor for the test of the Wayland start).
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -15,4 +16,4 @@ $SUDO apt-get install -y --no-install-recommends \
   clang libclang-rt-14-dev \
   desktop-file-utils man-db \
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk \
-  xvfb xauth
+  xvfb xauth qt6-wayland weston
