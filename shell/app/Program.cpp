@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -244,6 +245,11 @@ int RunProgram(int argc, char** argv) {
   }
   if (!error.isEmpty()) {
     std::fprintf(stderr, "tiru_demo: %s\n\n%s", Printable(error).constData(), kUsage);
+    return 2;
+  }
+  // A content directory that is not there would only show after the dialogs, as a missing file.
+  if (!o.content.isEmpty() && !QFileInfo(o.content).isDir()) {
+    std::fprintf(stderr, "tiru_demo: --content %s is not a directory\n", Printable(o.content).constData());
     return 2;
   }
   std::vector<forms::ScriptedAnswer> answers;

@@ -161,6 +161,39 @@ TEST_F(HeadlessTest, CommandLineMistakesAreRefused) {
   }
 }
 
+// Refused as a bad command line before any dialog, display or trace: one line naming it.
+TEST_F(HeadlessTest, AContentDirectoryThatIsNotOneIsABadCommandLine) {
+  WriteScenario(QStringLiteral("A.SCN"), "EXIT:\r\n");
+  const QString missing = dir.filePath(QStringLiteral("nowhere"));
+  const QString file = dir.filePath(QStringLiteral("A.SCN"));
+  const QString trace = dir.filePath(QStringLiteral("trace.txt"));
+  QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    noDisplay.remove(QLatin1String(name));
+  struct Case {
+    const char* what;
+    QString content;
+    QStringList run;
+  };
+  const Case cases[] = {
+      {"headless, not there", missing, {QStringLiteral("--headless"), QStringLiteral("A.SCN")}},
+      {"headless, a file", file, {QStringLiteral("--headless"), QStringLiteral("A.SCN")}},
+      // Said before the display is looked for.
+      {"window, not there", missing, {QStringLiteral("A.SCN")}},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(trace);
+    const Outcome r =
+        Start(c.run + QStringList{QStringLiteral("--content"), c.content, QStringLiteral("--trace"), trace},
+              noDisplay, false);
+    EXPECT_EQ(r.exitCode, 2) << c.what;
+    EXPECT_EQ(r.errors, QStringLiteral("tiru_demo: --content %1 is not a directory\n").arg(c.content))
+        << c.what;
+    EXPECT_EQ(r.output, QString()) << c.what;
+    EXPECT_FALSE(QFile::exists(trace)) << c.what << ": nothing may start before the refusal";
+  }
+}
+
 // ---- without a display ----
 
 TEST_F(HeadlessTest, AWindowWithoutADisplaySaysSoAndEndsWithStatusTwo) {
