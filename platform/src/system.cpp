@@ -24,6 +24,11 @@ uint64_t MonotonicMs() {
   return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
+// The real clock counts from the program's start (the library's load), so trace times and
+// replayed input mean the same in a window as on the virtual clock; only differences of it are
+// ever taken, and they stay what they were.
+const uint64_t g_realStartMs = MonotonicMs();
+
 }  // namespace
 
 extern "C" {
@@ -100,7 +105,7 @@ BOOL UpdateWindow(HWND hwnd) {
 
 DWORD timeGetTime(void) {
   if (g_virtual.load(std::memory_order_acquire)) return static_cast<DWORD>(g_virtualNow.load());
-  return static_cast<DWORD>(MonotonicMs());
+  return static_cast<DWORD>(MonotonicMs() - g_realStartMs);
 }
 
 namespace {

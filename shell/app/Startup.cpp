@@ -1,6 +1,8 @@
 // Start-up and shutdown of the main window (its Load and Unload events).
 #include "shell/app/Startup.h"
 
+#include <QDateTime>
+
 #include <optional>
 
 #include "engine/PlayerState.h"
@@ -88,8 +90,12 @@ void LoadMainWindow() {
   if (Player().hBackDC != nullptr && Player().hBackBitmap != nullptr)
     SelectObject(Player().hBackDC, Player().hBackBitmap);
 
-  // Seeded from the clock, as the player always was; a fixed seed makes runs repeatable.
-  forms::App::Randomize(SeedOverride().value_or(timeGetTime()));
+  // Seeded from the clock, as the player always was; a fixed seed makes runs repeatable. The
+  // program's clock starts at 0 with every run, so a window takes the time of day instead; the
+  // virtual clock's start is the same every time, and so is a headless run's seed.
+  const uint32_t clockSeed =
+      PlatformIsVirtualClock() ? timeGetTime() : static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
+  forms::App::Randomize(SeedOverride().value_or(clockSeed));
 
   if (Player().blnFullScreen && !ChangeDisplay(640, 480)) {
     // Refused: the run goes on in a window on the desktop as it is.

@@ -206,6 +206,7 @@ PLATFORM_API BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 PLATFORM_API BOOL UpdateWindow(HWND hwnd);
 
 // ---- clock ---------------------------------------------------------------------------------------
+// Milliseconds since the program started (the virtual clock: since the time it was set to).
 PLATFORM_API DWORD timeGetTime(void);
 // Sleep(0) yields and never counts as a wait.
 PLATFORM_API void Sleep(DWORD milliseconds);
