@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "engine/ContentDirectory.h"
 #include "engine/TextLoad.h"
@@ -202,18 +204,42 @@ bool DisplayNamed() {
 // reaches the terminal as a control sequence.
 QByteArray Printable(const QString& text) { return forms::EscapeControls(text).toUtf8(); }
 
-// A display that is named but cannot be opened ends in the toolkit's fatal message while the
-// application object is made: say it in our words and end as for no display.
+// Qt's own diagnostics never reach the terminal: a normal run prints only our lines. While the
+// display opens they are held back, and a display that cannot be opened (the toolkit's fatal
+// message, after its plugin list) ends in one line of ours that gives the first of them as the
+// cause. From then on they go to the trace as kind "qt", those held back first.
 bool g_openingDisplay = false;
+bool g_traceReady = false;
+QStringList g_heldMessages;
 QtMessageHandler g_previousHandler = nullptr;
-void OpeningDisplayMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtFatalMsg && g_openingDisplay) {
-    std::fprintf(stderr, "tiru_demo: cannot open the display (%s); --headless SCENARIO runs without one\n",
-                 Printable(message).constData());
-    std::fflush(stderr);
-    std::_Exit(2);
+void ToolkitMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg) {
+    if (g_openingDisplay) {
+      const QString cause =
+          g_heldMessages.isEmpty() ? message.section(QLatin1Char('\n'), 0, 0) : g_heldMessages.first();
+      std::fprintf(stderr, "tiru_demo: cannot open the display (%s); --headless SCENARIO runs without one\n",
+                   Printable(cause).constData());
+      std::fflush(stderr);
+      std::_Exit(2);
+    }
+    if (g_previousHandler != nullptr) g_previousHandler(type, context, message);
+    return;
   }
-  if (g_previousHandler != nullptr) g_previousHandler(type, context, message);
+  // The trace belongs to the user-interface thread; what other threads say is dropped.
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app != nullptr && QThread::currentThread() != app->thread()) return;
+  if (!g_traceReady) {
+    g_heldMessages << message;
+    return;
+  }
+  forms::Trace(QStringLiteral("qt"), message);
+}
+
+// The trace is open (or there is none): the messages held back go to it.
+void TraceToolkitMessages() {
+  g_traceReady = true;
+  for (const QString& message : std::exchange(g_heldMessages, {}))
+    forms::Trace(QStringLiteral("qt"), message);
 }
 
 // The end of a headless run at its time limit, from wherever virtual time passed it (inside a
@@ -283,11 +309,10 @@ int RunProgram(int argc, char** argv) {
     std::fputs(kNoDisplay, stderr);
     return 2;
   }
-  g_previousHandler = qInstallMessageHandler(OpeningDisplayMessages);
+  g_previousHandler = qInstallMessageHandler(ToolkitMessages);
   g_openingDisplay = true;
   QApplication app(argc, argv);
   g_openingDisplay = false;
-  qInstallMessageHandler(g_previousHandler);
   QApplication::setQuitOnLastWindowClosed(false);  // the main window's Unload ends the program
   forms::InstallFontSubstitutions();
   forms::InstallJapaneseTranslations();
@@ -298,6 +323,7 @@ int RunProgram(int argc, char** argv) {
     std::fprintf(stderr, "tiru_demo: cannot write the trace file %s\n", Printable(o.trace).constData());
     return 2;
   }
+  TraceToolkitMessages();
   if (!o.frames.isEmpty()) {
     if (!QDir().mkpath(o.frames)) {
       std::fprintf(stderr, "tiru_demo: cannot make the frames directory %s\n",

@@ -215,6 +215,10 @@ TEST_F(HeadlessTest, AWindowWithoutADisplaySaysSoAndEndsWithStatusTwo) {
     EXPECT_EQ(r.exitCode, 2) << c.what << ": " << r.errors.toStdString();
     EXPECT_TRUE(r.errors.contains(QLatin1String(c.says))) << c.what << ": " << r.errors.toStdString();
     EXPECT_TRUE(r.errors.contains(QLatin1String("--headless"))) << c.what;
+    // Our one line, nothing of the toolkit's before it.
+    EXPECT_EQ(r.errors.count(QLatin1Char('\n')), 1) << c.what << ": " << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.startsWith(QLatin1String("tiru_demo: ")))
+        << c.what << ": " << r.errors.toStdString();
   }
 }
 

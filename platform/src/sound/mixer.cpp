@@ -69,6 +69,23 @@ bool Resample(std::vector<float>& samples, int rate) {
   return ok;
 }
 
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library writes every failed step of a device lookup to standard error by itself (nine
+// lines when there is no sound card); the output's own notice says what matters. The library is
+// the one SDL loads for its ALSA driver, so its handler is set before SDL starts. No ALSA, nothing.
+void QuietAlsa() {
+  static const bool done = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);  // kept: SDL opens the same
+    if (alsa == nullptr) return true;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set != nullptr) set(&DropAlsaMessage);
+    return true;
+  }();
+  (void)done;
+}
+
 }  // namespace
 
 void Notice(const std::string& line) {
@@ -495,6 +512,7 @@ void Mixer::SyncOutput() {
       // SDL would otherwise take over SIGINT and SIGTERM for its own quit event, which nothing
       // here reads: the player could then no longer be ended by a signal.
       SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+      QuietAlsa();
       sdlReady_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
       if (!sdlReady_) {
         sdlFailed_ = true;

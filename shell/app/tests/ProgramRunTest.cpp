@@ -126,4 +126,57 @@ TEST_F(ProgramRunTest, InAWindowReplayedInputAndTheTraceCountFromTheProgramsStar
   for (int i = 0; i < 3; ++i) EXPECT_GE(TimeOf(input[i]), due[i]) << input[i].toStdString();
 }
 
+// ---- standard error ----
+
+// One second of 8-bit mono silence at 8000 Hz.
+QByteArray SilentWave() {
+  QByteArray wav("RIFF");
+  const auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xFF));
+  };
+  const auto put16 = [&](uint16_t v) { wav.append(char(v & 0xFF)).append(char(v >> 8)); };
+  put32(36 + 8000);
+  wav.append("WAVEfmt ");
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(8000);
+  put32(8000);
+  put16(1);
+  put16(8);
+  wav.append("data");
+  put32(8000);
+  wav.append(QByteArray(8000, char(0x80)));
+  return wav;
+}
+
+// What the libraries say about their own set-up (no runtime folder, no sound card) stays off the
+// terminal: a normal run prints only the program's own lines.
+TEST_F(ProgramRunTest, ANormalRunPrintsOnlyItsOwnLines) {
+  Write(QStringLiteral("a.wav"), SilentWave());
+  Write(QStringLiteral("A.SCN"), "WAVE:a.wav\r\n:one\r\nEXIT:\r\n");
+
+  QProcessEnvironment headless = QProcessEnvironment::systemEnvironment();
+  headless.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  Start({QStringLiteral("--headless"), QStringLiteral("A.SCN")}, headless);
+  Outcome r = Finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.errors, QString()) << "headless";
+
+  tiru_testing::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  QProcessEnvironment window = display.Environment();
+  window.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  // The real sound library, on a card that is not there.
+  window.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("alsa"));
+  window.insert(QStringLiteral("ALSA_CARD"), QStringLiteral("tiru_no_such_card"));
+  StartWindowed({QStringLiteral("A.SCN")}, window);
+  r = Finish();
+  EXPECT_EQ(r.exitCode, 0);
+  for (const QString& line : r.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    EXPECT_TRUE(line.startsWith(QLatin1String("tiru_demo: ")) || line.startsWith(QLatin1String("sound: ")))
+        << "window: " << line.toStdString();
+  }
+}
+
 }  // namespace
