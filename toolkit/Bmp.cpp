@@ -1,11 +1,16 @@
-// .bmp loading. Qt decodes; we check the file first, because a truncated file can come back from
-// the decoder as a "successful" half picture, and a picture that is wrong must not be shown at all.
+// .bmp loading. Every header is read by its own size and the file is checked whole first, because a
+// picture that is wrong must not be shown at all: a file we cannot decode as it means is refused.
+// Uncompressed rows are decoded here (bit fields of any width, scaled with rounding); run lengths go
+// to Qt's reader once the stream is known to fit.
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "toolkit/forms.h"
 
@@ -61,30 +66,69 @@ bool RleFits(const QByteArray& bytes, qsizetype at, int64_t width, int64_t heigh
   return y >= height;
 }
 
-bool LooksWhole(const QByteArray& b) {
-  if (b.size() < kFileHeader + 12 || b[0] != 'B' || b[1] != 'M') return false;
-  const uint32_t offBits = U32(b, 10);
-  const uint32_t headerSize = U32(b, kFileHeader);
+// What the headers say about a file, read by the header's own size.
+struct Layout {
   int64_t width = 0, height = 0;
-  uint16_t bits = 0;
+  bool topDown = false;
+  int bits = 0;
   uint32_t compression = 0;
-  if (headerSize == 12) {  // the old OS/2 header
-    width = U16(b, kFileHeader + 4);
-    height = int16_t(U16(b, kFileHeader + 6));
-    bits = U16(b, kFileHeader + 10);
-  } else if (headerSize >= 40 && b.size() >= kFileHeader + 40) {
-    width = int32_t(U32(b, kFileHeader + 4));
-    height = int32_t(U32(b, kFileHeader + 8));
-    bits = U16(b, kFileHeader + 14);
-    compression = U32(b, kFileHeader + 16);
+  int64_t pixels = 0;  // where the first stored row starts
+  std::vector<QRgb> palette;
+  uint32_t masks[3] = {};  // red, green, blue
+};
+
+constexpr uint32_t kRgb = 0, kAlphaBitfields = 6;
+
+// A colour channel must be one run of bits inside the pixel; a channel that is empty, broken or
+// shared with another cannot be shown as the file means it.
+bool MasksUsable(const uint32_t (&masks)[3], int bits) {
+  const uint64_t inside = bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+  uint32_t seen = 0;
+  for (uint32_t m : masks) {
+    if (m == 0 || (m & ~inside) != 0 || (m & seen) != 0) return false;
+    const uint32_t low = m >> std::countr_zero(m);
+    if ((low & (low + 1)) != 0) return false;  // a gap
+    seen |= m;
+  }
+  return true;
+}
+
+bool ReadLayout(const QByteArray& b, Layout& l) {
+  const int64_t size = b.size();
+  if (size < kFileHeader + 12 || b[0] != 'B' || b[1] != 'M') return false;
+  const int64_t offBits = U32(b, 10);
+  const uint32_t headerSize = U32(b, kFileHeader);
+  if (size < kFileHeader + int64_t(headerSize)) return false;
+  const auto field32 = [&](uint32_t at) { return at + 4 <= headerSize ? U32(b, kFileHeader + at) : 0u; };
+  int entry = 4;  // bytes per palette entry
+  uint16_t planes = 0;
+  uint32_t coloursUsed = 0;
+  int64_t tables = kFileHeader + headerSize;  // masks that follow the header, then the palette
+  // Windows headers of 40, 52, 56, 108 and 124 bytes; OS/2 2.x headers of any size from 16 to 64
+  // bytes, every field the size leaves out zero; the 12-byte header with 16-bit sizes.
+  const bool windows =
+      headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 || headerSize == 124;
+  const bool os2 = !windows && headerSize >= 16 && headerSize <= 64;
+  if (headerSize == 12) {
+    l.width = U16(b, kFileHeader + 4);
+    l.height = int16_t(U16(b, kFileHeader + 6));
+    planes = U16(b, kFileHeader + 8);
+    l.bits = U16(b, kFileHeader + 10);
+    entry = 3;
+  } else if (windows || os2) {
+    l.width = int32_t(field32(4));
+    l.height = int32_t(field32(8));
+    planes = U16(b, kFileHeader + 12);
+    l.bits = U16(b, kFileHeader + 14);
+    l.compression = field32(16);
+    coloursUsed = field32(32);
   } else {
     return false;
   }
-  const bool topDown = height < 0;
-  if (topDown) height = -height;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
-  if (offBits >= uint32_t(b.size())) return false;
-  switch (bits) {
+  l.topDown = l.height < 0;
+  if (l.topDown) l.height = -l.height;
+  if (planes != 1 || l.width <= 0 || l.height <= 0 || l.width > kMaxSide || l.height > kMaxSide) return false;
+  switch (l.bits) {
     case 1:
     case 4:
     case 8:
@@ -95,19 +139,135 @@ bool LooksWhole(const QByteArray& b) {
     default:
       return false;
   }
-  if (compression == kRle8 || compression == kRle4) {
-    if (topDown || bits != (compression == kRle8 ? 8 : 4)) return false;
-    return RleFits(b, offBits, width, height, compression == kRle4);
+
+  switch (l.compression) {
+    case kRgb:
+      break;
+    case kRle8:
+    case kRle4:
+      // Qt's reader finds the palette of these header sizes only.
+      if (l.bits != (l.compression == kRle8 ? 8 : 4) || l.topDown) return false;
+      if (headerSize != 40 && headerSize != 64 && headerSize != 108 && headerSize != 124) return false;
+      break;
+    case kBitfields:
+    case kAlphaBitfields:
+      // Under an OS/2 2.x header these values mean Huffman and 24-bit run lengths.
+      if (!windows || (l.bits != 16 && l.bits != 32)) return false;
+      break;
+    default:
+      return false;
   }
-  if (compression != 0 && compression != kBitfields) return false;
-  const int64_t stride = ((width * bits + 31) / 32) * 4;
-  return int64_t(b.size()) - int64_t(offBits) >= stride * height;
+
+  const bool rle = l.compression == kRle8 || l.compression == kRle4;
+  if (l.bits == 16 || l.bits == 32) {
+    if (l.compression == kRgb) {
+      l.masks[0] = l.bits == 16 ? 0x7C00 : 0xFF0000;
+      l.masks[1] = l.bits == 16 ? 0x03E0 : 0x00FF00;
+      l.masks[2] = l.bits == 16 ? 0x001F : 0x0000FF;
+    } else if (headerSize >= 52) {
+      for (int i = 0; i < 3; ++i) l.masks[i] = field32(40 + 4 * i);
+    } else {
+      const int count = l.compression == kAlphaBitfields ? 4 : 3;
+      if (size < tables + 4 * count) return false;
+      for (int i = 0; i < 3; ++i) l.masks[i] = U32(b, tables + 4 * i);
+      tables += 4 * count;
+    }
+    if (!MasksUsable(l.masks, l.bits)) return false;
+  }
+
+  if (offBits < tables || offBits >= size) return false;
+  l.pixels = offBits;
+  if (l.bits <= 8) {
+    // Without a count the palette runs to where the pixels start, up to the full count; some
+    // writers store only the colours they use.
+    int64_t count = coloursUsed;
+    if (count > 256) return false;
+    if (count == 0) count = std::min<int64_t>(int64_t(1) << l.bits, (offBits - tables) / entry);
+    if (count == 0 || tables + count * entry > offBits) return false;
+    // Qt's reader takes the full palette when there is no count.
+    if (rle && coloursUsed == 0 && count < (int64_t(1) << l.bits)) return false;
+    count = std::min<int64_t>(count, int64_t(1) << l.bits);
+    for (int64_t i = 0; i < count; ++i) {
+      const qsizetype at = qsizetype(tables + i * entry);
+      l.palette.push_back(qRgb(uint8_t(b[at + 2]), uint8_t(b[at + 1]), uint8_t(b[at])));
+    }
+  }
+
+  if (rle) return RleFits(b, qsizetype(offBits), l.width, l.height, l.compression == kRle4);
+  const int64_t stride = ((l.width * l.bits + 31) / 32) * 4;
+  return size - offBits >= stride * l.height;
+}
+
+// One channel of a bit-field pixel, scaled to 8 bits, rounded to the nearest.
+struct Channel {
+  uint32_t mask;
+  int shift;
+  uint64_t max;
+  // Palette and 24-bit pictures have no masks and never ask a channel.
+  explicit Channel(uint32_t m)
+      : mask(m), shift(m != 0 ? std::countr_zero(m) : 0), max(m != 0 ? m >> shift : 1) {}
+  uint32_t Of(uint32_t pixel) const {
+    const uint64_t v = (pixel & mask) >> shift;
+    return uint32_t((v * 255 + max / 2) / max);
+  }
+};
+
+QImage DecodeRows(const QByteArray& b, const Layout& l) {
+  QImage out(int(l.width), int(l.height), QImage::Format_RGB32);
+  if (out.isNull()) return {};
+  const auto* data = reinterpret_cast<const uint8_t*>(b.constData()) + l.pixels;
+  const int64_t stride = ((l.width * l.bits + 31) / 32) * 4;
+  const int width = int(l.width);
+  const Channel red(l.masks[0]), green(l.masks[1]), blue(l.masks[2]);
+  // 16-bit pixels go through one table of all their values.
+  std::vector<QRgb> words;
+  if (l.bits == 16) {
+    words.resize(0x10000);
+    for (uint32_t p = 0; p < 0x10000; ++p) words[p] = qRgb(int(red.Of(p)), int(green.Of(p)), int(blue.Of(p)));
+  }
+  const bool plain32 = l.masks[0] == 0xFF0000 && l.masks[1] == 0xFF00 && l.masks[2] == 0xFF;
+  const auto colour = [&](uint32_t index) {
+    return index < l.palette.size() ? l.palette[index] : qRgb(0, 0, 0);
+  };
+  for (int64_t r = 0; r < l.height; ++r) {
+    const uint8_t* src = data + r * stride;
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(int(l.topDown ? r : l.height - 1 - r)));
+    for (int x = 0; x < width; ++x) {
+      switch (l.bits) {
+        case 1:
+          row[x] = colour((src[x / 8] >> (7 - x % 8)) & 1);
+          break;
+        case 4:
+          row[x] = colour(x % 2 == 0 ? src[x / 2] >> 4 : src[x / 2] & 0x0F);
+          break;
+        case 8:
+          row[x] = colour(src[x]);
+          break;
+        case 16:
+          row[x] = words[uint32_t(src[2 * x]) | (uint32_t(src[2 * x + 1]) << 8)];
+          break;
+        case 24:
+          row[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+          break;
+        default: {
+          const uint8_t* p = src + 4 * x;
+          const uint32_t v =
+              uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+          row[x] = plain32 ? (v | 0xFF000000u) : qRgb(int(red.Of(v)), int(green.Of(v)), int(blue.Of(v)));
+          break;
+        }
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace
 
 QImage DecodeBmp(const QByteArray& bytes) {
-  if (!LooksWhole(bytes)) return {};
+  Layout layout;
+  if (!ReadLayout(bytes, layout)) return {};
+  if (layout.compression != kRle8 && layout.compression != kRle4) return DecodeRows(bytes, layout);
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -115,7 +275,7 @@ QImage DecodeBmp(const QByteArray& bytes) {
   reader.setAutoTransform(false);
   QImage image;
   if (!reader.read(&image) || image.isNull()) return {};
-  // Palette entries convert exactly; alpha, where a format carries it, means nothing here.
+  // Palette entries convert exactly.
   QImage out = image.convertToFormat(QImage::Format_RGB32);
   for (int y = 0; y < out.height(); ++y) {
     auto* row = reinterpret_cast<uint32_t*>(out.scanLine(y));

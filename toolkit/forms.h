@@ -185,7 +185,8 @@ class PictureBox : public Control {
 
   // Resizing keeps the image's top-left content; new area takes the back colour.
   void Resize(int width, int height) override;
-  // Loads a .bmp (1/4/8/24/32 bits, RLE, top-down or bottom-up) with its exact palette colours.
+  // Loads a .bmp (1/4/8/16/24/32 bits, RLE, bit fields, OS/2 headers, top-down or bottom-up) with
+  // its exact palette colours.
   // False (and nothing changed) when the file is missing, unreadable or corrupt.
   bool LoadPicture(const QString& path);
   // Takes the other box's image as this box's picture (Picture = other.Image).

@@ -3,6 +3,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
 #include "toolkit/testing/TestMain.h"
 
 namespace {
@@ -151,6 +156,288 @@ TEST(BmpTest, DamagedFilesGiveNoPicture) {
       {"zero width", zeroWidth},
       {"unknown depth", badBits},
       {"absurd size", huge},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(forms::DecodeBmp(c.bytes).isNull()) << c.name;
+}
+
+// ---- Headers of every size, bit-field masks and palettes of three-byte entries ----
+
+// The file header in front of an info header, the tables after it (masks, palette) and the pixels.
+QByteArray Assemble(const QByteArray& header, const QByteArray& tables, const QByteArray& pixels) {
+  QByteArray b("BM");
+  const int offset = 14 + int(header.size() + tables.size());
+  Put32(b, offset + int64_t(pixels.size()));
+  Put32(b, 0);
+  Put32(b, offset);
+  return b + header + tables + pixels;
+}
+
+// An info header of `size` bytes in the common layout, cut or padded to that size; the red, green,
+// blue and alpha masks fill bytes 40 to 55 where the size has room for them, later fields are zero.
+QByteArray InfoHeader(int size, int width, int height, int bits, int compression, int coloursUsed,
+                      const std::array<uint32_t, 4>& masks = {}) {
+  QByteArray h;
+  Put32(h, size);
+  Put32(h, width);
+  Put32(h, height);
+  Put16(h, 1);
+  Put16(h, bits);
+  Put32(h, compression);
+  Put32(h, 0);
+  Put32(h, 2835);
+  Put32(h, 2835);
+  Put32(h, coloursUsed);
+  Put32(h, 0);
+  for (uint32_t m : masks) Put32(h, int64_t(m));
+  h.append(QByteArray(std::max(124, size) - int(h.size()), '\0'));
+  h.truncate(size);
+  return h;
+}
+
+QByteArray CoreHeader(int width, int height, int bits) {
+  QByteArray h;
+  Put32(h, 12);
+  Put16(h, width);
+  Put16(h, height);
+  Put16(h, 1);
+  Put16(h, bits);
+  return h;
+}
+
+// Palette entries blue, green, red, with a fourth zero byte unless `three`.
+QByteArray PaletteBytes(const std::vector<Colour>& colours, bool three) {
+  QByteArray b;
+  for (const Colour& c : colours) {
+    b.append(char(c.b));
+    b.append(char(c.g));
+    b.append(char(c.r));
+    if (!three) b.append('\0');
+  }
+  return b;
+}
+
+// Pixel words of 16 or 32 bits, little-endian, rows padded to four bytes, the bottom row first.
+QByteArray PixelWords(const std::vector<uint32_t>& topDownWords, int width, int bits) {
+  QByteArray b;
+  const int height = int(topDownWords.size()) / width;
+  for (int y = height - 1; y >= 0; --y) {
+    const qsizetype start = b.size();
+    for (int x = 0; x < width; ++x) {
+      const uint32_t w = topDownWords[size_t(y * width + x)];
+      if (bits == 16) {
+        Put16(b, int(w));
+      } else {
+        Put32(b, int64_t(w));
+      }
+    }
+    while ((b.size() - start) % 4 != 0) b.append('\0');
+  }
+  return b;
+}
+
+// Colours as "r,g,b" texts, row by row from the top, so that a failure shows them readably.
+std::string Named(const Colour& c) {
+  return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+std::vector<std::string> Named(const std::vector<Colour>& colours) {
+  std::vector<std::string> out;
+  for (const Colour& c : colours) out.push_back(Named(c));
+  return out;
+}
+// Every pixel of an opaque picture; a pixel that is not opaque shows as such.
+std::vector<std::string> Pixels(const QImage& image) {
+  std::vector<std::string> out;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      out.push_back(Named({qRed(p), qGreen(p), qBlue(p)}) +
+                    (qAlpha(p) == 255 ? "" : " alpha " + std::to_string(qAlpha(p))));
+    }
+  }
+  return out;
+}
+
+struct Field {
+  int width, shift;  // width 0: no such channel
+  uint32_t Mask() const { return width == 0 ? 0 : uint32_t(((uint64_t(1) << width) - 1) << shift); }
+  uint32_t Max() const { return uint32_t((uint64_t(1) << width) - 1); }
+};
+
+struct MaskCase {
+  const char* name;
+  int headerSize;   // 40: the masks follow the header; larger: they are inside it
+  int compression;  // 0 (the format's own masks), 3 (bit fields) or 6 (bit fields with alpha)
+  int bits;
+  Field r, g, b, a;
+};
+
+// A channel's value scaled to eight bits, rounded to the nearest.
+int Scaled(uint32_t value, uint32_t max) { return int(std::lround(double(value) * 255.0 / double(max))); }
+
+TEST(BmpTest, BitFieldsOfAnyWidthScaleEachChannelToEightBitsRounded) {
+  const MaskCase cases[] = {
+      {"5-6-5 bit fields", 40, 3, 16, {5, 11}, {6, 5}, {5, 0}, {}},
+      {"5-5-5 without masks, the top bit set", 40, 0, 16, {5, 10}, {5, 5}, {5, 0}, {}},
+      {"8-8-8 bit fields", 40, 3, 32, {8, 16}, {8, 8}, {8, 0}, {}},
+      {"2-3-1", 40, 3, 16, {2, 4}, {3, 1}, {1, 0}, {}},
+      {"3-10-3", 40, 3, 16, {3, 13}, {10, 3}, {3, 0}, {}},
+      {"1-9-2-4, alpha bit fields", 40, 6, 16, {1, 15}, {9, 6}, {2, 4}, {4, 0}},
+      {"10-10-10-2 in a 56-byte header", 56, 3, 32, {10, 20}, {10, 10}, {10, 0}, {2, 30}},
+      {"11-11-10 in a V4 header", 108, 3, 32, {11, 21}, {11, 10}, {10, 0}, {}},
+      {"7-18-7 in a V5 header", 124, 3, 32, {7, 25}, {18, 7}, {7, 0}, {}},
+      {"6-17-5-4, alpha bit fields", 40, 6, 32, {6, 26}, {17, 9}, {5, 4}, {4, 0}},
+      {"8-12-8-4 blue highest, 52-byte header", 52, 3, 32, {8, 4}, {12, 12}, {8, 24}, {4, 0}},
+      {"V5 header without bit fields ignores its masks", 124, 0, 32, {8, 16}, {8, 8}, {8, 0}, {}},
+  };
+  constexpr int kWidth = 5, kHeight = 2;
+  for (const MaskCase& c : cases) {
+    // Ten pixels: eight steps from 0 to the top of each channel (in a different order per channel),
+    // then 1 and one below the top. Bits outside the colour masks are all set: they mean nothing.
+    const auto value = [](const Field& f, int p) -> uint32_t {
+      const uint32_t max = f.Max();
+      if (p == 8) return 1;
+      if (p == 9) return max - 1;
+      return uint32_t(uint64_t(max) * uint64_t(p) / 7);
+    };
+    const uint32_t colourBits = c.r.Mask() | c.g.Mask() | c.b.Mask();
+    const uint32_t allBits = c.bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+    std::vector<uint32_t> words;
+    std::vector<Colour> expected;
+    for (int p = 0; p < kWidth * kHeight; ++p) {
+      const uint32_t vr = value(c.r, p), vg = value(c.g, 7 - p % 8), vb = value(c.b, (3 * p) % 8);
+      words.push_back((vr << c.r.shift) | (vg << c.g.shift) | (vb << c.b.shift) | (allBits & ~colourBits));
+      expected.push_back({Scaled(vr, c.r.Max()), Scaled(vg, c.g.Max()), Scaled(vb, c.b.Max())});
+    }
+    const std::array<uint32_t, 4> masks = {c.r.Mask(), c.g.Mask(), c.b.Mask(), c.a.Mask()};
+    QByteArray tables;
+    std::array<uint32_t, 4> inHeader = masks;
+    if (c.headerSize == 40) {
+      inHeader = {};
+      for (int i = 0; i < (c.compression == 6 ? 4 : c.compression == 3 ? 3 : 0); ++i)
+        Put32(tables, masks[size_t(i)]);
+    } else if (c.compression == 0) {
+      inHeader = {0x30, 0x0E, 0x01, 0};  // 2-3-1 masks that must be ignored without bit fields
+    }
+    const QByteArray file =
+        Assemble(InfoHeader(c.headerSize, kWidth, kHeight, c.bits, c.compression, 0, inHeader), tables,
+                 PixelWords(words, kWidth, c.bits));
+    const QImage image = forms::DecodeBmp(file);
+    EXPECT_EQ(image.size(), QSize(kWidth, kHeight)) << c.name;
+    if (image.size() != QSize(kWidth, kHeight)) continue;
+    EXPECT_EQ(Pixels(image), Named(expected)) << c.name;
+  }
+}
+
+// Palettes of three-byte entries after the 12-byte header, the OS/2 2.x headers of 16 to 64 bytes,
+// and palettes that end before the full count where the pixels begin.
+TEST(BmpTest, HeadersOfEverySizeReadTheirOwnFieldsAndPalettes) {
+  const Colour c0{10, 20, 30}, c1{200, 100, 50}, c2{7, 77, 177}, c3{255, 128, 1};
+  const Colour red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, odd{1, 2, 3};
+  std::vector<Colour> full256(256, Colour{0, 0, 0});
+  full256[7] = c2;
+  full256[200] = c3;
+  // 8 bits, 2x2, bottom-up: top 7 200, bottom 200 7.
+  const QByteArray pixels8 = QByteArray::fromRawData("\xC8\x07\0\0\x07\xC8\0\0", 8);
+  // 4 bits, 3x2, bottom-up: top 2 1 0, bottom 0 1 2.
+  const QByteArray pixels4 = QByteArray::fromRawData("\x01\x20\0\0\x21\x00\0\0", 8);
+  // 24 bits, 2x2, bottom-up: top red green, bottom blue odd.
+  const QByteArray pixels24 =
+      QByteArray::fromRawData("\xFF\x00\x00\x03\x02\x01\0\0\x00\x00\xFF\x00\xFF\x00\0\0", 16);
+  const QByteArray pixels24TopDown =
+      QByteArray::fromRawData("\x00\x00\xFF\x00\xFF\x00\0\0\xFF\x00\x00\x03\x02\x01\0\0", 16);
+  // 1 bit, 3x2: top 1 0 1, bottom 0 1 1.
+  const QByteArray pixels1 = QByteArray::fromRawData("\x60\0\0\0\xA0\0\0\0", 8);
+  const std::vector<Colour> topRow8 = {c2, c3, c3, c2};
+  const std::vector<Colour> rows4 = {c2, c1, c0, c0, c1, c2};
+  const std::vector<Colour> rows24 = {red, green, blue, odd};
+  const struct {
+    const char* name;
+    QByteArray file;
+    int width, height;
+    std::vector<Colour> expected;
+  } cases[] = {
+      {"12-byte header, 8 bits, 256 three-byte entries",
+       Assemble(CoreHeader(2, 2, 8), PaletteBytes(full256, true), pixels8), 2, 2, topRow8},
+      {"12-byte header, 4 bits, a palette of three entries",
+       Assemble(CoreHeader(3, 2, 4), PaletteBytes({c0, c1, c2}, true), pixels4), 3, 2, rows4},
+      {"12-byte header, 1 bit",
+       Assemble(CoreHeader(3, 2, 1), PaletteBytes({c0, c1}, true), pixels1),
+       3,
+       2,
+       {c1, c0, c1, c0, c1, c1}},
+      {"12-byte header, 24 bits", Assemble(CoreHeader(2, 2, 24), {}, pixels24), 2, 2, rows24},
+      {"16-byte OS/2 2.x header, 8 bits",
+       Assemble(InfoHeader(16, 2, 2, 8, 0, 0), PaletteBytes(full256, false), pixels8), 2, 2, topRow8},
+      {"20-byte OS/2 2.x header, 4 bits, a short palette",
+       Assemble(InfoHeader(20, 3, 2, 4, 0, 0), PaletteBytes({c0, c1, c2}, false), pixels4), 3, 2, rows4},
+      {"64-byte OS/2 2.x header, 4 bits, colours used 4",
+       Assemble(InfoHeader(64, 3, 2, 4, 0, 4), PaletteBytes({c0, c1, c2, c3}, false), pixels4), 3, 2, rows4},
+      {"64-byte OS/2 2.x header, 24 bits top-down",
+       Assemble(InfoHeader(64, 2, -2, 24, 0, 0), {}, pixels24TopDown), 2, 2, rows24},
+      {"40-byte header, 4 bits, a palette of three entries and no count",
+       Assemble(InfoHeader(40, 3, 2, 4, 0, 0), PaletteBytes({c0, c1, c2}, false), pixels4), 3, 2, rows4},
+      {"56-byte header, 8 bits",
+       Assemble(InfoHeader(56, 2, 2, 8, 0, 0), PaletteBytes(full256, false), pixels8), 2, 2, topRow8},
+      {"V4 header, 8 bits", Assemble(InfoHeader(108, 2, 2, 8, 0, 0), PaletteBytes(full256, false), pixels8),
+       2, 2, topRow8},
+      // Index 3 lies past a palette of three: such a pixel is black.
+      {"40-byte header, 4 bits, an index past the palette",
+       Assemble(InfoHeader(40, 3, 2, 4, 0, 3), PaletteBytes({c0, c1, c2}, false),
+                QByteArray::fromRawData("\x01\x30\0\0\x21\x00\0\0", 8)),
+       3,
+       2,
+       {c2, c1, c0, c0, c1, {0, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    const QImage image = forms::DecodeBmp(c.file);
+    EXPECT_EQ(image.size(), QSize(c.width, c.height)) << c.name;
+    if (image.size() != QSize(c.width, c.height)) continue;
+    EXPECT_EQ(Pixels(image), Named(c.expected)) << c.name;
+  }
+}
+
+// What cannot be decoded faithfully gives no picture, so the caller reports the file.
+TEST(BmpTest, EncodingsThatCannotBeShownFaithfullyGiveNoPicture) {
+  const QByteArray pixels16(8, '\x55');  // 2x2 at 16 bits
+  const QByteArray pixels32(16, '\x55');
+  const auto fields16 = [&](uint32_t r, uint32_t g, uint32_t b) {
+    QByteArray masks;
+    Put32(masks, r);
+    Put32(masks, g);
+    Put32(masks, b);
+    return Assemble(InfoHeader(40, 2, 2, 16, 3, 0), masks, pixels16);
+  };
+  QByteArray masksCut = fields16(0xF800, 0x07E0, 0x001F);
+  masksCut.truncate(14 + 40 + 8);
+  QByteArray pixelsInHeader = Assemble(InfoHeader(40, 2, 2, 24, 0, 0), {}, QByteArray(16, '\0'));
+  pixelsInHeader[10] = 30;
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"overlapping masks", fields16(0xF800, 0x0FE0, 0x001F)},
+      {"a mask with a gap", fields16(0xF800, 0x07A0, 0x001F)},
+      {"no blue mask", fields16(0xF800, 0x07E0, 0)},
+      {"no masks at all", fields16(0, 0, 0)},
+      {"a mask past 16 bits", fields16(0x1F0000, 0x07E0, 0x001F)},
+      {"masks cut off", masksCut},
+      {"alpha bit fields with an empty green mask",
+       Assemble(InfoHeader(56, 2, 2, 32, 6, 0, {0xFF0000, 0, 0xFF, 0xFF000000}), {}, pixels32)},
+      {"bit fields on 24 bits",
+       Assemble(InfoHeader(56, 2, 2, 24, 3, 0, {0xFF0000, 0xFF00, 0xFF, 0}), {}, pixels32)},
+      {"bit fields on 8 bits", Assemble(InfoHeader(56, 2, 2, 8, 3, 0, {0xE0, 0x1C, 0x03, 0}), {}, pixels32)},
+      {"OS/2 2.x Huffman coding", Assemble(InfoHeader(64, 2, 2, 1, 3, 2), QByteArray(8, '\0'), pixels16)},
+      {"OS/2 2.x 24-bit run lengths", Assemble(InfoHeader(64, 2, 2, 24, 4, 0), {}, pixels32)},
+      {"run lengths under a 20-byte OS/2 2.x header",
+       Assemble(InfoHeader(20, 2, 2, 8, 1, 0), QByteArray(1024, '\0'),
+                QByteArray::fromRawData("\x02\0\0\0\x02\0\0\x01", 8))},
+      {"embedded JPEG", Assemble(InfoHeader(40, 2, 2, 24, 4, 0), {}, pixels32)},
+      {"a header of 14 bytes", Assemble(InfoHeader(14, 2, 2, 24, 0, 0), {}, pixels32)},
+      {"a header of 200 bytes", Assemble(InfoHeader(200, 2, 2, 24, 0, 0), {}, pixels32)},
+      {"pixels starting inside the header", pixelsInHeader},
+      {"colours used running into the pixels",
+       Assemble(InfoHeader(40, 2, 2, 8, 0, 4), PaletteBytes({{1, 1, 1}, {2, 2, 2}}, false),
+                QByteArray(8, '\0'))},
   };
   for (const auto& c : cases) EXPECT_TRUE(forms::DecodeBmp(c.bytes).isNull()) << c.name;
 }
