@@ -344,6 +344,7 @@ TEST_F(RunnerTest, OnlyACircularRunIsCutOff) {
       {"scenario switched to again", lines({"MEMO:a", "SCN:LOOP.SCN"}), true, 0},
   };
   WriteScenario(QStringLiteral("LOOP.SCN"), {QStringLiteral("MEMO:b"), QStringLiteral("SCN:TEST.SCN")});
+  DropCommandTrace();  // a million lines
   const engine::MillisecondClock real = engine::ReadingClock();
   for (const bool slow : {false, true}) {
     engine::ReadingClock() = slow ? SlowWallClock : real;
