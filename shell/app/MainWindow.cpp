@@ -1,6 +1,7 @@
 // The Qt main window: presents frames scaled, builds the menu bar, routes input to the controls.
 #include "shell/app/MainWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -380,6 +381,16 @@ frmMainWindow::frmMainWindow(frmMain_t& form) : form_(form) {
           forms::Screen::Instance().PresentIfDirty();
         });
       }
+    });
+    // A menu closed with Escape leaves the bar holding the keys (arrows would walk the bar and open
+    // the next menu): once no menu is open any more, they go back to the game.
+    QObject::connect(menu, &QMenu::aboutToHide, this, [this] {
+      QTimer::singleShot(0, this, [this] {
+        if (QApplication::activePopupWidget() != nullptr || QApplication::focusWidget() != bar_) return;
+        QKeyEvent leave(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar_, &leave);  // the bar's own way out of its keyboard mode
+        view_->setFocus(Qt::OtherFocusReason);
+      });
     });
   }
   SyncMenus();

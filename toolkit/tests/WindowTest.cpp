@@ -171,4 +171,34 @@ TEST_F(WindowTest, TheCloseBoxGoesThroughUnload) {
   EXPECT_FALSE(e.isAccepted()) << "the window stays; the shutdown decides";
 }
 
+// After Escape closes a menu, the next key is the game's: Down at a choice moves the selection
+// instead of opening the menu beside it.
+TEST_F(WindowTest, ClosingAMenuWithEscapeGivesTheKeysBackToTheGame) {
+  window->show();
+  window->activateWindow();
+  view->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), view);
+  QMenuBar* bar = window->MenuBar();
+  QAction* help = bar->actions()[1];
+  bar->setActiveAction(help);  // opens ヘルプ
+  QApplication::processEvents();
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr) << "the menu did not open";
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(popup, &escape);
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+  events.clear();
+  // The window system hands a key to the focus widget.
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(focus, &down);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Down opened a menu";
+  EXPECT_EQ(events, (std::vector<Event>{{"key", forms::vbKeyDown, 0, 0, 0}}));
+  if (QWidget* open = QApplication::activePopupWidget()) open->close();
+}
+
 }  // namespace
