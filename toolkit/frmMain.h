@@ -130,6 +130,8 @@ struct frmMain_t {
   // process with (a fatal report passes non-zero).
   void Close(int endCode = 0);
   int EndCode() const { return endCode_; }
+  // A close is under way: the quit question is open, or the shutdown runs.
+  bool Closing() const { return closing_; }
 
   // The Qt window presenting this one (windowed runs only; null headless and in tests).
   frmMainWindow* Window = nullptr;

@@ -17,6 +17,8 @@ namespace {
 std::atomic<bool> g_virtual{false};
 std::atomic<uint64_t> g_virtualNow{0};
 std::atomic<DWORD> g_sleepCount{0};
+std::atomic<PlatformSleepHookFn> g_sleepHook{nullptr};
+std::atomic<void*> g_sleepHookContext{nullptr};
 
 uint64_t MonotonicMs() {
   timespec ts{};
@@ -154,6 +156,13 @@ void Sleep(DWORD milliseconds) {
   timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
+  if (const PlatformSleepHookFn hook = g_sleepHook.load(std::memory_order_acquire))
+    hook(g_sleepHookContext.load());
+}
+
+void PlatformSetSleepHook(PlatformSleepHookFn fn, void* context) {
+  g_sleepHookContext.store(context);
+  g_sleepHook.store(fn, std::memory_order_release);
 }
 
 void PlatformUseVirtualClock(BOOL on, DWORD startMs) {

@@ -16,6 +16,7 @@
 #include "engine/TextLoad.h"
 #include "toolkit/frmMain.h"
 #include "shell/app/MainWindow.h"
+#include "shell/app/QuitSignals.h"
 #include "shell/app/Settings.h"
 #include "shell/app/Startup.h"
 
@@ -61,7 +62,8 @@ constexpr const char* kUsage =
     "  Ctrl+T               fast text on or off (Shift may be held; not on a choice or the map)\n"
     "\n"
     "Exit status: the program's end code; 0 when a headless run reaches its time limit;\n"
-    "2 for a bad command line or when no display can be opened.\n";
+    "2 for a bad command line or when no display can be opened; 0 after SIGTERM or SIGINT,\n"
+    "which quit without the question (128 + the signal for a second one).\n";
 
 // The clock's times compare by their difference as a signed 32-bit number (so they survive the
 // millisecond counter's wrap), which holds for spans below 2^31 ms, about 24 days.
@@ -313,6 +315,7 @@ int RunProgram(int argc, char** argv) {
   g_openingDisplay = true;
   QApplication app(argc, argv);
   g_openingDisplay = false;
+  InstallQuitSignals();
   QApplication::setQuitOnLastWindowClosed(false);  // the main window's Unload ends the program
   forms::InstallFontSubstitutions();
   forms::InstallJapaneseTranslations();

@@ -22,6 +22,11 @@
 
 namespace {
 
+bool& ShutdownRunning() {
+  static bool running = false;
+  return running;
+}
+
 std::optional<uint32_t>& SeedOverride() {
   static std::optional<uint32_t> seed;
   return seed;
@@ -128,8 +133,24 @@ void UnloadMainWindow(bool& cancel) {
       return;
     }
   }
+  ShutDown(f.EndCode());
+}
+
+void ShutDown(int code) {
+  ShutdownRunning() = true;
   ReleaseMainWindowResources();  // settings first, then sound, as the shutdown goes
-  forms::App::EndProcess(f.EndCode());
+  forms::App::EndProcess(code);
+}
+
+void QuitWithoutQuestion() {
+  // Before the main window there is nothing to shut down, as after the name dialog's 終　了.
+  if (!frmMainExists()) forms::App::EndProcess(0);
+  frmMain_t& f = frmMain();
+  f.blnForceQuit = true;
+  if (ShutdownRunning()) return;  // on its way out already
+  // The quit question is open: its answer no longer matters.
+  if (f.Closing()) ShutDown(0);
+  f.Close(0);
 }
 
 void ReleaseMainWindowResources() {
@@ -149,6 +170,7 @@ void ReleaseMainWindowResources() {
 }
 
 void ResetShellState() {
+  ShutdownRunning() = false;
   ForgetSettingsRead();
   ResetDisplay();
   ForgetFontDialog();

@@ -28,6 +28,11 @@ void SetStartupSeed(std::optional<uint32_t> seed);
 // The main window's Unload: asks "終了しますか？" unless blnForceQuit; on OK shuts down and ends
 // the process, on Cancel sets `cancel`.
 void UnloadMainWindow(bool& cancel);
+// The steps after the question, then the end of the process with `code`.
+void ShutDown(int code);
+// A quit that asks nothing (a signal): the shutdown with exit status 0, also while the quit
+// question is open; before the main window exists the process just ends (status 0).
+void QuitWithoutQuestion();
 // The shutdown after the question: settings, sound, the scenario file, the back buffer, the
 // display, the other windows.
 void ReleaseMainWindowResources();

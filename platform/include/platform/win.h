@@ -219,6 +219,10 @@ PLATFORM_API void PlatformAdvanceClock(DWORD milliseconds);
 // disarms it.
 typedef void (*PlatformClockDeadlineFn)(void* context);
 PLATFORM_API void PlatformSetClockDeadline(DWORD deadlineMs, PlatformClockDeadlineFn fn, void* context);
+// Real clock: after every Sleep that waited, `fn` runs with `context` on the thread that slept (where
+// a signal's request is taken up while an effect keeps the event loop waiting). A null `fn` removes it.
+typedef void (*PlatformSleepHookFn)(void* context);
+PLATFORM_API void PlatformSetSleepHook(PlatformSleepHookFn fn, void* context);
 // Count of Sleep calls that actually waited (for tests of step floors).
 PLATFORM_API DWORD PlatformSleepCount(void);
 

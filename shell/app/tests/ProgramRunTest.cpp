@@ -7,9 +7,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QStringDecoder>
 #include <QThread>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "toolkit/testing/TestMain.h"
@@ -40,6 +44,12 @@ class ProgramRunTest : public ::testing::Test {
     QFile f(content.filePath(name));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+  }
+
+  QString Ini() const {
+    QFile f(config.filePath(QStringLiteral("KESTREL.INI")));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("(none)");
+    return QStringDecoder("CP932").decode(f.readAll());
   }
 
   QString TracePath() const { return config.filePath(QStringLiteral("trace.txt")); }
@@ -177,6 +187,125 @@ TEST_F(ProgramRunTest, ANormalRunPrintsOnlyItsOwnLines) {
     EXPECT_TRUE(line.startsWith(QLatin1String("tiru_demo: ")) || line.startsWith(QLatin1String("sound: ")))
         << "window: " << line.toStdString();
   }
+}
+
+// ---- signals ----
+
+// Waits until the run's trace has a line containing `text` (false after `ms`).
+bool ProgramRunTest_WaitFor(const std::function<QStringList()>& trace, const QString& text, int ms) {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < ms) {
+    for (const QString& line : trace())
+      if (line.contains(text)) return true;
+    QThread::msleep(50);
+  }
+  return false;
+}
+
+// The trace from the signal's line on, without times.
+QStringList FromSignal(const QStringList& trace) {
+  QStringList out;
+  for (const QString& line : trace) {
+    const QString rest = line.section(QLatin1Char(' '), 1);
+    if (!out.isEmpty() || rest.startsWith(QLatin1String("signal "))) out << rest;
+  }
+  return out;
+}
+
+// SIGTERM and SIGINT are a quit that asks nothing: the shutdown runs in its order (the settings
+// written with the name typed in, the sound stopped, the end), exit status 0.
+TEST_F(ProgramRunTest, TermAndIntRunTheShutdownWithoutAQuestion) {
+  tiru_testing::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  Write(QStringLiteral("a.wav"), SilentWave());
+  // The choice waits for ever: only the signal ends the run.
+  Write(QStringLiteral("A.SCN"),
+        "WAVE:a.wav\r\nSELECT1:a|x\r\nSELECT2:b|x\r\nSELECT3:c|x\r\n*:x\r\nEXIT:\r\n");
+  // 200 shakes read on one after another for 40 s without a look at the event loop.
+  QByteArray shakes;
+  for (int i = 0; i < 200; ++i) shakes += "PUNCH:\r\n";
+  Write(QStringLiteral("SHAKE.SCN"), shakes + "EXIT:\r\n");
+  struct Case {
+    const char* what;
+    bool window;
+    int signal;
+    const char* scenario;
+    const char* waitFor;
+  };
+  const Case cases[] = {
+      {"headless, SIGTERM at a choice", false, SIGTERM, "A.SCN", "cmd SELECT3:"},
+      {"headless, SIGINT at a choice", false, SIGINT, "A.SCN", "cmd SELECT3:"},
+      {"window, SIGTERM at a choice", true, SIGTERM, "A.SCN", "cmd SELECT3:"},
+      {"window, SIGINT at a choice", true, SIGINT, "A.SCN", "cmd SELECT3:"},
+      {"window, SIGTERM while shaking", true, SIGTERM, "SHAKE.SCN", "cmd PUNCH:"},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(config.filePath(QStringLiteral("KESTREL.INI")));
+    const QStringList answers{QStringLiteral("--answers"), QStringLiteral("name=健一,Window")};
+    if (c.window) {
+      Start(QStringList{QLatin1String(c.scenario)} + answers, display.Environment());
+    } else {
+      Start(QStringList{QStringLiteral("--headless"), QLatin1String(c.scenario), QStringLiteral("--run-for"),
+                        QStringLiteral("1000000")} +
+                answers,
+            QProcessEnvironment::systemEnvironment());
+    }
+    ASSERT_TRUE(ProgramRunTest_WaitFor([this] { return Trace(); }, QLatin1String(c.waitFor), 60000))
+        << c.what << ": " << Trace().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(kill(pid_t(process->processId()), c.signal), 0);
+    const Outcome r = Finish();
+    EXPECT_EQ(r.exitCode, 0) << c.what << ": " << r.errors.toStdString();
+    const QString signal =
+        c.signal == SIGINT ? QStringLiteral("signal SIGINT") : QStringLiteral("signal SIGTERM");
+    EXPECT_EQ(
+        FromSignal(r.trace),
+        (QStringList{signal, QStringLiteral("settings written"), QStringLiteral("mci stop midifile -> 263"),
+                     QStringLiteral("playsound \"\" SND_NODEFAULT|SND_PURGE -> 1"), QStringLiteral("end 0")}))
+        << c.what << ": " << r.trace.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Ini().contains(QStringLiteral("Name=健一"))) << c.what << ": " << Ini().toStdString();
+    // The blocking run ended inside its shaking, not after it.
+    EXPECT_LT(Kind(r.trace, QStringLiteral("cmd")).size(), 100) << c.what;
+  }
+}
+
+// A signal during a modal dialog (the name dialog, waiting for a person) ends the program there;
+// the main window never opened, so there is nothing to shut down or write.
+TEST_F(ProgramRunTest, ASignalDuringTheNameDialogEndsTheProgram) {
+  tiru_testing::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  Write(QStringLiteral("A.SCN"), "EXIT:\r\n");
+  Start({QStringLiteral("A.SCN")}, display.Environment());
+  // The trace is opened after the signals are taken over and before the dialog.
+  QElapsedTimer waited;
+  waited.start();
+  while (!QFile::exists(TracePath()) && waited.elapsed() < 60000) QThread::msleep(50);
+  QThread::msleep(1500);
+  ASSERT_EQ(kill(pid_t(process->processId()), SIGTERM), 0);
+  const Outcome r = Finish();
+  EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+  EXPECT_EQ(FromSignal(r.trace), (QStringList{QStringLiteral("signal SIGTERM"), QStringLiteral("end 0")}))
+      << r.trace.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(QFile::exists(config.filePath(QStringLiteral("KESTREL.INI"))));
+}
+
+// A second signal before the shutdown is over ends the process at once with 128 + its number:
+// both arrive while the process is stopped, and SIGINT is delivered first.
+TEST_F(ProgramRunTest, ASecondSignalEndsAtOnce) {
+  Write(QStringLiteral("A.SCN"), "SELECT1:a|x\r\nSELECT2:b|x\r\nSELECT3:c|x\r\n*:x\r\nEXIT:\r\n");
+  Start({QStringLiteral("--headless"), QStringLiteral("A.SCN"), QStringLiteral("--run-for"),
+         QStringLiteral("1000000")},
+        QProcessEnvironment::systemEnvironment());
+  ASSERT_TRUE(ProgramRunTest_WaitFor([this] { return Trace(); }, QStringLiteral("cmd SELECT3:"), 60000));
+  const pid_t pid = pid_t(process->processId());
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  const Outcome r = Finish();
+  EXPECT_EQ(r.exitCode, 128 + SIGTERM);
+  EXPECT_TRUE(Kind(r.trace, QStringLiteral("end")).isEmpty())
+      << r.trace.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
