@@ -16,6 +16,7 @@
 #include "engine/PlayerState.h"
 #include "engine/Scramble.h"
 #include "engine/TextLoad.h"
+#include "platform/file.h"
 #include "toolkit/frmMain.h"
 
 namespace engine {
@@ -139,9 +140,10 @@ QString PrepareScenarioFile(const QString& name) {
 }
 
 void DescrambleFile(const QString& scrambledPath, const QString& plainPath) {
-  QFile in(scrambledPath);
-  if (!in.open(QIODevice::ReadOnly)) return;
-  QByteArray bytes = in.readAll();
+  QByteArray bytes;
+  if (platform::ReadRegularFile(QFile::encodeName(scrambledPath).constData(), platform::kLimitScenario,
+                                bytes) != 0)
+    return;
   if (bytes.isEmpty()) return;  // nothing is written for an empty scrambled file
   const std::span<uint8_t> image(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<size_t>(bytes.size()));
   const uint8_t seed = image[0];

@@ -4,14 +4,17 @@
 
 #include <cstring>
 
+#include "platform/file.h"
+
 ScenarioReader::ScenarioReader() : decoder_("CP932", QStringConverter::Flag::Stateless) {}
 
-bool ScenarioReader::Open(const QString& path) {
+bool ScenarioReader::Open(const QString& path, int* error) {
   Close();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) return false;
+  QByteArray data;
+  const int e =
+      platform::ReadRegularFile(QFile::encodeName(path).constData(), platform::kLimitScenario, data);
+  if (error != nullptr) *error = e;
+  if (e != 0) return false;
   Assign(std::move(data), path);
   return true;
 }

@@ -19,7 +19,9 @@ class ScenarioReader {
  public:
   ScenarioReader();
 
-  bool Open(const QString& path);  // false if it cannot be read; the reader is then closed
+  // False if it cannot be read (the reader is then closed), with the reason in `error` when given:
+  // an errno, as platform::ReadRegularFile gives it.
+  bool Open(const QString& path, int* error = nullptr);
   // Reads a file image already in memory (a descrambled scenario) as if opened from `path`.
   void Assign(QByteArray data, const QString& path);
   void Close();

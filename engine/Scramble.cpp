@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "platform/file.h"
 
 namespace scramble {
 
@@ -32,14 +32,9 @@ std::size_t TransformImage(std::span<uint8_t> image) {
 
 bool TransformFile(const std::string& inPath, const std::string& outPath, std::string& error) {
   namespace fs = std::filesystem;
-  std::ifstream in(inPath, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + inPath;
-    return false;
-  }
-  std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read " + inPath;
+  std::vector<uint8_t> image;
+  if (const int e = platform::ReadRegularFile(inPath.c_str(), platform::kLimitScenario, image); e != 0) {
+    error = "cannot read " + inPath + ": " + std::strerror(e);
     return false;
   }
   if (image.empty()) {

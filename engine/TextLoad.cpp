@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -320,7 +321,7 @@ bool NextLine(uint64_t& word, QString& command, QString& argument) {
   return true;
 }
 
-void OpenScenario(const QString& name) { OpenScenarioFile(PrepareScenarioFile(name)); }
+void OpenScenario(const QString& name) { OpenScenarioFile(PrepareScenarioFile(name), name); }
 
 // A random one of 2 to 10 alternatives (RND, RNDSCN).
 const QString& DrawAlternative(const QStringList& alternatives) {
@@ -652,12 +653,20 @@ void FindLabel(const QString& label) {
   if (index.complete || !ScanForLabel(reader, index, key)) LabelError(label);
 }
 
-void OpenScenarioFile(const QString& path) {
+void OpenScenarioFile(const QString& path, const QString& name) {
   const ScenarioReader& current = engine::ScenarioFile();
   if (current.IsOpen() && g_lastLine.generation == current.Generation()) {
     g_openedFrom = {current.Path(), current.Data(), g_lastLine.start};
   }  // else the file being left was opened by a line still named in g_openedFrom
-  if (!engine::ScenarioFile().Open(path)) ScriptError();
+  int error = 0;
+  if (!engine::ScenarioFile().Open(path, &error)) {
+    // A file that went since it was found is missing; one that is there but is no file to read
+    // (a pipe, a device, far too large, not ours to read) gets the same report, told apart in the
+    // trace.
+    const QString shown = name.isEmpty() ? QFileInfo(path).fileName() : name;
+    if (error == ENOENT) ReportMissingFile(shown);
+    ReportUnreadableFile(shown);
+  }
 }
 
 void CloseScenarioFile() { engine::ScenarioFile().Close(); }

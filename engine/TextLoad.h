@@ -64,6 +64,7 @@ void SetContentIsInstalled(bool installed);
 void DescrambleFile(const QString& scrambledPath, const QString& plainPath);
 
 // Opens `path` (a full path from PrepareScenarioFile) as the scenario being read (intScnFile),
-// closing the previous one; CloseScenarioFile closes it at shutdown.
-void OpenScenarioFile(const QString& path);
+// closing the previous one; CloseScenarioFile closes it at shutdown. A file that cannot be read
+// ends the program with the missing-file report for `name` (by default the path's file name).
+void OpenScenarioFile(const QString& path, const QString& name = QString());
 void CloseScenarioFile();

@@ -1,8 +1,10 @@
 // The liner notes (LINER): the staff list, the notes of the chosen entry and its picture, over the
 // darkened title with "kes.mid" playing.
+#include <QFileInfo>
 #include <QString>
 
 #include <array>
+#include <cerrno>
 
 #include "engine/PlayerState.h"
 #include "engine/ScenarioReader.h"
@@ -42,8 +44,10 @@ void Store(size_t k, const QString& text) {
 
 void ReadLinerFile(const QString& path) {
   ScenarioReader reader;
-  // A file that went between its check and here reads as empty.
-  reader.Open(path);
+  // A file that went between its check and here reads as empty; one that is there but is no file
+  // to read ends the program as an unreadable picture does.
+  int error = 0;
+  if (!reader.Open(path, &error) && error != ENOENT) ReportUnreadableFile(QFileInfo(path).fileName());
   size_t k = 0;
   QString t;
   QByteArrayView raw;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/file.h"
 #include "toolkit/forms.h"
 
 namespace forms {
@@ -285,9 +286,10 @@ QImage DecodeBmp(const QByteArray& bytes) {
 }
 
 QImage LoadBmp(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return DecodeBmp(file.readAll());
+  QByteArray bytes;
+  if (platform::ReadRegularFile(QFile::encodeName(path).constData(), platform::kLimitPicture, bytes) != 0)
+    return {};
+  return DecodeBmp(bytes);
 }
 
 }  // namespace forms

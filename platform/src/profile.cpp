@@ -1,6 +1,8 @@
 // Profile (INI) files: lookup on the file's bytes, single-line edits, atomic replacement.
 #include "platform/profile.h"
 
+#include "platform/file.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -271,26 +273,11 @@ std::string PathOf(const char* fileName) {
   return dir + "/" + name;
 }
 
-// The whole file; a missing file reads as empty. False when it exists but cannot be read.
+// The whole file; a missing file reads as empty. False when something is there that cannot be
+// read: an error, a pipe, a device, or more than a settings file ever holds.
 bool ReadAll(const std::string& path, std::string& out) {
-  out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
-  char buffer[8192];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      out.append(buffer, size_t(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      ok = false;
-      break;
-    }
-  }
-  ::close(fd);
-  return ok;
+  const int error = platform::ReadRegularFile(path.c_str(), platform::kLimitSettings, out);
+  return error == 0 || error == ENOENT;
 }
 
 bool MakeDirectories(const std::string& dir) {

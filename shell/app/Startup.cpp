@@ -80,7 +80,7 @@ void LoadMainWindow() {
   // The CD device and the music loop check (enabled exactly when the music switch is on).
   OpenSoundDevices();
   Player().strAppPath = ProgramDir();
-  OpenScenarioFile(PrepareScenarioFile(FirstScenarioName()));
+  OpenScenarioFile(PrepareScenarioFile(FirstScenarioName()), FirstScenarioName());
 
   if (Player().blnFullScreen) {
     RemoveCaption();

@@ -6,12 +6,17 @@
 #include <cdio/logging.h>
 #include <sndfile.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <system_error>
+
+#include "platform/file.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +27,21 @@ void CdioCloser::operator()(CdIo_t* p) const {
 }
 void SndfileCloser::operator()(SNDFILE* f) const { sf_close(f); }
 void AudioStreamFreer::operator()(SDL_AudioStream* s) const { SDL_FreeAudioStream(s); }
+
+UniqueSndfile OpenSoundFile(const std::string& path, uint64_t limit, SF_INFO& info) {
+  const int fd = platform::OpenRegularFile(path.c_str(), limit);
+  if (fd < 0) return nullptr;
+  // The library owns the descriptor from here on, and closes it also when the file does not open.
+  return UniqueSndfile(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
+}
+
+UniqueFile OpenBinaryFile(const std::string& path, uint64_t limit) {
+  const int fd = platform::OpenRegularFile(path.c_str(), limit);
+  if (fd < 0) return nullptr;
+  UniqueFile file(::fdopen(fd, "rb"));
+  if (!file) ::close(fd);
+  return file;
+}
 
 const DiscTrack* Disc::Track(int number) const {
   for (const DiscTrack& t : tracks) {
@@ -102,7 +122,7 @@ std::shared_ptr<Disc> ScanRippedTracks(const std::string& dir) {
       const int number = TrackNumberOf(file.filename().string());
       if (number == 0 || found.count(number)) continue;
       SF_INFO info{};
-      if (!UniqueSndfile(sf_open(file.c_str(), SFM_READ, &info)))
+      if (!OpenSoundFile(file.string(), platform::kLimitDisc, info))
         continue;  // not a track this machine decodes
       if (info.samplerate <= 0 || info.channels <= 0 || info.frames <= 0) continue;
       DiscTrack t;
@@ -159,15 +179,6 @@ std::shared_ptr<Disc> FromCdio(CdIo_t* raw, std::string source) {
   return disc;
 }
 
-}  // namespace
-
-std::shared_ptr<Disc> OpenCueImage(const std::string& cuePath) {
-  cdio_log_set_handler(QuietCdio);
-  return FromCdio(cdio_open_cue(cuePath.c_str()), "disc image " + cuePath);
-}
-
-namespace {
-
 // "mm:ss:ff" in CD frames; false when malformed.
 bool ParseMsf(const std::string& text, uint64_t& frames) {
   unsigned m = 0, s = 0, f = 0;
@@ -201,6 +212,37 @@ std::vector<std::string> CueWords(const std::string& line) {
   return words;
 }
 
+// Whether a file libcdio would open is a regular file within the limit, or not there at all
+// (then libcdio fails by itself). Anything else would block it or feed it without end.
+bool AbsentOrRegular(const std::string& path, uint64_t limit) {
+  const int fd = platform::OpenRegularFile(path.c_str(), limit);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0 || errno == ENOENT || errno == ENOTDIR;
+}
+
+// The files libcdio opens for a sheet, checked before it does: the sheet, the image named like it,
+// and every FILE the sheet names, relative to the sheet's folder.
+bool CdioMayOpen(const std::string& cuePath) {
+  std::string text;
+  if (platform::ReadRegularFile(cuePath.c_str(), platform::kLimitCueSheet, text) != 0) return false;
+  const std::string stem = cuePath.size() > 3 ? cuePath.substr(0, cuePath.size() - 3) : std::string();
+  if (!AbsentOrRegular(stem + "bin", platform::kLimitDisc) ||
+      !AbsentOrRegular(stem + "BIN", platform::kLimitDisc))
+    return false;
+  const std::string dir = fs::path(cuePath).parent_path().string();
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    const std::vector<std::string> w = CueWords(text.substr(pos, nl - pos));
+    pos = nl + 1;
+    if (w.size() < 2 || LowerAscii(w[0]) != "file") continue;
+    const std::string path = !w[1].empty() && w[1][0] == '/' ? w[1] : (dir.empty() ? "." : dir) + "/" + w[1];
+    if (!AbsentOrRegular(path, platform::kLimitDisc)) return false;
+  }
+  return true;
+}
+
 // The file beside the sheet with this name (its directories dropped), matched without regard to
 // case; empty when there is none.
 std::string BesideSheet(const fs::path& sheet, const std::string& name) {
@@ -217,14 +259,15 @@ std::string BesideSheet(const fs::path& sheet, const std::string& name) {
 
 }  // namespace
 
+std::shared_ptr<Disc> OpenCueImage(const std::string& cuePath) {
+  if (!CdioMayOpen(cuePath)) return nullptr;
+  cdio_log_set_handler(QuietCdio);
+  return FromCdio(cdio_open_cue(cuePath.c_str()), "disc image " + cuePath);
+}
+
 std::shared_ptr<Disc> ReadCueSheet(const std::string& cuePath) {
-  const UniqueFile in(std::fopen(cuePath.c_str(), "rb"));
-  if (!in) return nullptr;
   std::string text;
-  std::array<char, 4096> buf{};
-  for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), in.get())) > 0 && text.size() < (1u << 20);) {
-    text.append(buf.data(), n);
-  }
+  if (platform::ReadRegularFile(cuePath.c_str(), platform::kLimitCueSheet, text) != 0) return nullptr;
 
   struct Pending {
     DiscTrack track;
@@ -352,12 +395,12 @@ bool DiscReader::OpenTrack(const DiscTrack& t) {
   CloseTrack();
   track_ = &t;
   if (!t.bin.empty() && t.audio) {
-    bin_.reset(std::fopen(t.bin.c_str(), "rb"));
+    bin_ = OpenBinaryFile(t.bin, platform::kLimitDisc);
     return bin_ != nullptr;
   }
   if (t.file.empty() || !t.audio) return true;
   SF_INFO info{};
-  file_.reset(sf_open(t.file.c_str(), SFM_READ, &info));
+  file_ = OpenSoundFile(t.file, platform::kLimitDisc, info);
   if (!file_) return false;
   fileChannels_ = info.channels;
   const uint64_t offset = pos_ - uint64_t{t.start} * kSamplesPerCdFrame;  // at 44100 Hz

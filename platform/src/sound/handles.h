@@ -1,10 +1,13 @@
 // Owning handles for the C libraries of the sound services.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 struct sf_private_tag;
+struct SF_INFO;
 struct _SDL_AudioStream;
 
 namespace plat::snd {
@@ -21,5 +24,10 @@ struct FileCloser {
 using UniqueSndfile = std::unique_ptr<sf_private_tag, SndfileCloser>;
 using UniqueAudioStream = std::unique_ptr<_SDL_AudioStream, AudioStreamFreer>;
 using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// Sound files and disc images open only as regular files of at most `limit` bytes, without waiting
+// on whatever else stands in their name (platform/file.h). Null when refused or unreadable.
+UniqueSndfile OpenSoundFile(const std::string& path, uint64_t limit, SF_INFO& info);
+UniqueFile OpenBinaryFile(const std::string& path, uint64_t limit);
 
 }  // namespace plat::snd

@@ -2,12 +2,12 @@
 // tempo map turns ticks into output frames, so the mixer can play sample-exactly and seek.
 #include "midi_file.h"
 
+#include "platform/file.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <fstream>
-#include <iterator>
 
 namespace plat::snd {
 
@@ -283,12 +283,13 @@ std::shared_ptr<const MidiSong> ParseMidi(const uint8_t* data, size_t size) {
 }
 
 std::shared_ptr<const MidiSong> LoadMidiFile(const std::string& path, MCIERROR& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err = MCIERR_FILE_NOT_FOUND;
+  std::vector<uint8_t> bytes;
+  if (const int error = platform::ReadRegularFile(path.c_str(), platform::kLimitMidi, bytes); error != 0) {
+    // Something there that is no file to read (a folder, a pipe, a device, far too large) is a
+    // file of the wrong kind; what cannot be opened at all is not found.
+    err = error == EISDIR || error == EINVAL || error == EFBIG ? MCIERR_INVALID_FILE : MCIERR_FILE_NOT_FOUND;
     return nullptr;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto song = ParseMidi(bytes.data(), bytes.size());
   err = song ? 0 : MCIERR_INVALID_FILE;
   return song;

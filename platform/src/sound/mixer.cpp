@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file.h"
+
 namespace fs = std::filesystem;
 
 namespace plat::snd {
@@ -95,9 +97,8 @@ void Notice(const std::string& line) {
 }
 
 std::shared_ptr<const Pcm> DecodeSoundFile(const std::string& path) {
-  if (!IsFile(path)) return nullptr;
   SF_INFO info{};
-  const UniqueSndfile file(sf_open(path.c_str(), SFM_READ, &info));
+  const UniqueSndfile file = OpenSoundFile(path, platform::kLimitSound, info);
   SNDFILE* sf = file.get();
   if (!sf) return nullptr;
   auto pcm = std::make_shared<Pcm>();
