@@ -615,6 +615,41 @@ TEST_F(SoundTest, ACueSheetWithAFileForEachTrackIsReadAsTheDisc) {
   EXPECT_EQ(Send("open cdaudio shareable"), MCIERR_DEVICE_NOT_READY);
 }
 
+// Sheets as editors on Windows write them: a UTF-8 byte-order mark first, file names in code
+// page 932 (the file itself named in UTF-8 here) or in UTF-8. Each image has a length of its own,
+// so the track's length shows which file was found.
+TEST_F(SoundTest, CueSheetsWithAByteOrderMarkOrJapaneseFileNamesAreRead) {
+  constexpr size_t kSector = 2352;
+  struct Case {
+    const char* what;
+    std::string sheet;  // the FILE line's start
+    std::string image;  // the file's name on disk
+    const char* length;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const Case cases[] = {
+      {"a byte-order mark", bom + "FILE \"image.bin\"", "image.bin", "00:01:00"},
+      {"a name in code page 932", "FILE \"\x83\x66\x83\x42\x83\x58\x83\x4E.bin\"", "ディスク.bin",
+       "00:02:00"},
+      // 表 ends in the byte of a backslash.
+      {"a code page 932 name with a backslash byte", "FILE \"\x95\x5C.bin\"", "表.bin", "00:03:00"},
+      {"a UTF-8 name after a byte-order mark", bom + "FILE \"ディスク.bin\"", "ディスク.bin", "00:04:00"},
+  };
+  int seconds = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++seconds;
+    WriteBytes(Path(c.image), std::vector<uint8_t>(75 * kSector * static_cast<size_t>(seconds), 0x11));
+    const std::string cue = c.sheet + " BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n";
+    WriteBytes(Path("game.cue"), std::vector<uint8_t>(cue.begin(), cue.end()));
+    ASSERT_EQ(Send("open cdaudio shareable"), 0u);
+    EXPECT_EQ(Ask("status cdaudio number of tracks"), "1");
+    EXPECT_EQ(Ask("status cdaudio length track 1"), c.length);
+    ASSERT_EQ(Send("close all"), 0u);
+    fs::remove(Path(c.image));
+  }
+}
+
 // ---- WAVE and the mixer ----------------------------------------------------------------------------
 
 TEST_F(SoundTest, AWaveEffectPlaysOnceAtItsLengthAndANewOneCutsItOff) {

@@ -6,6 +6,7 @@
 #include <cdio/logging.h>
 #include <sndfile.h>
 
+#include <iconv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -243,18 +244,41 @@ bool CdioMayOpen(const std::string& cuePath) {
   return true;
 }
 
+// `bytes` as code page 932 in UTF-8; empty when they are no CP932 text.
+std::string Cp932ToUtf8(const std::string& bytes) {
+  const iconv_t cd = ::iconv_open("UTF-8", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  std::string out(bytes.size() * 3, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  char* to = out.data();
+  size_t toLeft = out.size();
+  const bool ok = ::iconv(cd, &in, &inLeft, &to, &toLeft) != static_cast<size_t>(-1) && inLeft == 0;
+  ::iconv_close(cd);
+  if (!ok) return {};
+  out.resize(out.size() - toLeft);
+  return out;
+}
+
 // The file beside the sheet with this name (its directories dropped), matched without regard to
-// case; empty when there is none.
+// case; empty when there is none. Sheets written on Windows name their files in code page 932,
+// while the files themselves are usually named in UTF-8 here: that reading of the name counts too.
 std::string BesideSheet(const fs::path& sheet, const std::string& name) {
   const std::string wanted = fs::path(name).filename().string();
   if (wanted.empty() || wanted == "." || wanted == "..") return {};
-  std::string caseBlind;
-  for (const fs::path& file : SortedFiles(sheet.parent_path())) {
-    const std::string n = file.filename().string();
-    if (n == wanted) return file.string();
-    if (caseBlind.empty() && LowerAscii(n) == LowerAscii(wanted)) caseBlind = file.string();
+  std::vector<std::string> spellings{wanted};
+  if (const std::string decoded = Cp932ToUtf8(wanted); !decoded.empty() && decoded != wanted)
+    spellings.push_back(decoded);
+  const std::vector<fs::path> files = SortedFiles(sheet.parent_path());
+  for (const bool blind : {false, true}) {
+    for (const std::string& spelling : spellings) {
+      for (const fs::path& file : files) {
+        const std::string n = file.filename().string();
+        if (blind ? LowerAscii(n) == LowerAscii(spelling) : n == spelling) return file.string();
+      }
+    }
   }
-  return caseBlind;
+  return {};
 }
 
 }  // namespace
@@ -268,6 +292,8 @@ std::shared_ptr<Disc> OpenCueImage(const std::string& cuePath) {
 std::shared_ptr<Disc> ReadCueSheet(const std::string& cuePath) {
   std::string text;
   if (platform::ReadRegularFile(cuePath.c_str(), platform::kLimitCueSheet, text) != 0) return nullptr;
+  // Editors on Windows start a UTF-8 sheet with a byte-order mark, which libcdio does not expect.
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
 
   struct Pending {
     DiscTrack track;
