@@ -19,6 +19,9 @@ cmake --build "$build_dir" -j "$(nproc)" --target $targets
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The leaks of libraries we do not own, as in CI (.ci/lsan.supp says which).
+LSAN_OPTIONS=suppressions=$(pwd)/.ci/lsan.supp:print_suppressions=0
+export LSAN_OPTIONS
 
 run_one() {
   local target=$1 corpus_name=${1#fuzz_}

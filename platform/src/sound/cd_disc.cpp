@@ -125,7 +125,9 @@ std::shared_ptr<Disc> ScanRippedTracks(const std::string& dir) {
       SF_INFO info{};
       if (!OpenSoundFile(file.string(), platform::kLimitDisc, info))
         continue;  // not a track this machine decodes
-      if (info.samplerate <= 0 || info.channels <= 0 || info.frames <= 0) continue;
+      // The rates sound effects are taken at too: the resampler fails on absurd ones.
+      if (info.samplerate < 1000 || info.samplerate > 768000 || info.channels <= 0 || info.frames <= 0)
+        continue;
       DiscTrack t;
       t.number = number;
       t.file = file.string();
