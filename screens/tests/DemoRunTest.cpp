@@ -44,7 +44,8 @@ QStringList PlayDemo(const Route& route, QTemporaryDir& content) {
       {QStringLiteral("--headless"), QStringLiteral("OPEN.SCN"), QStringLiteral("--content"), content.path(),
        QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("--run-for"), QStringLiteral("400"),
        QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--input"), inputFile.fileName()});
-  if (!run.waitForFinished(120000)) return {};
+  // A guard against a hang, no measure of speed: a sanitizer build on a busy machine takes minutes.
+  if (!run.waitForFinished(600000)) return {};
   QStringList details;
   for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split(u'\n')) {
     if (!line.isEmpty()) details << line.section(u' ', 1);

@@ -469,7 +469,9 @@ std::vector<BatchRun> RunBatch(const QString& content, const QStringList& scenar
       QProcess& p = *running[k];
       BatchRun& r = runs[size_t(first) + k];
       r.scenario = scenarios[first + qsizetype(k)];
-      if (!p.waitForFinished(120000)) {
+      // A guard against a hang, no measure of speed: eight sanitizer builds at once on a busy
+      // machine take minutes.
+      if (!p.waitForFinished(600000)) {
         r.hung = true;
         p.kill();
         p.waitForFinished();
