@@ -3,7 +3,7 @@
 # Extra arguments go to CMake's configure step, e.g. -DTIRU_SANITIZE=ON.
 # Tests are switched on whatever an earlier configure of the same directory chose, and CTest fails
 # when it finds no tests, so this command can never pass by testing nothing.
-# TIRU_CTEST_ARGS adds options to the CTest run (CI uses it for the sanitizer pass).
+# TIRU_CTEST_ARGS adds options to the CTest run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
