@@ -1,5 +1,12 @@
 // The player state and the program-wide variables: one object, read and written through Player(),
 // reset as a whole. The main window (toolkit/frmMain.h) holds only controls, timers and menus.
+//
+// Which screen has the game screen is one value, `screen`; the booleans the screens were known by
+// (blnSelecting, blnMapMode, blnShioriMode, blnLinerMode) read it. No two of those screens are
+// ever up at once: each one stops the runner, and no other way in opens a screen. What can overlap
+// a screen is kept beside it: typing, a running transition, the quit overlay (the runner reads on
+// under it, so any screen may open there), a key being handled, and intLogoState (the demo and an
+// ending run over every screen; the runner reads on during the staff roll).
 #pragma once
 
 #include <QString>
@@ -11,12 +18,30 @@
 
 using int16 = int16_t;
 
+// The screen that waits for the player, if any.
+enum class Screen : uint8_t {
+  story,      // the story's pictures and the message window; nothing waits
+  choosing,   // the choice window waits for a pick
+  map,        // the map waits for a destination
+  bookmarks,  // the save and load screen
+  liner,      // the liner notes
+};
+
 struct PlayerState {
-  // ---- the screens ----
-  bool blnSelecting = false;
-  bool blnMapMode = false;
-  bool blnShioriMode = false;
-  bool blnLinerMode = false;
+  // ---- the current screen ----
+  Screen screen = Screen::story;
+  bool blnSelecting() const { return screen == Screen::choosing; }
+  bool blnMapMode() const { return screen == Screen::map; }
+  bool blnShioriMode() const { return screen == Screen::bookmarks; }
+  bool blnLinerMode() const { return screen == Screen::liner; }
+  template <class... S>
+  bool ScreenIn(S... screens) const {
+    return ((screen == screens) || ...);
+  }
+  // Closes `s` if it is the one up: the story has the game screen again.
+  void Leave(Screen s) {
+    if (screen == s) screen = Screen::story;
+  }
   bool blnLoadMode = false;  // the bookmark screen was opened by LOAD: a plate loads
 
   // ---- busy states, over any screen ----
@@ -26,6 +51,7 @@ struct PlayerState {
   bool blnExitMenu = false;  // the quit overlay is shown
   bool blnKeyBusy = false;   // a key press is being handled
   uint8_t intLogoState = 0;  // 0 normal; 1 logo, demo or ending: no going on; 2 ending finished
+  bool Typing() const { return intTextPos > 0; }
 
   // ---- the rest of the player state ----
   bool blnCdReady = false;
@@ -59,5 +85,5 @@ struct PlayerState {
 };
 
 PlayerState& Player();
-// Everything back to its start: zero, false, empty.
+// Everything back to its start: zero, false, empty, the story on screen.
 void ResetPlayerState();

@@ -247,10 +247,10 @@ bool ScanForLabel(ScenarioReader& reader, LabelIndex& index, std::string_view ke
 
 // ---- reading ----
 
+// Reads nothing while the logo timer runs, a message is typed, a transition runs or a screen waits.
 bool GateHolds() {
-  const frmMain_t& f = frmMain();
-  return f.tmrLogo.Enabled() || Player().intTextPos > 0 || Player().intGclsType != 0 ||
-         Player().blnSelecting || Player().blnMapMode || Player().blnLinerMode || Player().blnShioriMode;
+  const PlayerState& s = Player();
+  return frmMain().tmrLogo.Enabled() || s.Typing() || s.intGclsType != 0 || s.screen != Screen::story;
 }
 
 // Command words as one integer each, so the dispatcher's comparisons in table order are single
@@ -361,7 +361,7 @@ void OpenLoadScreen() {
 }
 
 void OpenLinerNotes() {
-  Player().blnLinerMode = true;
+  Player().screen = Screen::liner;
   engine::Ops().ShowLinerNotes();
 }
 
@@ -421,7 +421,7 @@ void OpenChoices(const QString& caption, const QString& label) {
   Player().bytKeySel = 0;
   f.PicName.SetVisible(false);
   f.lblAddText.SetVisible(false);
-  Player().blnSelecting = true;
+  Player().screen = Screen::choosing;
   engine::Ops().ShowChoices();
 }
 

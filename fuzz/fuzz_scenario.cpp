@@ -51,7 +51,7 @@ void ResetWindow(frmMain_t& f) {
 void OpenTheGates(frmMain_t& f) {
   Player().intTextPos = 0;
   Player().intGclsType = 0;
-  Player().blnSelecting = Player().blnMapMode = Player().blnLinerMode = Player().blnShioriMode = false;
+  Player().screen = Screen::story;
   f.tmrLogo.SetEnabled(false);
 }
 

@@ -49,7 +49,7 @@ void ShowChoices() {
   frmMain_t& f = frmMain();
   DrawFramedWindow(f.PicSelect);
   f.PicSelect.SetVisible(true);
-  Player().blnSelecting = true;
+  Player().screen = Screen::choosing;
   SyncChoiceWithCursor();
 }
 
@@ -101,7 +101,7 @@ void TakeChoice(int n) {
   if (n < 1 || n > 3) return;
   frmMain_t& f = frmMain();
   FindLabel(RowLabel(n));
-  Player().blnSelecting = false;
+  Player().Leave(Screen::choosing);
   f.PicSelect.SetVisible(false);
   ReadNextLine();
 }

@@ -54,8 +54,10 @@ void SetHighlight(forms::Label& front) {
 
 void OpenQuitOverlay() {
   frmMain_t& f = frmMain();
-  if (Player().blnExitMenu || Player().intTextPos > 0 || Player().intGclsType > 0 || Player().blnMapMode ||
-      Player().intLogoState == 1 || Player().blnLinerMode || Player().blnShioriMode) {
+  const PlayerState& s = Player();
+  // Over the story and the choice window, when nothing runs.
+  if (s.blnExitMenu || s.Typing() || s.intGclsType > 0 || s.intLogoState == 1 ||
+      s.ScreenIn(Screen::map, Screen::liner, Screen::bookmarks)) {
     return;
   }
   Player().blnExitMenu = true;
@@ -110,10 +112,10 @@ void GameScreenMouseMove(int, int, int x, int y) {
   if (Player().blnFullScreen) {
     for (forms::MenuItem* m : {&f.mnuSys, &f.mnuHelp, &f.mnuSave, &f.mnuLoad}) m->Visible = false;
   }
-  if (Player().blnShioriMode) {
+  if (Player().screen == Screen::bookmarks) {
     for (int i = 0; i < 3; ++i) DrawBookmarkPlate(i, forms::vbWhite);
   }
-  if (Player().blnMapMode) {
+  if (Player().screen == Screen::map) {
     MapHover(x, y);
   } else {
     ResetChoiceRows();
@@ -125,8 +127,8 @@ void GameScreenMouseMove(int, int, int x, int y) {
 // ---- keys ----
 // The first row whose key matches and whose condition holds runs; no row: nothing.
 
-bool Selecting() { return Player().blnSelecting; }
-bool Mapping() { return Player().blnMapMode; }
+bool Selecting() { return Player().screen == Screen::choosing; }
+bool Mapping() { return Player().screen == Screen::map; }
 bool NeitherSelectingNorMapping() { return !Selecting() && !Mapping(); }
 // A pick under the quit overlay would leave a choice window that no longer waits, to be shown
 // again when the overlay closes; the picks wait for the overlay to go.
@@ -182,12 +184,14 @@ void MainWindowKeyDown(int key, int shift) {
 }  // namespace
 
 void GoOn() {
-  frmMain_t& f = frmMain();
-  if (Player().blnExitMenu || Player().intGclsType >= 1 || Player().intLogoState == 1 ||
-      Player().blnSelecting || Player().blnLinerMode || Player().blnShioriMode) {
+  const PlayerState& s = Player();
+  // The map is let through: the runner's own gate refuses the read there, and the return to the
+  // title after an ending still runs.
+  if (s.blnExitMenu || s.intGclsType >= 1 || s.intLogoState == 1 ||
+      s.ScreenIn(Screen::choosing, Screen::liner, Screen::bookmarks)) {
     return;
   }
-  if (Player().intLogoState == 2) {
+  if (s.intLogoState == 2) {
     ReturnToTitle();
     return;
   }

@@ -71,7 +71,6 @@ void LogoCommand() {
 }
 
 void ReturnToTitle() {
-  frmMain_t& f = frmMain();
   Player().intLogoState = 0;
   LoadIntoMaster("title");
   FadeOut();

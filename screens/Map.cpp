@@ -18,7 +18,6 @@
 namespace {
 
 bool& HoverFlag(size_t row) {
-  frmMain_t& f = frmMain();
   switch (row) {
     case 0:
       return Player().blnTownHover;
@@ -57,7 +56,7 @@ void ShowMap() {
   f.MainPicture.SetPictureFrom(f.Master);
   Player().bytKeySel = 0;
   MoveCursorTo(0, 0);
-  Player().blnMapMode = true;
+  Player().screen = Screen::map;
 }
 
 void MapHover(int x, int y) {
@@ -108,24 +107,23 @@ void MapKeyStep() {
 }
 
 void MapKeyPick() {
-  frmMain_t& f = frmMain();
   HideHover();
-  Player().blnMapMode = false;
+  Player().Leave(Screen::map);
   for (const Destination& d : kDestinations) {
     if (d.key == Player().bytKeySel) return StartDestination(d.scenario);
   }
-  Player().blnMapMode = true;  // nothing chosen yet: the map keeps waiting
+  Player().screen = Screen::map;  // nothing chosen yet: the map keeps waiting
 }
 
 namespace {
 // The MouseDown of PicMapView: the lit piece is picked by where it stands.
 void PickByMouse(int button) {
   frmMain_t& f = frmMain();
-  if (button != forms::vbLeftButton || !Player().blnMapMode) return;
+  if (button != forms::vbLeftButton || !Player().blnMapMode()) return;
   for (const Destination& d : kDestinations) {
     if (f.PicMapView.Left != d.viewLeft) continue;
     HideHover();
-    Player().blnMapMode = false;
+    Player().Leave(Screen::map);
     return StartDestination(d.scenario);
   }
 }

@@ -34,7 +34,7 @@ void DrawPlateLayer(forms::PictureBox& plate, int slot, const QDateTime& datShio
 
 void ShowBookmarkScreen() {
   frmMain_t& f = frmMain();
-  Player().blnShioriMode = true;
+  Player().screen = Screen::bookmarks;
   f.PicDate.SetVisible(false);
   f.PicText.SetVisible(false);
   f.PicName.SetVisible(false);
@@ -65,7 +65,7 @@ void ShowBookmarkScreen() {
 void PickBookmark(int index) {
   if (index < 0 || index >= bookmarks::kSlots) return;
   frmMain_t& f = frmMain();
-  if (!Player().blnShioriMode) return;
+  if (!Player().blnShioriMode()) return;
   const QString name = bookmarks::SlotFileName(index);
   if (!Player().blnLoadMode) {
     if (forms::MsgBox(QStringLiteral("保存してよろしいですか？"), forms::vbOKCancel) != forms::vbOK) return;
@@ -82,7 +82,7 @@ void PickBookmark(int index) {
   for (forms::PictureBox& plate : f.picShiori) plate.SetVisible(false);
   forms::PictureBox& screen = f.MainPicture;
   VexelDLL::VxlFeedOut(screen.hWnd(), screen.hDC(), screen.Width(), screen.Height(), kFadeStepMs, 1);
-  Player().blnShioriMode = false;
+  Player().Leave(Screen::bookmarks);
   // Days 0 and 1 resume on day 1, any later day on itself, after the date step below.
   uint8_t& day = Player().bytFlag[255];
   if (day < 2) day = 1;
@@ -103,6 +103,6 @@ void LeaveScreen() {
   VexelDLL::VxlFeedOut(screen.hWnd(), screen.hDC(), screen.Width(), screen.Height(), kFadeStepMs, 1);
   StopMusic();
   CloseMusic();
-  Player().blnLinerMode = false;
-  Player().blnShioriMode = false;
+  Player().Leave(Screen::liner);
+  Player().Leave(Screen::bookmarks);
 }

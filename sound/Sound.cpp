@@ -125,7 +125,6 @@ void PlayCdTrack() {
 }
 
 void MidiLoopCheck() {
-  frmMain_t& f = frmMain();
   if (Player().blnCdReady && !Player().strCdTrack.isEmpty()) {
     Mci(QStringLiteral("status cdaudio current track"), strMciBuffer.data(), kMciBufferLength);
     // Track numbers compare as numbers, so "02" or " 2" in a script loops like "2". A reply that
@@ -176,7 +175,6 @@ void WaveCommand(const QString& argument) {
 }
 
 void CdaCommand(const QString& argument) {
-  frmMain_t& f = frmMain();
   if (IsOff(argument)) {
     Mci(QStringLiteral("stop cdaudio"));
     Player().strCdTrack.clear();

@@ -150,7 +150,7 @@ TEST_F(RunnerTest, RowsSetTheirOwnState) {
 
   Start({QStringLiteral("LINER:")});
   ASSERT_FALSE(Step());
-  EXPECT_TRUE(Player().blnLinerMode);
+  EXPECT_TRUE(Player().blnLinerMode());
 }
 
 TEST_F(RunnerTest, DateOnAndOffShowAndHideThePlate) {
@@ -178,7 +178,7 @@ TEST_F(RunnerTest, Select3OpensTheChoiceWindow) {
   EXPECT_FALSE(f().PicName.Visible());
   EXPECT_FALSE(f().lblAddText.Visible());
   EXPECT_TRUE(f().PicText.Visible());
-  EXPECT_TRUE(Player().blnSelecting);
+  EXPECT_TRUE(Player().blnSelecting());
 }
 
 TEST_F(RunnerTest, LogoReadsOnThroughOpenScnThenStartsTheDemoTimer) {
@@ -267,13 +267,15 @@ TEST_P(Gates, HoldTheRunnerUntilCleared) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, Gates,
-    ::testing::Values(Gate{"tmrLogo", [](frmMain_t& f, bool on) { f.tmrLogo.SetEnabled(on); }},
-                      Gate{"typing", [](frmMain_t& f, bool on) { Player().intTextPos = on ? 1 : -1; }},
-                      Gate{"transition", [](frmMain_t& f, bool on) { Player().intGclsType = on ? -3 : 0; }},
-                      Gate{"choices", [](frmMain_t& f, bool on) { Player().blnSelecting = on; }},
-                      Gate{"map", [](frmMain_t& f, bool on) { Player().blnMapMode = on; }},
-                      Gate{"liner", [](frmMain_t& f, bool on) { Player().blnLinerMode = on; }},
-                      Gate{"bookmarks", [](frmMain_t& f, bool on) { Player().blnShioriMode = on; }}),
+    ::testing::Values(
+        Gate{"tmrLogo", [](frmMain_t& f, bool on) { f.tmrLogo.SetEnabled(on); }},
+        Gate{"typing", [](frmMain_t&, bool on) { Player().intTextPos = on ? 1 : -1; }},
+        Gate{"transition", [](frmMain_t&, bool on) { Player().intGclsType = on ? -3 : 0; }},
+        Gate{"choices", [](frmMain_t&, bool on) { Player().screen = on ? Screen::choosing : Screen::story; }},
+        Gate{"map", [](frmMain_t&, bool on) { Player().screen = on ? Screen::map : Screen::story; }},
+        Gate{"liner", [](frmMain_t&, bool on) { Player().screen = on ? Screen::liner : Screen::story; }},
+        Gate{"bookmarks",
+             [](frmMain_t&, bool on) { Player().screen = on ? Screen::bookmarks : Screen::story; }}),
     [](const ::testing::TestParamInfo<Gate>& info) { return std::string(info.param.name); });
 
 // A row that reads on checks the gates again before the next read.

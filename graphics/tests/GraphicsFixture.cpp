@@ -94,7 +94,6 @@ void GraphicsTest::SetUp() {
 
 void GraphicsTest::TearDown() {
   forms::Screen::Instance().ClearPresenters();
-  frmMain_t& w = frmMain();
   if (ownBackBitmap_ != nullptr) {
     SelectObject(Player().hBackDC, oldBackBitmap_);
     DeleteObject(ownBackBitmap_);

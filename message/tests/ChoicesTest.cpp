@@ -32,7 +32,7 @@ class ChoicesTest : public PlayTest {
     ASSERT_FALSE(frmMain().PicSelect.Visible()) << "the rows are prepared silently";
     Player().intTextPos = -1;
     ReadNextLine();  // SELECT3
-    ASSERT_TRUE(Player().blnSelecting);
+    ASSERT_TRUE(Player().blnSelecting());
   }
 
   // The branch the pick went to, "" when nothing was picked.
@@ -73,7 +73,7 @@ TEST_F(ChoicesTest, ThePointerRestingOnARowWhenTheWindowOpensIsTheSelection) {
   EXPECT_EQ(Player().bytKeySel, 3);
   Do({QStringLiteral("key Enter")});
   EXPECT_EQ(Picked(), QStringLiteral("no")) << "a row without a caption can be picked";
-  EXPECT_FALSE(Player().blnSelecting);
+  EXPECT_FALSE(Player().blnSelecting());
   EXPECT_FALSE(frmMain().PicSelect.Visible());
 }
 

@@ -53,29 +53,29 @@ const StateCase kStates[] = {
        f.lblExit[1].SetVisible(true);
      },
      Outcome::OverlayCloses, Outcome::OverlayCloses, Outcome::Nothing},
-    {"transition running", [](frmMain_t& f) { Player().intGclsType = 12; }, Outcome::Nothing,
-     Outcome::Nothing, Outcome::Nothing},
-    {"demo running", [](frmMain_t& f) { Player().intLogoState = 1; }, Outcome::Nothing, Outcome::Nothing,
+    {"transition running", [](frmMain_t&) { Player().intGclsType = 12; }, Outcome::Nothing, Outcome::Nothing,
+     Outcome::Nothing},
+    {"demo running", [](frmMain_t&) { Player().intLogoState = 1; }, Outcome::Nothing, Outcome::Nothing,
      Outcome::Nothing},
     {"choice during the demo",
-     [](frmMain_t& f) {
+     [](frmMain_t&) {
        Player().intLogoState = 1;
-       Player().blnSelecting = true;
+       Player().screen = Screen::choosing;
      },
      Outcome::Nothing, Outcome::Nothing, Outcome::Nothing},
-    {"choice window", [](frmMain_t& f) { Player().blnSelecting = true; }, Outcome::Nothing, Outcome::Nothing,
-     Outcome::OverlayOpens},
-    {"liner notes", [](frmMain_t& f) { Player().blnLinerMode = true; }, Outcome::Nothing, Outcome::Nothing,
+    {"choice window", [](frmMain_t&) { Player().screen = Screen::choosing; }, Outcome::Nothing,
+     Outcome::Nothing, Outcome::OverlayOpens},
+    {"liner notes", [](frmMain_t&) { Player().screen = Screen::liner; }, Outcome::Nothing, Outcome::Nothing,
      Outcome::Nothing},
-    {"save and load screen", [](frmMain_t& f) { Player().blnShioriMode = true; }, Outcome::Nothing,
+    {"save and load screen", [](frmMain_t&) { Player().screen = Screen::bookmarks; }, Outcome::Nothing,
      Outcome::Nothing, Outcome::Nothing},
-    {"ending finished", [](frmMain_t& f) { Player().intLogoState = 2; }, Outcome::Title, Outcome::Title,
+    {"ending finished", [](frmMain_t&) { Player().intLogoState = 2; }, Outcome::Title, Outcome::Title,
      Outcome::OverlayOpens},
-    {"map", [](frmMain_t& f) { Player().blnMapMode = true; }, Outcome::Nothing, Outcome::Nothing,
+    {"map", [](frmMain_t&) { Player().screen = Screen::map; }, Outcome::Nothing, Outcome::Nothing,
      Outcome::Nothing},
-    {"message being typed", [](frmMain_t& f) { Player().intTextPos = 4; }, Outcome::Nothing, Outcome::Nothing,
+    {"message being typed", [](frmMain_t&) { Player().intTextPos = 4; }, Outcome::Nothing, Outcome::Nothing,
      Outcome::Nothing},
-    {"marker blinking", [](frmMain_t& f) { Player().intTextPos = -1; }, Outcome::ReadsOn, Outcome::ReadsOn,
+    {"marker blinking", [](frmMain_t&) { Player().intTextPos = -1; }, Outcome::ReadsOn, Outcome::ReadsOn,
      Outcome::OverlayOpens},
 };
 
@@ -164,7 +164,7 @@ TEST_F(RoutingTest, TheQuitOverlayOpensOverAChoiceAndGivesItBack) {
   f.PicText.SetVisible(true);
   f.PicDate.SetVisible(true);
   ReadNextLine();
-  ASSERT_TRUE(Player().blnSelecting);
+  ASSERT_TRUE(Player().blnSelecting());
   const QImage before = f.MainPicture.ImageView().copy();
 
   Do({QStringLiteral("click right ") + kOnScreen});
@@ -182,7 +182,7 @@ TEST_F(RoutingTest, TheQuitOverlayOpensOverAChoiceAndGivesItBack) {
 
   // Under the overlay the choice keys wait, and so does going on.
   Do({QStringLiteral("key 1"), QStringLiteral("key Enter")});
-  EXPECT_TRUE(Player().blnSelecting);
+  EXPECT_TRUE(Player().blnSelecting());
 
   Do({QStringLiteral("click left ") + kOnScreen});
   RunFor(200);
@@ -190,13 +190,13 @@ TEST_F(RoutingTest, TheQuitOverlayOpensOverAChoiceAndGivesItBack) {
   EXPECT_TRUE(f.PicSelect.Visible() && f.PicText.Visible() && f.PicDate.Visible());
   EXPECT_FALSE(f.PicName.Visible()) << "hidden when the overlay opened, so it stays hidden";
   EXPECT_EQ(f.MainPicture.ImageView(), before);
-  EXPECT_TRUE(Player().blnSelecting);
+  EXPECT_TRUE(Player().blnSelecting());
 
   ::testing::TraceLines().clear();
   Do({QStringLiteral("key 2")});
   EXPECT_EQ(Commands(), (std::vector<QString>{QStringLiteral("MEMO:no"), QStringLiteral("*:maybe"),
                                               QStringLiteral("MEMO:maybe"), QStringLiteral(":止まる")}));
-  EXPECT_FALSE(Player().blnSelecting);
+  EXPECT_FALSE(Player().blnSelecting());
   EXPECT_FALSE(f.PicSelect.Visible());
 }
 
@@ -228,12 +228,12 @@ TEST_F(RoutingTest, KeyTable) {
     bool togglesFastText;
   };
   const auto none = [](frmMain_t&) {};
-  const auto map = [](frmMain_t& f) { Player().blnMapMode = true; };
-  const auto choosing = [](frmMain_t& f) { Player().blnSelecting = true; };
+  const auto map = [](frmMain_t&) { Player().screen = Screen::map; };
+  const auto choosing = [](frmMain_t&) { Player().screen = Screen::choosing; };
   const Case cases[] = {
       {"Enter", none, "Enter", true, false},
       {"Space", none, "Space", true, false},
-      {"Enter under the quit overlay", [](frmMain_t& f) { Player().blnExitMenu = true; }, "Enter", false,
+      {"Enter under the quit overlay", [](frmMain_t&) { Player().blnExitMenu = true; }, "Enter", false,
        false},
       {"Enter on the map picks, never goes on", map, "Enter", false, false},
       {"Space on the map", map, "Space", false, false},
@@ -251,7 +251,8 @@ TEST_F(RoutingTest, KeyTable) {
   for (const Case& c : cases) {
     Start({QStringLiteral("一行目"), QStringLiteral("EXIT:")});
     Player().intTextPos = 0;
-    Player().blnMapMode = Player().blnSelecting = Player().blnExitMenu = false;
+    Player().screen = Screen::story;
+    Player().blnExitMenu = false;
     Player().bytKeySel = 0;
     f.mnuTxtSpeed.Checked = f.mnuSave.Visible = f.mnuLoad.Visible = false;
     c.set(f);
@@ -266,11 +267,10 @@ TEST_F(RoutingTest, KeyTable) {
 
 TEST_F(RoutingTest, MapKeysReachTheMapAndItsPointer) {
   Start({QStringLiteral("一行目"), QStringLiteral("EXIT:")});
-  frmMain_t& f = frmMain();
-  Player().blnMapMode = true;
+  Player().screen = Screen::map;
   // Enter with no destination selected: the map keeps waiting, the story does not move on.
   Do({QStringLiteral("key Enter")});
-  EXPECT_TRUE(Player().blnMapMode);
+  EXPECT_TRUE(Player().blnMapMode());
   EXPECT_TRUE(Commands().empty());
   const std::optional<QPoint> before = forms::PointerPos();
   Do({QStringLiteral("key Right")});
@@ -325,7 +325,7 @@ TEST_F(RoutingTest, MovesOnTheGameScreenTurnTheHoverHighlightsWhite) {
     EXPECT_EQ(l->ForeColor, forms::vbWhite) << l->Name.toStdString();
   // On the map the game screen's moves are the map's: the labels keep their colours.
   f.lblPrev[1].ForeColor = RGB(255, 128, 128);
-  Player().blnMapMode = true;
+  Player().screen = Screen::map;
   Do({QStringLiteral("move 300,300")});
   EXPECT_EQ(f.lblPrev[1].ForeColor, RGB(255, 128, 128));
 }

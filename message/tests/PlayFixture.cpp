@@ -46,7 +46,6 @@ void PlayTest::TearDown() {
   DestroyMainWindowOnScreen();
   ShowWindowWhenHeadless(false);
   CloseScenarioFile();
-  frmMain_t& f = frmMain();
   if (Player().hBackDC != nullptr) {
     DeleteDC(Player().hBackDC);
     DeleteObject(backBitmap_);

@@ -92,7 +92,7 @@ TEST_F(BookmarkScreenTest, ALinkInASlotsPlaceIsReplacedNotWrittenThrough) {
 TEST_F(BookmarkScreenTest, SaveScreenShowsThePlatesAndTheBackLabel) {
   Command(QStringLiteral("SAVE"));
   frmMain_t& m = f();
-  EXPECT_TRUE(Player().blnShioriMode);
+  EXPECT_TRUE(Player().blnShioriMode());
   for (const forms::PictureBox& plate : m.picShiori) {
     EXPECT_TRUE(plate.ShownOnScreen());
     EXPECT_EQ(plate.Width(), 600);
@@ -107,9 +107,9 @@ TEST_F(BookmarkScreenTest, SaveScreenShowsThePlatesAndTheBackLabel) {
   tiru_testing::AnswerMessageBoxes({forms::vbCancel});
   PickBookmark(1);
   EXPECT_FALSE(QFile::exists(SlotPath(1)));
-  EXPECT_TRUE(Player().blnShioriMode);
+  EXPECT_TRUE(Player().blnShioriMode());
   LeaveScreen();
-  EXPECT_FALSE(Player().blnShioriMode);
+  EXPECT_FALSE(Player().blnShioriMode());
   EXPECT_FALSE(m.lblPrev[1].Visible());
   EXPECT_EQ(ScreenImage().pixel(320, 240) & 0xFFFFFF, 0u);  // faded to black
 }
@@ -136,7 +136,7 @@ TEST_F(BookmarkScreenTest, LoadingRestoresTheFlagsAndResumesAtTheLoadLabel) {
     expected[255] = c.resumedDay;
     EXPECT_EQ(Player().bytFlag, expected);
     EXPECT_EQ(Player().intSaveMark, 1);
-    EXPECT_FALSE(Player().blnShioriMode);
+    EXPECT_FALSE(Player().blnShioriMode());
     EXPECT_FALSE(Player().blnLoadMode);
     EXPECT_TRUE(f().lblDate.Caption().endsWith(QString::number(c.resumedDay) + QStringLiteral("日")));
     EXPECT_EQ(Commands(),
@@ -185,7 +185,7 @@ TEST_F(BookmarkScreenTest, UnreadableSlotsChangeNoFileAndNoFlag) {
     if (c.file) {
       EXPECT_EQ(ReadAll(SlotPath(0)), *c.file);
     }
-    EXPECT_TRUE(Player().blnShioriMode);
+    EXPECT_TRUE(Player().blnShioriMode());
     EXPECT_TRUE(Player().blnLoadMode);
     EXPECT_TRUE(f().picShiori[0].Visible());
     const std::vector<QString> boxes = Boxes();
@@ -193,7 +193,8 @@ TEST_F(BookmarkScreenTest, UnreadableSlotsChangeNoFileAndNoFlag) {
     EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("warning 日記1 のしおりを読み込めませんでした（")))
         << boxes[1].toStdString();
     for (const QString& cmd : Commands()) EXPECT_FALSE(cmd.startsWith(QStringLiteral("SCN:")));
-    Player().blnShioriMode = Player().blnLoadMode = false;
+    Player().screen = Screen::story;
+    Player().blnLoadMode = false;
   }
 }
 
@@ -221,7 +222,7 @@ TEST_F(BookmarkScreenTest, AFailedWriteKeepsTheOldBookmarkWhole) {
   bookmarks::Flags flags{};
   flags.fill(0x42);
   EXPECT_EQ(Player().bytFlag, flags);
-  EXPECT_TRUE(Player().blnShioriMode);
+  EXPECT_TRUE(Player().blnShioriMode());
   const std::vector<QString> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("warning 日記2 に保存できませんでした（")))

@@ -73,7 +73,7 @@ TEST_F(LinerTest, ScreenShowsTheFirstEntryOverTheDarkenedTitleWithMusic) {
       QStringLiteral("最初の人。\r\n*\r\n二人目\r\n*\r\n3\r\n*\r\n4\r\n*\r\n5\r\n*\r\n楓改革のノート"));
   Open();
   frmMain_t& m = f();
-  EXPECT_TRUE(Player().blnLinerMode);
+  EXPECT_TRUE(Player().blnLinerMode());
   EXPECT_EQ(gfxtest::At(ScreenImage(), 320, 240), 0x3C4C5Cu);  // 0xA0B0C0 darkened by 100
   ASSERT_EQ(m.cmbLiner.ListCount(), 6);
   EXPECT_EQ(m.cmbLiner.List(0), QStringLiteral("星野灯"));
@@ -105,7 +105,7 @@ TEST_F(LinerTest, LeavingHidesEverythingAndReopeningRereadsTheFile) {
   m.cmbLiner.SetListIndex(1);
   EXPECT_EQ(m.txtLiner.Text(), QStringLiteral("second"));
   LeaveScreen();
-  EXPECT_FALSE(Player().blnLinerMode);
+  EXPECT_FALSE(Player().blnLinerMode());
   for (const forms::Control* c : std::initializer_list<const forms::Control*>{
            &m.cmbLiner, &m.txtLiner, &m.imgStaff, &m.lblPrev[0], &m.lblPrev[1]}) {
     EXPECT_FALSE(c->Visible()) << c->Name.toStdString();

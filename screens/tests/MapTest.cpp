@@ -54,15 +54,14 @@ class MapTest : public ScreensTest {
 };
 
 TEST_F(MapTest, MapWaitsWithNothingLit) {
-  frmMain_t& m = f();
-  EXPECT_TRUE(Player().blnMapMode);
+  EXPECT_TRUE(Player().blnMapMode());
   EXPECT_EQ(Player().bytKeySel, 0);
   EXPECT_EQ(Player().intTextPos, 0);
   EXPECT_EQ(gfxtest::At(ScreenImage(), 320, 240), kMap);
   EXPECT_EQ(Lit(), -1);
   // Enter with nothing chosen: still waiting, no scenario started.
   MapKeyPick();
-  EXPECT_TRUE(Player().blnMapMode);
+  EXPECT_TRUE(Player().blnMapMode());
   for (const QString& c : Commands()) EXPECT_FALSE(c.startsWith(QStringLiteral("SCN:")));
 }
 
@@ -126,7 +125,7 @@ TEST_F(MapTest, EnterPicksTheKeyChoiceWhateverTheMouseLit) {
   EXPECT_EQ(Lit(), 0);  // the mouse lights the town
   MapKeyPick();
   frmMain_t& m = f();
-  EXPECT_FALSE(Player().blnMapMode);
+  EXPECT_FALSE(Player().blnMapMode());
   EXPECT_FALSE(m.PicMapView.Visible());
   EXPECT_FALSE(m.PicMapText.Visible());
   const std::vector<QString> cmds = Commands();
@@ -140,9 +139,9 @@ TEST_F(MapTest, PressingTheLitPieceStartsItsScenario) {
   MapHover(258, 263);
   ASSERT_EQ(Lit(), 2);
   m.PicMapView.MouseDown(forms::vbRightButton, 0, 5, 5);
-  EXPECT_TRUE(Player().blnMapMode);
+  EXPECT_TRUE(Player().blnMapMode());
   m.PicMapView.MouseDown(forms::vbLeftButton, 0, 5, 5);
-  EXPECT_FALSE(Player().blnMapMode);
+  EXPECT_FALSE(Player().blnMapMode());
   EXPECT_EQ(Commands().back(), QStringLiteral("ARRIVED:campus"));
   // Once the map is gone a press on the (hidden) piece does nothing.
   ::testing::TraceLines().clear();

@@ -158,7 +158,6 @@ void ReleaseMainWindowResources() {
   WriteSettings();
   CloseSoundDevices();
   CloseScenarioFile();
-  frmMain_t& f = frmMain();
   if (Player().hBackDC != nullptr) DeleteDC(Player().hBackDC);
   if (Player().hBackBitmap != nullptr) DeleteObject(Player().hBackBitmap);
   Player().hBackDC = nullptr;
