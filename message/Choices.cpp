@@ -8,7 +8,6 @@
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "toolkit/frmMain.h"
-#include "message/Input.h"
 #include "message/MessageWindow.h"
 
 namespace {

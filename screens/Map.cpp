@@ -10,7 +10,6 @@
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "toolkit/frmMain.h"
-#include "message/Input.h"
 #include "screens/Screens.h"
 #include "screens/ScreensInternal.h"
 #include "toolkit/VexelDLL.h"

@@ -38,10 +38,6 @@ TEST_PARTS = {"tests", "bench", "testing"}
 # Wrong-way arrows that are known and owned: (including file, included file) -> who removes it.
 # An entry that no longer matches an include fails the check, so the list only shrinks.
 ALLOWED = {
-    # Input routing calls into the logo and the screens; it goes when the input routes become
-    # one table in shell/app.
-    ("message/Input.cpp", "screens/Logo.h"): "input route table",
-    ("message/Input.cpp", "screens/Screens.h"): "input route table",
 }
 
 SOURCE_EXT = (".c", ".cc", ".cpp", ".h", ".hpp")

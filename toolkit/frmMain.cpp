@@ -182,3 +182,5 @@ void CreateMainWindow() {
 }
 
 void DestroyMainWindow() { MainWindowSlot().reset(); }
+
+void MoveCursorTo(int x, int y) { forms::MovePointer(x, y); }

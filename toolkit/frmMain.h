@@ -146,3 +146,6 @@ frmMain_t& frmMain();
 bool frmMainExists();
 void CreateMainWindow();   // builds the control tree and its default properties
 void DestroyMainWindow();  // tests only
+
+// Moves the mouse pointer to (x, y) of the game screen, wherever the screen stands in the window.
+void MoveCursorTo(int x, int y);

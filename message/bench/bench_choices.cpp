@@ -15,7 +15,7 @@
 #include "engine/operations.h"
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
-#include "message/Input.h"
+#include "shell/app/InputRoutes.h"
 #include "message/MessageWindow.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/Startup.h"

@@ -10,7 +10,7 @@
 #include "engine/TextLoad.h"
 #include "toolkit/forms.h"
 #include "graphics/Surfaces.h"
-#include "message/Input.h"
+#include "shell/app/InputRoutes.h"
 #include "message/MessageWindow.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/Startup.h"

@@ -2,7 +2,7 @@
 // column with its dither band, the ending pictures at their roll positions, and the click back to
 // the title.
 #include "engine/PlayerState.h"
-#include "message/Input.h"
+#include "shell/app/InputRoutes.h"
 #include "screens/tests/ScreensFixture.h"
 
 namespace screens_test {

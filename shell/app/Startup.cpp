@@ -9,7 +9,7 @@
 #include "engine/TextLoad.h"
 #include "toolkit/frmMain.h"
 #include "graphics/Surfaces.h"
-#include "message/Input.h"
+#include "shell/app/InputRoutes.h"
 #include "message/MessageWindow.h"
 #include "screens/Screens.h"
 #include "shell/app/Dialogs.h"

@@ -11,7 +11,7 @@
 
 #include "engine/PlayerState.h"
 #include "toolkit/testing/TestMain.h"
-#include "message/Input.h"
+#include "shell/app/InputRoutes.h"
 #include "platform/profile.h"
 #include "shell/app/Dialogs.h"
 #include "shell/app/MainWindow.h"

@@ -1,0 +1,246 @@
+// Input routing: one table of routes (event, condition, action) over the current screen and the
+// busy states; the first row of the event whose condition holds runs, no row: nothing. The
+// screens' own controls (choice rows, bookmark plates, the back label, the liner list, the map
+// piece) carry their own events, wired by their screens.
+#include "shell/app/InputRoutes.h"
+
+#include <array>
+#include <initializer_list>
+
+#include "engine/PlayerState.h"
+#include "engine/TextLoad.h"
+#include "message/Choices.h"
+#include "message/MessageWindow.h"
+#include "message/QuitOverlay.h"
+#include "screens/Logo.h"
+#include "screens/Screens.h"
+#include "toolkit/frmMain.h"
+
+namespace {
+
+constexpr int vbKeyNumpad1 = 0x61;
+constexpr int vbKey1 = 0x31;
+
+// Where an event arrives.
+enum class On {
+  click,           // Click of the window's own area, the message window, the plates, lblAddText
+  leftPress,       // left MouseDown of the game screen, and of the message window as if on it
+  rightPress,      // right MouseDown of the same
+  windowMove,      // MouseMove of the window's own area: only full screen's margins show it
+  screenMove,      // MouseMove of the game screen
+  quitLabelMove,   // MouseMove of lblExit
+  quitLabelClick,  // Click of lblExit
+  key,             // KeyDown of the window, seen before the controls
+  demoTick,        // Timer of tmrDemo
+};
+
+struct Event {
+  On on;
+  int key = 0;
+  bool ctrl = false;
+  int x = 0, y = 0;
+};
+
+// ---- conditions ----
+
+bool Always() { return true; }
+bool OverlayShown() { return Player().blnExitMenu; }
+bool Choosing() { return Player().screen == Screen::choosing; }
+bool OnMap() { return Player().screen == Screen::map; }
+bool NotOnMap() { return !OnMap(); }
+bool OnBookmarks() { return Player().screen == Screen::bookmarks; }
+bool NeitherChoosingNorOnMap() { return !Choosing() && !OnMap(); }
+// A pick under the quit overlay would leave a choice window that no longer waits, to be shown
+// again when the overlay closes; the picks wait for the overlay to go.
+bool ChoosingFreely() { return Choosing() && !Player().blnExitMenu; }
+// The quit overlay opens over the story and the choice window, when nothing runs.
+bool QuitOverlayMayOpen() {
+  const PlayerState& s = Player();
+  return !(s.blnExitMenu || s.Typing() || s.intGclsType > 0 || s.intLogoState == 1 ||
+           s.ScreenIn(Screen::map, Screen::liner, Screen::bookmarks));
+}
+
+// ---- actions ----
+
+void SetWhite(forms::Label& front) {
+  if (front.ForeColor == forms::vbWhite) return;
+  front.ForeColor = forms::vbWhite;
+  front.MarkDirty();
+}
+
+void SetHighlight(forms::Label& front) {
+  if (front.ForeColor == kHighlightColour) return;
+  front.ForeColor = kHighlightColour;
+  front.MarkDirty();
+}
+
+void MenusAtTheTopAndLabelsWhite(const Event& e) {
+  frmMain_t& f = frmMain();
+  if (e.y <= 0) {
+    f.mnuSys.Visible = true;
+    f.mnuHelp.Visible = true;
+  } else if (Player().blnFullScreen) {
+    f.mnuSys.Visible = false;
+    f.mnuHelp.Visible = false;
+  }
+  HighlightChoice(0);
+  SetWhite(f.lblPrev[1]);
+}
+
+void HideMenusInFullScreen() {
+  frmMain_t& f = frmMain();
+  if (!Player().blnFullScreen) return;
+  for (forms::MenuItem* m : {&f.mnuSys, &f.mnuHelp, &f.mnuSave, &f.mnuLoad}) m->Visible = false;
+}
+
+void HoverLabelsWhite() {
+  frmMain_t& f = frmMain();
+  HighlightChoice(0);
+  SetWhite(f.lblExit[1]);
+  SetWhite(f.lblPrev[1]);
+}
+
+void PickNumbered(const Event& e) {
+  const int n = e.key >= vbKeyNumpad1 ? e.key - vbKeyNumpad1 + 1 : e.key - vbKey1 + 1;
+  TakeChoice(n);
+}
+
+void ToggleHiddenMenusAndFastText(const Event&) {
+  frmMain_t& f = frmMain();
+  f.mnuSave.Visible = !f.mnuSave.Visible;
+  f.mnuLoad.Visible = !f.mnuLoad.Visible;
+  ToggleFastText();
+}
+
+// ---- the table ----
+
+struct Route {
+  On on;
+  std::array<int, 2> keys;  // key events only; 0: unused
+  bool needsCtrl;
+  bool (*when)();
+  void (*action)(const Event&);
+};
+
+constexpr std::array<int, 2> kNoKey{0, 0};
+constexpr std::array<int, 2> kGoOnKeys{forms::vbKeyReturn, forms::vbKeySpace};
+
+const Route kRoutes[] = {
+    {On::click, kNoKey, false, Always, [](const Event&) { GoOn(); }},
+
+    {On::leftPress, kNoKey, false, OverlayShown, [](const Event&) { CloseQuitOverlay(); }},
+    {On::leftPress, kNoKey, false, Always, [](const Event&) { GoOn(); }},
+    {On::rightPress, kNoKey, false, QuitOverlayMayOpen, [](const Event&) { OpenQuitOverlay(); }},
+
+    {On::windowMove, kNoKey, false, Always, MenusAtTheTopAndLabelsWhite},
+    {On::screenMove, kNoKey, false, OnBookmarks,
+     [](const Event&) {
+       HideMenusInFullScreen();
+       for (int i = 0; i < 3; ++i) DrawBookmarkPlate(i, forms::vbWhite);
+       HoverLabelsWhite();
+     }},
+    {On::screenMove, kNoKey, false, OnMap,
+     [](const Event& e) {
+       HideMenusInFullScreen();
+       MapHover(e.x, e.y);
+     }},
+    {On::screenMove, kNoKey, false, Always,
+     [](const Event&) {
+       HideMenusInFullScreen();
+       HoverLabelsWhite();
+     }},
+    {On::quitLabelMove, kNoKey, false, Always, [](const Event&) { SetHighlight(frmMain().lblExit[1]); }},
+    {On::quitLabelClick, kNoKey, false, Always, [](const Event&) { frmMain().Close(); }},
+
+    {On::key, kGoOnKeys, false, ChoosingFreely, [](const Event&) { TakeSelectedChoice(); }},
+    {On::key, kGoOnKeys, false, Choosing, [](const Event&) {}},
+    {On::key, kGoOnKeys, false, NotOnMap, [](const Event&) { GoOn(); }},
+    {On::key, kGoOnKeys, false, Always, [](const Event&) { MapKeyPick(); }},
+    {On::key, {forms::vbKeyLeft, forms::vbKeyRight}, false, OnMap, [](const Event&) { MapKeyStep(); }},
+    {On::key, {forms::vbKeyUp, 0}, false, Choosing, [](const Event&) { StepChoice(false); }},
+    {On::key, {forms::vbKeyDown, 0}, false, Choosing, [](const Event&) { StepChoice(true); }},
+    {On::key, {vbKey1, vbKey1 + 1}, false, ChoosingFreely, PickNumbered},
+    {On::key, {vbKey1 + 2, 0}, false, ChoosingFreely, PickNumbered},
+    {On::key, {vbKeyNumpad1, vbKeyNumpad1 + 1}, false, ChoosingFreely, PickNumbered},
+    {On::key, {vbKeyNumpad1 + 2, 0}, false, ChoosingFreely, PickNumbered},
+    {On::key, {forms::vbKeyT, 0}, true, NeitherChoosingNorOnMap, ToggleHiddenMenusAndFastText},
+
+    {On::demoTick, kNoKey, false, Always, [](const Event&) { ReadNextLine(); }},
+};
+
+bool Matches(const Route& r, const Event& e) {
+  if (r.on != e.on) return false;
+  if (e.on != On::key) return true;
+  return e.key != 0 && (r.keys[0] == e.key || r.keys[1] == e.key) && (!r.needsCtrl || e.ctrl);
+}
+
+void Dispatch(const Event& e) {
+  for (const Route& r : kRoutes) {
+    if (!Matches(r, e) || !r.when()) continue;
+    r.action(e);
+    return;
+  }
+}
+
+// Set for the time a key is handled, cleared on every way out.
+class KeyBusy {
+ public:
+  KeyBusy() { Player().blnKeyBusy = true; }
+  ~KeyBusy() { Player().blnKeyBusy = false; }
+  KeyBusy(const KeyBusy&) = delete;
+  KeyBusy& operator=(const KeyBusy&) = delete;
+};
+
+void MainWindowKeyDown(int key, int shift) {
+  // A key that arrives while one is handled (long work lets events in) is dropped.
+  if (Player().blnKeyBusy) return;
+  const KeyBusy busy;
+  Dispatch(Event{On::key, key, (shift & forms::vbCtrlMask) != 0});
+}
+
+void GameScreenMouseDown(int button, int, int, int) {
+  if (button == forms::vbLeftButton) {
+    Dispatch(Event{On::leftPress});
+  } else if (button == forms::vbRightButton) {
+    Dispatch(Event{On::rightPress});
+  }
+}
+
+}  // namespace
+
+void GoOn() {
+  const PlayerState& s = Player();
+  // The map is let through: the runner's own gate refuses the read there, and the return to the
+  // title after an ending still runs.
+  if (s.blnExitMenu || s.intGclsType >= 1 || s.intLogoState == 1 ||
+      s.ScreenIn(Screen::choosing, Screen::liner, Screen::bookmarks)) {
+    return;
+  }
+  if (s.intLogoState == 2) {
+    ReturnToTitle();
+    return;
+  }
+  ReadNextLine();
+}
+
+void InitInputRouting() {
+  frmMain_t& f = frmMain();
+  // Clicks that move the story on: the window's own area, the message window and the plates.
+  for (forms::Control* c :
+       std::initializer_list<forms::Control*>{&f.Client, &f.PicText, &f.PicName, &f.lblPicName[0],
+                                              &f.lblPicName[1], &f.PicDate, &f.lblDate, &f.lblAddText}) {
+    c->Click = [] { Dispatch(Event{On::click}); };
+  }
+  // Presses on the game screen, and on the message window as if on the game screen.
+  f.MainPicture.MouseDown = GameScreenMouseDown;
+  f.PicText.MouseDown = GameScreenMouseDown;
+  f.Client.MouseMove = [](int, int, int x, int y) { Dispatch(Event{On::windowMove, 0, false, x, y}); };
+  f.MainPicture.MouseMove = [](int, int, int x, int y) { Dispatch(Event{On::screenMove, 0, false, x, y}); };
+  for (forms::Label& l : f.lblExit) {
+    l.MouseMove = [](int, int, int, int) { Dispatch(Event{On::quitLabelMove}); };
+    l.Click = [] { Dispatch(Event{On::quitLabelClick}); };
+  }
+  WireChoices();
+  f.KeyDown = MainWindowKeyDown;
+  f.tmrDemo.Tick = [] { Dispatch(Event{On::demoTick}); };
+}
