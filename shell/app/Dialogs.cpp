@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QValidator>
 
 #include <algorithm>
 #include <memory>
@@ -83,6 +84,16 @@ void CentreOnScreen(QWidget& w) {
   w.move(free.left() + (free.width() - w.width()) / 2, free.top() + (free.height() - w.height()) / 2);
 }
 
+// A name box takes only what the settings file can hold, and shows it as it will be kept.
+class StorableText : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    input = StorableSetting(input, &pos);
+    return Acceptable;
+  }
+};
+
 // ---- name dialog ----------------------------------------------------------------------------
 
 class NameDialog : public QDialog {
@@ -97,7 +108,8 @@ class NameDialog : public QDialog {
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    text = new QLineEdit(name, this);
+    text = new QLineEdit(StorableSetting(name), this);
+    text->setValidator(new StorableText(text));
     text->setGeometry(24, 56, 265, 25);
     text->setFont(FontOf(u"ＭＳ ゴシック", 12));
     const QFont buttons = FontOf(u"ＭＳ ゴシック", 12, true);
@@ -207,6 +219,7 @@ class OptionsDialog : public QDialog {
     label->setGeometry(16, 100, 48, 19);
     label->setFont(font);
     txtName = new QLineEdit(v.name, this);
+    txtName->setValidator(new StorableText(txtName));
     txtName->setGeometry(72, 96, 209, 27);
     txtName->setFont(font);
     auto* ok = Button(this, QStringLiteral("Ｏ Ｋ"), {208, 16, 73, 25});
@@ -353,7 +366,7 @@ void RunNameDialog(void (*startGame)()) {
       const auto a = forms::NextScriptedAnswer();
       if (!a || a->word == QLatin1String("OK")) break;
       if (a->word == QLatin1String("name")) {
-        text = a->value;
+        text = StorableSetting(a->value);
       } else if (a->word == QLatin1String("END")) {
         TraceDialog("frmName", QStringLiteral("END"));
         forms::App::EndProcess(0);
@@ -463,7 +476,7 @@ void ShowOptionsDialog() {
         TraceDialog("frmOption", QStringLiteral("Cancel"));
         return;
       } else if (a->word == QLatin1String("name")) {
-        v.name = a->value;
+        v.name = StorableSetting(a->value);
       } else if (a->word == QLatin1String("bgm")) {
         v.bgm = a->value == QLatin1String("on");
       } else if (a->word == QLatin1String("wave")) {

@@ -31,9 +31,10 @@ OwnSettings& OwnSlot() {
   return own;
 }
 
+// Never an invalid byte: what CP932 cannot hold was made "？" first.
 QByteArray ToCp932(const QString& text) {
   QStringEncoder encoder("CP932");
-  return encoder.encode(text);
+  return encoder.encode(StorableSetting(text));
 }
 
 QString FromCp932(const QByteArray& bytes) {
@@ -81,6 +82,36 @@ bool FaceAvailable(const QString& face) {
 }
 
 }  // namespace
+
+QString StorableSetting(const QString& text, int* pos) {
+  // Unicode's dashes and signs as input methods type them, and the forms CP932 has codes for.
+  static const std::array<std::pair<char32_t, char32_t>, 7> kCp932Forms{{{U'\u301C', U'\uFF5E'},
+                                                                         {U'\u2016', U'\u2225'},
+                                                                         {U'\u2212', U'\uFF0D'},
+                                                                         {U'\u00A2', U'\uFFE0'},
+                                                                         {U'\u00A3', U'\uFFE1'},
+                                                                         {U'\u00AC', U'\uFFE2'},
+                                                                         {U'\u2014', U'\u2015'}}};
+  QString out;
+  out.reserve(text.size());
+  std::optional<qsizetype> movedPos;
+  for (qsizetype i = 0; i < text.size();) {
+    if (pos != nullptr && !movedPos && i >= *pos) movedPos = out.size();
+    const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    char32_t c = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : char32_t(text.at(i).unicode());
+    i += pair ? 2 : 1;
+    for (const auto& [typed, held] : kCp932Forms) {
+      if (c == typed) c = held;
+    }
+    QStringEncoder encoder("CP932");
+    const QByteArray bytes = encoder.encode(QString::fromUcs4(&c, 1));
+    QStringDecoder decoder("CP932");
+    const QString back = encoder.hasError() ? QString() : decoder.decode(bytes);
+    out += back.isEmpty() || decoder.hasError() ? QStringLiteral("？") : back;
+  }
+  if (pos != nullptr) *pos = int(movedPos.value_or(out.size()));
+  return out;
+}
 
 void SetSettingsDirectory(const QString& dir) {
   PlatformSetProfileDirectory(dir.isEmpty() ? nullptr : QFile::encodeName(dir).constData());

@@ -20,6 +20,11 @@ QString ReadSetting(const QString& key, const QString& def);
 // One value written; false when it was not (the file then keeps what it had), with the errno in
 // `error`. Failures are never shown to the player.
 bool WriteSetting(const QString& key, const QString& value, int* error = nullptr);
+// The text as the settings file (CP932) holds it: the wave dash, the double bar, the minus, the
+// em dash and the cent, pound and not signs as input methods type them become CP932's forms of
+// them, every other character CP932 has no code for becomes "？". `pos`, a cursor position in
+// `text`, moves with the text.
+QString StorableSetting(const QString& text, int* pos = nullptr);
 // A switch is on when its text equals "True" without regard to letter case.
 bool SwitchOn(const QString& text);
 

@@ -4,6 +4,10 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -227,6 +231,83 @@ TEST_F(DialogTest, TheOptionsDialogRefusesAnEmptyNameAndActsOnOK) {
   EXPECT_EQ(
       TraceDetails(QStringLiteral("dialog")),
       (std::vector<QString>{QStringLiteral("frmOption -> Cancel"), QStringLiteral("frmOption -> Cancel")}));
+}
+
+// The name dialog lets through only what KESTREL.INI can hold: a character CP932 has no code for
+// shows as "？" as it is typed, the dashes and signs input methods type become CP932's own forms.
+TEST_F(DialogTest, TheNameDialogTakesOnlyWhatTheSettingsFileCanHold) {
+  const QByteArray kenta("\x8C\x92\x91\xBE");  // 健太
+  struct Case {
+    const char* what;
+    QString typed, shown;
+    QByteArray stored;
+  };
+  const Case cases[] = {
+      {"a letter without a code", QStringLiteral("Zoë"), QStringLiteral("Zo？"), "Zo\x81\x48"},
+      {"a character beyond 16 bits is one mark", QStringLiteral("健😀太"), QStringLiteral("健？太"),
+       "\x8C\x92\x81\x48\x91\xBE"},
+      {"the wave dash and the minus of input methods", QStringLiteral("健太〜−"), QStringLiteral("健太～－"),
+       kenta + "\x81\x60\x81\x7C"},
+      {"what CP932 holds stays", QStringLiteral("健太 ｹﾝ-1"), QStringLiteral("健太 ｹﾝ-1"),
+       kenta + " \xB9\xDD-1"},
+  };
+  const auto stored = [&] {
+    QFile file(Path());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Answered from a script.
+    QFile::remove(Path());
+    ::testing::TraceLines().clear();
+    forms::SetScriptedAnswerList({{QStringLiteral("name"), c.typed}, {QStringLiteral("OK"), {}}});
+    RunNameDialog(+[] {});
+    EXPECT_EQ(TraceDetails(QStringLiteral("dialog")),
+              std::vector<QString>{QStringLiteral("frmName -> OK ") + c.shown});
+    EXPECT_EQ(stored(), "[tiru]\r\nName=" + c.stored + "\r\n");
+
+    // Typed into the dialog key by key.
+    QFile::remove(Path());
+    forms::ClearScriptedAnswers();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("名前を入力してくださーいっ")) dialog = w;
+      }
+      ASSERT_NE(dialog, nullptr);
+      auto* text = dialog->findChild<QLineEdit*>();
+      text->clear();
+      for (const char32_t ch : c.typed.toUcs4()) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUcs4(&ch, 1));
+        QApplication::sendEvent(text, &key);
+      }
+      shown = text->text();
+      for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Ｏ　Ｋ")) b->click();
+      }
+    });
+    RunNameDialog(+[] {});
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(stored(), "[tiru]\r\nName=" + c.stored + "\r\n");
+    forms::SetScriptedAnswers({});
+  }
+}
+
+TEST_F(DialogTest, NoOtherWayWritesWhatCp932CannotHold) {
+  // The options dialog's name reaches the file at shutdown; a face name goes there as it is.
+  forms::SetScriptedAnswerList({{QStringLiteral("name"), QStringLiteral("Zoë")}, {QStringLiteral("OK"), {}}});
+  ShowOptionsDialog();
+  EXPECT_EQ(Player().strPlayerName, QStringLiteral("Zo？"));
+  ReadSettings();
+  Player().strPlayerName = QStringLiteral("Zoë");
+  Player().strFontName = QStringLiteral("Noto Sans Ñ");
+  WriteSettings();
+  QFile file(Path());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_TRUE(bytes.contains("\r\nName=Zo\x81\x48\r\n")) << bytes.toStdString();
+  EXPECT_TRUE(bytes.contains("\r\nFontName=Noto Sans \x81\x48\r\n")) << bytes.toStdString();
 }
 
 TEST_F(DialogTest, TheFontDialogKeepsItsSelectionOverCancelOnly) {
