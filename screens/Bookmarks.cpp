@@ -29,22 +29,68 @@ std::function<bool(const QString&)>& WritableProbe() {
   return probe;
 }
 
-QString Phrase(int error) {
+// The player's words for what went wrong with a slot file: Japanese for every error a file can
+// meet, one general phrase for the rest (the system's own text would be English).
+QString Phrase(int error, Use use = Use::Writing) {
   switch (error) {
     case EACCES:
     case EPERM:
-      return QStringLiteral("書き込みが許可されていません");
+      return use == Use::Writing ? QStringLiteral("書き込みが許可されていません")
+                                 : QStringLiteral("読み込みが許可されていません");
     case EROFS:
       return QStringLiteral("読み取り専用の場所です");
     case ENOSPC:
     case EDQUOT:
       return QStringLiteral("ディスクの空きが足りません");
+    case EFBIG:
+    case EOVERFLOW:
+      return QStringLiteral("ファイルが大きすぎます");
     case ENOENT:
       return QStringLiteral("フォルダがありません");
+    case ENOTDIR:
+      return QStringLiteral("フォルダのあるべき所にファイルがあります");
+    case EISDIR:
+      return QStringLiteral("同じ名前のフォルダがあります");
+    case EEXIST:
+    case ENOTEMPTY:
+      return QStringLiteral("同じ名前のものがあります");
+    case ENAMETOOLONG:
+      return QStringLiteral("場所の名前が長すぎます");
+    case ELOOP:
+    case EMLINK:
+      return QStringLiteral("リンクをたどりきれません");
     case EIO:
       return QStringLiteral("ディスクの読み書きに失敗しました");
+    case EMFILE:
+    case ENFILE:
+      return QStringLiteral("開いているファイルが多すぎます");
+    case ENOMEM:
+      return QStringLiteral("メモリが足りません");
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+      return QStringLiteral("ファイルが使用中です");
+    case EINTR:
+      return QStringLiteral("途中で中断されました");
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      return QStringLiteral("装置が見つかりません");
+    case ESTALE:
+    case ETIMEDOUT:
+    case ENOTCONN:
+    case ECONNRESET:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+      return QStringLiteral("ネットワーク上の場所につながりません");
+    case EXDEV:
+      return QStringLiteral("別のディスクへは移せません");
+    case EINVAL:
+      return QStringLiteral("この場所では扱えないファイルです");
     default:
-      return QString::fromLocal8Bit(std::strerror(error));
+      return QStringLiteral("予期しないエラーが起きました");
   }
 }
 
@@ -151,9 +197,10 @@ std::optional<Contents> ReadFile(const QString& path, Failure* why) {
   };
   // Non-blocking, so a pipe or device standing in a slot's name is refused, not waited on.
   Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) return fail(errno == ENOENT ? QStringLiteral("ファイルがありません") : Phrase(errno));
+  if (file.fd < 0)
+    return fail(errno == ENOENT ? QStringLiteral("ファイルがありません") : Phrase(errno, Use::Reading));
   struct stat st {};
-  if (::fstat(file.fd, &st) != 0) return fail(Phrase(errno));
+  if (::fstat(file.fd, &st) != 0) return fail(Phrase(errno, Use::Reading));
   if (!S_ISREG(st.st_mode) || st.st_size != kFileSize)
     return fail(QStringLiteral("しおりのファイルではありません"));
   // One byte more than a bookmark, so a file that grew since the check is still refused.
@@ -163,7 +210,7 @@ std::optional<Contents> ReadFile(const QString& path, Failure* why) {
     const ssize_t n = ::read(file.fd, buffer.data() + got, buffer.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(Phrase(errno));
+      return fail(Phrase(errno, Use::Reading));
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
@@ -212,6 +259,8 @@ QString PlateCaption(int slot, const std::optional<QDateTime>& time) {
   const QString when = time ? time->toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : QString();
   return QStringLiteral("日記") + QString::number(slot + 1) + gap + when + gap;
 }
+
+QString ErrorPhrase(int error, Use use) { return Phrase(error, use); }
 
 void SetBeforeRenameHook(std::function<bool()> hook) { BeforeRename() = std::move(hook); }
 void SetWritableProbe(std::function<bool(const QString& dir)> probe) { WritableProbe() = std::move(probe); }

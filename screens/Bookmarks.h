@@ -46,6 +46,10 @@ std::optional<Contents> Decode(QByteArrayView bytes);
 
 // Why a slot file could not be written or read, as one phrase for the player (empty: it worked).
 using Failure = QString;
+// What an errno means to the player, in Japanese for every error a slot file can meet, with one
+// general phrase for the rest.
+enum class Use { Reading, Writing };
+QString ErrorPhrase(int error, Use use);
 // Reads a bookmark file; on failure `why` says what was wrong.
 std::optional<Contents> ReadFile(const QString& path, Failure* why = nullptr);
 // Writes `bytes` to `path` through a temporary file beside it; the old file stays whole on failure.

@@ -2,10 +2,14 @@
 // every refusal with the files and the flags checked afterwards, and the plates' captions.
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "engine/PlayerState.h"
 #include "screens/ScreensInternal.h"
@@ -269,6 +273,37 @@ TEST_F(BookmarkScreenTest, AClosedProgramDirectorySendsSlotsToTheDataDirectory) 
   } else {
     qputenv("XDG_DATA_HOME", keepXdg);
   }
+}
+
+// A failed save or load tells the player why in Japanese, whatever the error; one general phrase
+// stands for errors no file operation of ours meets.
+TEST_F(BookmarkScreenTest, EveryFailureIsToldInJapanese) {
+  ASSERT_TRUE(QDir().mkpath(SlotPath(0)));  // a folder in the slot's place
+  Command(QStringLiteral("SAVE"));
+  tiru_testing::AnswerMessageBoxes({forms::vbOK, forms::vbOK});
+  PickBookmark(0);
+  const std::vector<QString> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1],
+            QStringLiteral("warning 日記1 に保存できませんでした（同じ名前のフォルダがあります）。 -> OK"));
+
+  const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+  for (int error = 0; error < 256; ++error) {
+    for (const bookmarks::Use use : {bookmarks::Use::Reading, bookmarks::Use::Writing}) {
+      const QString phrase = bookmarks::ErrorPhrase(error, use);
+      EXPECT_FALSE(phrase.isEmpty()) << error;
+      EXPECT_FALSE(phrase.contains(latin)) << error << " " << phrase.toStdString();
+    }
+  }
+  const QString general = bookmarks::ErrorPhrase(-1, bookmarks::Use::Writing);
+  for (const int error :
+       {EACCES, EPERM, EROFS,  ENOSPC, EDQUOT, EFBIG, ENOENT,  ENOTDIR, EISDIR, ENAMETOOLONG,
+        ELOOP,  EIO,   EMFILE, ENFILE, ENOMEM, EBUSY, ETXTBSY, ESTALE,  EXDEV,  EINVAL}) {
+    EXPECT_NE(bookmarks::ErrorPhrase(error, bookmarks::Use::Writing), general) << std::strerror(error);
+  }
+  EXPECT_NE(bookmarks::ErrorPhrase(EACCES, bookmarks::Use::Reading),
+            bookmarks::ErrorPhrase(EACCES, bookmarks::Use::Writing))
+      << "a file that may not be read is not one that may not be written";
 }
 
 TEST_F(BookmarkScreenTest, AReadOnlyDirectoryRefusesTheSaveAndKeepsTheOldFile) {
