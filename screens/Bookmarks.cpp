@@ -13,6 +13,7 @@
 
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
+#include "platform/profile.h"
 #include "toolkit/frmMain.h"
 #include "screens/ScreensInternal.h"
 
@@ -261,6 +262,21 @@ QString PlateCaption(int slot, const std::optional<QDateTime>& time) {
 }
 
 QString ErrorPhrase(int error, Use use) { return Phrase(error, use); }
+
+void RemoveStaleTemporaries(int ageSeconds) {
+  // Both places slots may have been written to, without the probe and the folder SaveDirectory
+  // would make.
+  QStringList dirs{DataDirectory()};
+  if (!ContentIsInstalled()) dirs << (Player().strAppPath.isEmpty() ? ProgramDir() : Player().strAppPath);
+  for (const QString& d : dirs) {
+    const QByteArray dir = QFile::encodeName(d);
+    for (int slot = 0; slot < kSlots; ++slot) {
+      const QByteArray prefix = QFile::encodeName(SlotFileName(slot)) + '.';
+      PlatformRemoveStaleTemporaries(dir.constData(), prefix.constData(), kFileSize, ageSeconds);
+    }
+    PlatformRemoveStaleTemporaries(dir.constData(), ".tiru-probe-", 0, ageSeconds);
+  }
+}
 
 void SetBeforeRenameHook(std::function<bool()> hook) { BeforeRename() = std::move(hook); }
 void SetWritableProbe(std::function<bool(const QString& dir)> probe) { WritableProbe() = std::move(probe); }

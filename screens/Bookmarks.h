@@ -60,6 +60,10 @@ std::optional<QDateTime> FileTime(const QString& path);
 // "日記2　　1999/12/27 09:05:03　　"; a blank time without one.
 QString PlateCaption(int slot, const std::optional<QDateTime>& time);
 
+// Removes what slot writes (and the folder's probe) of a run that died left beside the slots,
+// once it is `ageSeconds` old.
+void RemoveStaleTemporaries(int ageSeconds);
+
 // Tests: called after the bytes are written and flushed, before the rename; false fails the write
 // there. Null: no hook.
 void SetBeforeRenameHook(std::function<bool()> hook);

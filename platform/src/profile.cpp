@@ -3,6 +3,7 @@
 
 #include "platform/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -388,6 +390,48 @@ bool ReplaceFile(const std::string& path, const std::string& data) {
   return true;
 }
 
+// mkstemp's six characters, which a person's own copy (".backup", ".202612", ".Backup") never
+// looks like: letters and digits of at least two kinds, not a capitalised word.
+bool LooksRandom(std::string_view six) {
+  if (six.size() != 6) return false;
+  int lower = 0, upper = 0, digit = 0;
+  for (char c : six) {
+    if (c >= 'a' && c <= 'z') {
+      ++lower;
+    } else if (c >= 'A' && c <= 'Z') {
+      ++upper;
+    } else if (c >= '0' && c <= '9') {
+      ++digit;
+    } else {
+      return false;
+    }
+  }
+  const int kinds = (lower > 0) + (upper > 0) + (digit > 0);
+  const bool capitalised = upper == 1 && lower == 5 && six[0] >= 'A' && six[0] <= 'Z';
+  return kinds >= 2 && !capitalised;
+}
+
+int RemoveStale(const std::string& dir, const std::string& prefix, long long maxSize, int ageSeconds) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return 0;
+  const time_t now = ::time(nullptr);
+  int removed = 0;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name(e->d_name);
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+    if (!LooksRandom(name.substr(prefix.size()))) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    // Only what a write of ours leaves: a plain file of this user, no larger than the file written,
+    // not changed for a while (a running write lasts milliseconds).
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_size > maxSize) continue;
+    if (st.st_mtime > now - ageSeconds) continue;
+    if (::unlinkat(::dirfd(d), e->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
+}
+
 }  // namespace
 
 extern "C" {
@@ -435,6 +479,30 @@ size_t PlatformProfilePath(const char* fileName, char* out, size_t size) {
   if (out == nullptr || path.size() + 1 > size) return 0;
   std::memcpy(out, path.c_str(), path.size() + 1);
   return path.size();
+}
+
+int PlatformRemoveStaleTemporaries(const char* dir, const char* prefix, long long maxSize, int ageSeconds) {
+  if (dir == nullptr || prefix == nullptr || prefix[0] == '\0') return 0;
+  return RemoveStale(dir, prefix, maxSize, ageSeconds);
+}
+
+int PlatformRemoveStaleProfileTemporaries(const char* fileName, int ageSeconds) {
+  std::string path;
+  {
+    std::lock_guard lock(g_mutex);
+    path = PathOf(fileName);
+  }
+  // A temporary holds the whole new file; settings files are far smaller than this.
+  constexpr long long kLargest = 4 << 20;
+  const auto beside = [&](const std::string& file) {
+    const size_t slash = file.rfind('/');
+    const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    return RemoveStale(DirectoryOf(file), "." + base + ".", kLargest, ageSeconds);
+  };
+  int removed = beside(path);
+  const std::string target = FollowLinks(path);
+  if (!target.empty() && target != path) removed += beside(target);
+  return removed;
 }
 
 void PlatformFailProfileWriteAfter(int n) {

@@ -1,5 +1,7 @@
 // The program started as a process: the start-up and shutdown order as the trace shows it, what
-// the settings file holds afterwards, another copy running, a lock left by a crashed copy.
+// the settings file holds afterwards, another copy running, a lock left by a crashed copy, the
+// temporaries a killed run left.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -253,6 +255,70 @@ TEST_F(StartupOrderTest, ALockLeftByACrashedCopyDoesNotStopTheNext) {
   ASSERT_FALSE(trace.isEmpty());
   EXPECT_EQ(trace.first(), QStringLiteral("dialog frmName -> OK 健太"));
   EXPECT_EQ(code, 0);
+}
+
+// Temporaries a write of ours left when the program died before its rename go at the next start:
+// beside the settings (and the file a link leads to), the bookmarks and the descrambled scenarios,
+// by their exact names and only once they are a few seconds old. Nothing else goes.
+TEST_F(StartupOrderTest, StaleTemporariesOfOurOwnWritesGoAtStartUp) {
+  QTemporaryDir shop;
+  const QDir demo = QFileInfo(QStringLiteral(TIRU_DEMO_PATH)).dir();
+  for (const QString& picture : demo.entryList({QStringLiteral("*.bmp")}, QDir::Files))
+    QFile::copy(demo.filePath(picture), content.filePath(picture));
+  const auto put = [](const QString& path, const QByteArray& bytes, int ageSeconds) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+    f.flush();  // before the time is set, or the write would set it again
+    ASSERT_TRUE(
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+  };
+  put(content.filePath(QStringLiteral("OPEN.SCN")), "EXIT:\r\n", 0);
+  put(content.filePath(QStringLiteral("map.scz")), "scrambled", 0);
+  put(shop.filePath(QStringLiteral("real.ini")), "[tiru]\r\nName=" + Cp932(QStringLiteral("健一")) + "\r\n",
+      0);
+  ASSERT_TRUE(
+      QFile::link(shop.filePath(QStringLiteral("real.ini")), config.filePath(QStringLiteral("KESTREL.INI"))));
+  const QByteArray slot(258, '\x01');
+  struct Case {
+    QString path;
+    QByteArray bytes;
+    int age;
+    bool removed;
+  };
+  const Case cases[] = {
+      {config.filePath(QStringLiteral(".KESTREL.INI.a1B2c3")), "[tiru]\r\n", 60, true},
+      {config.filePath(QStringLiteral(".tiru_demo.ini.Zq81xY")), "[tiru_demo]\r\n", 60, true},
+      {shop.filePath(QStringLiteral(".real.ini.P0o9I8")), "[tiru]\r\n", 60, true},
+      {content.filePath(QStringLiteral("tiru0.sav.4fG7hJ")), slot, 60, true},
+      {content.filePath(QStringLiteral("tiru2.sav.mN3bV5")), slot.left(100), 3600, true},
+      {content.filePath(QStringLiteral("MAP.SCN.q7W8e9")), "scrambl", 60, true},
+      {content.filePath(QStringLiteral("tiru1.sav.k3J4h5")), slot, 0, false},   // still being written
+      {content.filePath(QStringLiteral("tiru1.sav.backup")), slot, 60, false},  // a person's own copy
+      {content.filePath(QStringLiteral("tiru1.sav.202612")), slot, 60, false},
+      {content.filePath(QStringLiteral("tiru1.sav.a1B2c")), slot, 60, false},          // five characters
+      {content.filePath(QStringLiteral("tiru0.sav.x9Y8z7")), slot + slot, 60, false},  // larger than a slot
+      {content.filePath(QStringLiteral("tiru3.sav.a1B2c3")), slot, 60, false},         // no slot of ours
+      {content.filePath(QStringLiteral("OTHER.SCN.q7W8e9")), "plain", 60, false},      // no scrambled file
+      {content.filePath(QStringLiteral("notes.txt.a1B2c3")), "mine", 60, false},
+      {config.filePath(QStringLiteral("KESTREL.INI.a1B2c3")), "[tiru]\r\n", 60, false},
+  };
+  for (const Case& c : cases) put(c.path, c.bytes, c.age);
+  // A folder and a link named like temporaries are no files of ours either.
+  ASSERT_TRUE(QDir().mkpath(content.filePath(QStringLiteral("tiru0.sav.D1r2e3"))));
+  ASSERT_TRUE(QFile::link(content.filePath(QStringLiteral("notes.txt.a1B2c3")),
+                          content.filePath(QStringLiteral("tiru2.sav.L1n2k3"))));
+  const QFileInfo link(content.filePath(QStringLiteral("tiru2.sav.L1n2k3")));
+  int code = -1;
+  Run({QStringLiteral("--headless"), QStringLiteral("OPEN.SCN"), QStringLiteral("--content"), content.path(),
+       QStringLiteral("--run-for"), QStringLiteral("3")},
+      &code);
+  EXPECT_EQ(code, 0);
+  for (const Case& c : cases) EXPECT_EQ(QFileInfo::exists(c.path), !c.removed) << c.path.toStdString();
+  EXPECT_TRUE(QFileInfo(content.filePath(QStringLiteral("tiru0.sav.D1r2e3"))).isDir());
+  EXPECT_TRUE(QFileInfo(content.filePath(QStringLiteral("tiru2.sav.L1n2k3"))).isSymLink());
+  EXPECT_TRUE(QFileInfo(config.filePath(QStringLiteral("KESTREL.INI"))).isSymLink());
+  EXPECT_TRUE(QFileInfo::exists(content.filePath(QStringLiteral("map.scz"))));
 }
 
 }  // namespace
