@@ -293,7 +293,8 @@ TEST_F(StartupOrderTest, StaleTemporariesOfOurOwnWritesGoAtStartUp) {
       {content.filePath(QStringLiteral("tiru0.sav.4fG7hJ")), slot, 60, true},
       {content.filePath(QStringLiteral("tiru2.sav.mN3bV5")), slot.left(100), 3600, true},
       {content.filePath(QStringLiteral("MAP.SCN.q7W8e9")), "scrambl", 60, true},
-      {content.filePath(QStringLiteral("tiru1.sav.k3J4h5")), slot, 0, false},   // still being written
+      // Still being written (changed "later" than the start, so no slowness of the run counts).
+      {content.filePath(QStringLiteral("tiru1.sav.k3J4h5")), slot, -60, false},
       {content.filePath(QStringLiteral("tiru1.sav.backup")), slot, 60, false},  // a person's own copy
       {content.filePath(QStringLiteral("tiru1.sav.202612")), slot, 60, false},
       {content.filePath(QStringLiteral("tiru1.sav.a1B2c")), slot, 60, false},          // five characters
@@ -308,7 +309,6 @@ TEST_F(StartupOrderTest, StaleTemporariesOfOurOwnWritesGoAtStartUp) {
   ASSERT_TRUE(QDir().mkpath(content.filePath(QStringLiteral("tiru0.sav.D1r2e3"))));
   ASSERT_TRUE(QFile::link(content.filePath(QStringLiteral("notes.txt.a1B2c3")),
                           content.filePath(QStringLiteral("tiru2.sav.L1n2k3"))));
-  const QFileInfo link(content.filePath(QStringLiteral("tiru2.sav.L1n2k3")));
   int code = -1;
   Run({QStringLiteral("--headless"), QStringLiteral("OPEN.SCN"), QStringLiteral("--content"), content.path(),
        QStringLiteral("--run-for"), QStringLiteral("3")},
