@@ -28,7 +28,7 @@ endfunction()
 run(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} EXPECT 0)
 foreach(f bin/tiru_demo bin/tiru_check bin/tiru_scramble lib/tiru_demo/libVexel32.so
           lib/tiru_demo/libtiru_platform.so share/tiru_demo/OPEN.SCN share/tiru_demo/title.bmp
-          share/doc/tiru_demo/README.md share/man/man6/tiru_demo.6 share/man/man1/tiru_check.1
+          share/doc/tiru_demo/README.md share/man/man6/tiru_demo.6 share/man/man1/tiru_check.1 share/man/man1/tiru_scramble.1
           share/applications/tiru_demo.desktop share/icons/hicolor/scalable/apps/tiru_demo.svg)
   if(NOT EXISTS ${prefix}/${f})
     message(FATAL_ERROR "not installed: ${f}")
@@ -136,6 +136,13 @@ foreach(input IN LISTS inputs)
     message(FATAL_ERROR "--help does not name \"${input}\" under \"Keys and mouse:\"")
   endif()
 endforeach()
+
+# The AppStream entry validates (without the network: its screenshots are named, not fetched).
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+  run(COMMAND ${APPSTREAMCLI} validate --pedantic --no-net
+      ${prefix}/share/metainfo/org.tirudemo.player.metainfo.xml EXPECT 0)
+endif()
 
 run(COMMAND desktop-file-validate ${prefix}/share/applications/tiru_demo.desktop EXPECT 0 OUT report)
 if(NOT report STREQUAL "")

@@ -15,5 +15,6 @@ $SUDO apt-get install -y --no-install-recommends \
   qt6-translations-l10n \
   clang libclang-rt-14-dev \
   desktop-file-utils man-db \
+  librsvg2-bin debhelper dpkg-dev fakeroot lintian appstream \
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk \
   xvfb xauth qt6-wayland weston

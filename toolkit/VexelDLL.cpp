@@ -10,6 +10,10 @@
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
 
+#ifndef TIRU_PRIVATE_LIBDIR
+#define TIRU_PRIVATE_LIBDIR "lib/tiru_demo"
+#endif
+
 namespace VexelDLL {
 namespace {
 
@@ -55,7 +59,7 @@ void* Library() {
   // Installed: the private library directory beside bin/, named outright rather than left to the
   // run path (a sanitizer's dlopen does not search the program's run path).
   if (!b.library && !dir.empty())
-    b.library = dlopen((dir + "../lib/tiru_demo/" + kLibraryFile).c_str(), RTLD_NOW | RTLD_LOCAL);
+    b.library = dlopen((dir + "../" TIRU_PRIVATE_LIBDIR "/" + kLibraryFile).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!b.library) b.library = dlopen(kLibraryFile, RTLD_NOW | RTLD_LOCAL);
   return b.library;
 }
