@@ -286,6 +286,10 @@ bool App::PrevInstance() {
 
 void App::SetInstanceScope(const QString& scope) { S().instanceScope = scope; }
 
+// The lock lies in the settings folder, which may be a temporary one that goes with the exit: it
+// is given back while its folder is still there.
+void App::ReleaseInstanceLock() { S().lock.reset(); }
+
 QString App::InstanceLockPath() {
   // In the settings folder itself: one copy per settings folder, whatever runtime or temporary
   // folder each copy's session names.
@@ -339,6 +343,7 @@ void App::EndProcess(int code) {
   Trace(QStringLiteral("end"), QString::number(code));
   if (S().endHandler) S().endHandler(code);
   if (auto cleanup = std::exchange(S().exitCleanup, nullptr)) cleanup();
+  App::ReleaseInstanceLock();
   S().traceSink = nullptr;  // the sink flushes per line; nothing must trace during exit
   std::fflush(nullptr);
   std::exit(code);

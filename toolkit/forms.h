@@ -431,6 +431,7 @@ struct App {
   // folder), held for the life of the process. A lock left by a crashed copy does not count.
   static bool PrevInstance();
   static void SetInstanceScope(const QString& scope);
+  static void ReleaseInstanceLock();  // at the end of the process, before its folders go
   static QString InstanceLockPath();
   static QString Path();                    // the program's directory, without a trailing separator
   static void SetPath(const QString& dir);  // content directory override (tests, headless runs)

@@ -254,6 +254,7 @@ void EndHeadlessRun() {
   DestroyMainWindowOnScreen();
   forms::Screen::Instance().ClearPresenters();
   DestroyMainWindow();
+  forms::App::ReleaseInstanceLock();
   forms::SetTraceSink(nullptr);
 }
 
