@@ -31,9 +31,11 @@ frmMain_t::frmMain_t() {
   PicDate.AddChild(&lblDate);
   PicDate.AddChild(&lblYoubi);
   MainPicture.AddChild(&PicSelect);
+  // The rows reach under the border strips (they are as wide as the window): the strips lie above
+  // them, so a long caption ends under the frame and a click on the frame picks no row.
   for (forms::Control* c : std::initializer_list<forms::Control*>{
-           &PicLeft[1], &PicRight[1], &PicTop[1], &PicUnder[1], &lblSelect1[0], &lblSelect1[1],
-           &lblSelect2[0], &lblSelect2[1], &lblSelect3[0], &lblSelect3[1]}) {
+           &lblSelect1[0], &lblSelect1[1], &lblSelect2[0], &lblSelect2[1], &lblSelect3[0], &lblSelect3[1],
+           &PicLeft[1], &PicRight[1], &PicTop[1], &PicUnder[1]}) {
     PicSelect.AddChild(c);
   }
   MainPicture.AddChild(&PicName);

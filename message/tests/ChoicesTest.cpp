@@ -149,5 +149,49 @@ TEST_F(ChoicesTest, TheHighlightFollowsTheMouseOnlyAndClicksPickRows) {
   EXPECT_EQ(Picked(), QStringLiteral("maybe"));
 }
 
+// The window's border strips (8 pixels on every side, on the screen x 16..23 and 616..623, y
+// 105..112 and 216..223) take no clicks even where a row's labels reach under them; just inside
+// them a click picks the row at its height.
+TEST_F(ChoicesTest, ClicksOnTheBorderStripsPickNothing) {
+  struct Case {
+    QPoint at;
+    const char* picked;
+  };
+  const Case cases[] = {
+      {{620, 130}, ""}, {{23, 130}, ""},    {{616, 160}, ""},    {{16, 195}, ""},    {{300, 108}, ""},
+      {{300, 220}, ""}, {{24, 130}, "yes"}, {{615, 130}, "yes"}, {{615, 160}, "no"}, {{24, 195}, "maybe"},
+  };
+  for (const Case& c : cases) {
+    OpenChoices();
+    ::testing::TraceLines().clear();
+    Do({Click(c.at)});
+    EXPECT_EQ(Picked(), QLatin1String(c.picked)) << c.at.x() << "," << c.at.y();
+    // Closed again for the next case, as a pick would.
+    frmMain().PicSelect.SetVisible(false);
+    Player().Leave(Screen::choosing);
+  }
+}
+
+// A caption longer than the window ends under the right strip: the strip looks as it does above
+// an empty row.
+TEST_F(ChoicesTest, ALongCaptionIsNotDrawnOverTheRightStrip) {
+  frmMain_t& f = frmMain();
+  const auto stripWith = [&f, this](const QString& caption) {
+    Start({QStringLiteral("SELECT1:") + caption + QStringLiteral("|a"), QStringLiteral("SELECT2:|b"),
+           QStringLiteral("SELECT3:|c")});
+    Player().intTextPos = 0;
+    ReadNextLine();
+    EXPECT_TRUE(Player().blnSelecting());
+    const QRect strip(f.PicSelect.Left + f.PicRight[1].Left, f.PicSelect.Top + f.PicRight[1].Top,
+                      f.PicRight[1].Width(), f.PicRight[1].Height());
+    const QImage shown = forms::Screen::Instance().Compose().copy(strip);
+    f.PicSelect.SetVisible(false);
+    Player().Leave(Screen::choosing);
+    return shown;
+  };
+  const QImage plain = stripWith(QString());
+  EXPECT_EQ(stripWith(QString(40, QChar(0x25A0))), plain);
+}
+
 }  // namespace
 }  // namespace play_test

@@ -442,10 +442,11 @@ TEST_F(MainTreeTest, ControlsHangUnderTheirParentsInZOrder) {
   EXPECT_EQ(m.Client.Children(), (std::vector<Control*>{&m.MainPicture, &m.txtLiner}));
   EXPECT_EQ(m.PicDate.Children(), (std::vector<Control*>{&m.lblDate, &m.lblYoubi}));
   EXPECT_EQ(m.PicName.Children(), (std::vector<Control*>{&m.lblPicName[0], &m.lblPicName[1]}));
+  // The choice window's strips above its rows, which reach under them.
   EXPECT_EQ(m.PicSelect.Children(),
-            (std::vector<Control*>{&m.PicLeft[1], &m.PicRight[1], &m.PicTop[1], &m.PicUnder[1],
-                                   &m.lblSelect1[0], &m.lblSelect1[1], &m.lblSelect2[0], &m.lblSelect2[1],
-                                   &m.lblSelect3[0], &m.lblSelect3[1]}));
+            (std::vector<Control*>{&m.lblSelect1[0], &m.lblSelect1[1], &m.lblSelect2[0], &m.lblSelect2[1],
+                                   &m.lblSelect3[0], &m.lblSelect3[1], &m.PicLeft[1], &m.PicRight[1],
+                                   &m.PicTop[1], &m.PicUnder[1]}));
   EXPECT_EQ(m.PicText.Children(),
             (std::vector<Control*>{&m.PicLeft[0], &m.PicRight[0], &m.PicTop[0], &m.PicUnder[0], &m.lblAddText,
                                    &m.lblNext[0], &m.lblNext[1]}));
