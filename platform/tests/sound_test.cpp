@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../src/sound/midi_file.h"
@@ -829,6 +830,104 @@ TEST_F(SoundTest, MusicCdAndAnEffectMixWithoutClipping) {
   const std::vector<float> out = Render(22050);
   EXPECT_GT(Rms(out, 0, out.size()), 0.3);
   for (float v : out) ASSERT_LE(std::fabs(v), 1.0f);
+}
+
+// ---- volumes -------------------------------------------------------------------------------------
+
+class VolumeTest : public SoundTest {
+ protected:
+  void TearDown() override {
+    for (int source : {PLATFORM_SOUND_MUSIC, PLATFORM_SOUND_EFFECTS, PLATFORM_SOUND_CD})
+      PlatformSetSoundVolume(source, 100);
+    PlatformSetSoundMute(FALSE);
+    SoundTest::TearDown();
+  }
+  // A second of 0.5 on both sides through the effect voice or the CD (16-bit, so 0.5 is exact).
+  void Start(int source) {
+    if (source == PLATFORM_SOUND_EFFECTS) {
+      ASSERT_TRUE(WriteSound(Path("fx.wav"), kWav16, 44100, 2, 44100, Constant(0.5f)));
+      ASSERT_TRUE(PlaySoundA(Path("fx.wav").c_str(), nullptr, SND_ASYNC));
+    } else {
+      ASSERT_TRUE(WriteSound(Path("track02.wav"), kWav16, 44100, 2, 44100, Constant(0.5f)));
+      ASSERT_EQ(Send("open cdaudio shareable"), 0u);
+      ASSERT_EQ(Send("play cdaudio from 00:02:00"), 0u);
+    }
+  }
+};
+
+// The largest change from one sample to the next on either side.
+float LargestStep(const std::vector<float>& v) {
+  float step = 0;
+  for (size_t i = 2; i < v.size(); ++i) step = std::max(step, std::fabs(v[i] - v[i - 2]));
+  return step;
+}
+
+TEST_F(VolumeTest, EachSourcePlaysAtItsVolumeAndAChangeGlidesWithoutAClick) {
+  const struct {
+    int source;
+    const char* name;
+  } sources[] = {{PLATFORM_SOUND_EFFECTS, "effects"}, {PLATFORM_SOUND_CD, "cd"}};
+  // A glide of a few milliseconds: the whole 0.5 spread over at least 2 ms, done within 10 ms.
+  const float allowedStep = 0.5f / (0.002f * 44100);
+  constexpr int kSettled = 441;
+  for (const auto& s : sources) {
+    SCOPED_TRACE(s.name);
+    // Set before the sound starts: the first sample is already at the level.
+    for (const auto& [volume, level] : {std::pair{100, 0.5f}, {50, 0.25f}, {0, 0.0f}}) {
+      PlatformSetSoundVolume(s.source, volume);
+      Start(s.source);
+      const std::vector<float> out = Render(2000);
+      for (size_t i = 0; i < out.size(); ++i) ASSERT_FLOAT_EQ(out[i], level) << volume << " at " << i;
+      PlatformSoundReset();
+    }
+    // Another source's volume leaves this one alone.
+    PlatformSetSoundVolume(s.source, 100);
+    PlatformSetSoundVolume(s.source == PLATFORM_SOUND_CD ? PLATFORM_SOUND_EFFECTS : PLATFORM_SOUND_CD, 0);
+    PlatformSetSoundVolume(PLATFORM_SOUND_MUSIC, 0);
+    Start(s.source);
+    EXPECT_FLOAT_EQ(Render(100).back(), 0.5f);
+
+    // Changed while it plays: 100 -> 50 -> 0, muted and back, each a glide to the new level.
+    std::vector<float> all = Render(1000);
+    const auto step = [&](auto change, float level) {
+      change();
+      const std::vector<float> out = Render(1000);
+      all.insert(all.end(), out.begin(), out.end());
+      for (size_t i = 2 * kSettled; i < out.size(); ++i) ASSERT_FLOAT_EQ(out[i], level) << i;
+    };
+    step([&] { PlatformSetSoundVolume(s.source, 50); }, 0.25f);
+    step([&] { PlatformSetSoundVolume(s.source, 0); }, 0.0f);
+    step([&] { PlatformSetSoundVolume(s.source, 100); }, 0.5f);
+    step([] { PlatformSetSoundMute(TRUE); }, 0.0f);
+    step([&] { PlatformSetSoundVolume(s.source, 50); }, 0.0f);  // muted: the volume waits
+    step([] { PlatformSetSoundMute(FALSE); }, 0.25f);
+    EXPECT_LE(LargestStep(all), allowedStep);
+    PlatformSoundReset();
+    for (int other : {PLATFORM_SOUND_MUSIC, PLATFORM_SOUND_EFFECTS, PLATFORM_SOUND_CD})
+      PlatformSetSoundVolume(other, 100);
+  }
+}
+
+TEST_F(VolumeTest, MusicFollowsItsVolume) {
+  WriteBytes(Path("a.mid"), Melody(2));
+  if (!HaveSoundFont()) {
+    ASSERT_EQ(Send("open " + Path("a.mid") + " alias midifile"), 0u);  // loads the synthesizer
+    if (!HaveSoundFont()) GTEST_SKIP() << "no soundfont installed (timgm6mb-soundfont)";
+  }
+  // The same notes at three volumes: the level is in proportion. The synthesizer's reverb keeps a
+  // tail of what it played last, so a first round at full volume puts every round on the same tail.
+  std::vector<double> levels;
+  for (int volume : {100, 100, 50, 0}) {
+    PlatformSoundReset();
+    PlatformSetSoundVolume(PLATFORM_SOUND_MUSIC, volume);
+    ASSERT_EQ(Send("open " + Path("a.mid") + " alias midifile"), 0u);
+    ASSERT_EQ(Send("play midifile"), 0u);
+    const std::vector<float> out = Render(22050);
+    levels.push_back(Rms(out, 0, out.size()));
+  }
+  ASSERT_GT(levels[1], 0.005);
+  EXPECT_NEAR(levels[2] / levels[1], 0.5, 0.01);
+  EXPECT_EQ(levels[3], 0.0);
 }
 
 // ---- the output ------------------------------------------------------------------------------------

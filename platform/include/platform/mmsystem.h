@@ -119,6 +119,14 @@ PLATFORM_API BOOL PlatformSoundActive(void);
 PLATFORM_API BOOL PlatformSoundDeviceRunning(void);
 // Closes every device, stops everything and closes the output; the synthesizer stays loaded.
 PLATFORM_API void PlatformSoundReset(void);
+// The volume of one source, 0 (silent) to 100 (as decoded, the default); the amplitude follows it
+// in proportion. Mute silences all three and keeps their volumes. Changes take effect at once but
+// glide over about 5 ms of output, so a sound playing through them does not click.
+#define PLATFORM_SOUND_MUSIC 0
+#define PLATFORM_SOUND_EFFECTS 1
+#define PLATFORM_SOUND_CD 2
+PLATFORM_API void PlatformSetSoundVolume(int source, int percent);
+PLATFORM_API void PlatformSetSoundMute(BOOL on);
 
 #ifdef __cplusplus
 }  // extern "C"

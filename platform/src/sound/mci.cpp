@@ -586,4 +586,16 @@ void PlatformSoundReset(void) {
   m.CloseOutput();
 }
 
+void PlatformSetSoundVolume(int source, int percent) {
+  Mixer& m = Mixer::Get();
+  std::lock_guard lock(m.Lock());
+  m.SetVolume(source, percent);
+}
+
+void PlatformSetSoundMute(BOOL on) {
+  Mixer& m = Mixer::Get();
+  std::lock_guard lock(m.Lock());
+  m.SetMute(on != FALSE);
+}
+
 }  // extern "C"

@@ -236,6 +236,7 @@ void Mixer::StopAll() {
   StopMidi(midiOwner_, true);
   StopWave();
   StopCd();
+  SnapSilent();
 }
 
 bool Mixer::Active() const { return midiPlaying_ || synthRinging_ || wave_ != nullptr || cd_ != nullptr; }
@@ -263,8 +264,7 @@ void Mixer::RenderMidi(float* out, int frames) {
     }
     if (liveSynth_ && synthRinging_) {
       fluid_synth_write_float(liveSynth_, chunk, scratch_.data(), 0, 2, scratch_.data(), 1, 2);
-      float* dst = out + 2 * offset;
-      for (int i = 0; i < 2 * chunk; ++i) dst[i] += scratch_[static_cast<size_t>(i)];
+      MixIn(PLATFORM_SOUND_MUSIC, out + 2 * offset, scratch_.data(), chunk);
       // How loud the end of this piece is.
       peak = 0.0f;
       for (int i = std::max(0, 2 * chunk - 1024); i < 2 * chunk; ++i) {
@@ -285,7 +285,10 @@ void Mixer::RenderMidi(float* out, int frames) {
 
 void Mixer::Render(float* out, int frames) {
   std::fill(out, out + 2 * frames, 0.0f);
-  if (frames <= 0 || !Active()) return;
+  if (frames <= 0 || !Active()) {
+    SettleUnheard();
+    return;
+  }
   if (midiPlaying_ || synthRinging_) RenderMidi(out, frames);
   if (wave_) {
     int done = 0;
@@ -293,8 +296,7 @@ void Mixer::Render(float* out, int frames) {
       const uint64_t left = wave_->Frames() - wavePos_;
       const int n = static_cast<int>(std::min<uint64_t>(left, static_cast<uint64_t>(frames - done)));
       const float* src = wave_->samples.data() + 2 * wavePos_;
-      float* dst = out + 2 * done;
-      for (int i = 0; i < 2 * n; ++i) dst[i] += src[i];
+      MixIn(PLATFORM_SOUND_EFFECTS, out + 2 * done, src, n);
       wavePos_ += static_cast<uint64_t>(n);
       done += n;
       if (wavePos_ >= wave_->Frames()) {
@@ -309,10 +311,79 @@ void Mixer::Render(float* out, int frames) {
   if (cd_) {
     scratch_.resize(static_cast<size_t>(frames) * 2);
     const int got = cd_->Read(scratch_.data(), frames);
-    for (int i = 0; i < 2 * got; ++i) out[i] += scratch_[static_cast<size_t>(i)];
+    MixIn(PLATFORM_SOUND_CD, out, scratch_.data(), got);
     if (cd_->Done()) cd_.reset();
   }
   for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  SettleUnheard();
+}
+
+namespace {
+// A full change of gain (0 to 1) takes this many frames: about 5 ms, too short to hear as a fade,
+// long enough not to click.
+constexpr int kRampFrames = PLATFORM_SOUND_RATE / 200;
+constexpr float kRampStep = 1.0f / kRampFrames;
+}  // namespace
+
+float Mixer::Target(int source) const {
+  return muted_ ? 0.0f : static_cast<float>(volume_[static_cast<size_t>(source)]) / 100.0f;
+}
+
+bool Mixer::Heard(int source) const {
+  switch (source) {
+    case PLATFORM_SOUND_MUSIC:
+      return midiPlaying_ || synthRinging_;
+    case PLATFORM_SOUND_EFFECTS:
+      return wave_ != nullptr;
+    default:
+      return cd_ != nullptr;
+  }
+}
+
+// Only a source that sounds glides to its new gain; a silent one starts its next sound there.
+void Mixer::SnapSilent() {
+  for (size_t s = 0; s < gain_.size(); ++s) {
+    if (!Heard(static_cast<int>(s))) gain_[s] = Target(static_cast<int>(s));
+  }
+}
+
+void Mixer::SetVolume(int source, int percent) {
+  if (source < 0 || source >= static_cast<int>(volume_.size())) return;
+  volume_[static_cast<size_t>(source)] = std::clamp(percent, 0, 100);
+  SnapSilent();
+}
+
+void Mixer::SetMute(bool on) {
+  muted_ = on;
+  SnapSilent();
+}
+
+void Mixer::MixIn(int source, float* dst, const float* src, int frames) {
+  const auto s = static_cast<size_t>(source);
+  mixed_[s] = true;
+  const float target = Target(source);
+  float g = gain_[s];
+  int i = 0;
+  // The ramp, frame by frame, until the gain has arrived.
+  for (; i < frames && g != target; ++i) {
+    g = g < target ? std::min(target, g + kRampStep) : std::max(target, g - kRampStep);
+    dst[2 * i] += src[2 * i] * g;
+    dst[2 * i + 1] += src[2 * i + 1] * g;
+  }
+  gain_[s] = g;
+  if (g == 1.0f) {
+    for (int k = 2 * i; k < 2 * frames; ++k) dst[k] += src[k];  // full volume: the samples as they are
+  } else if (g != 0.0f) {
+    for (int k = 2 * i; k < 2 * frames; ++k) dst[k] += src[k] * g;
+  }
+}
+
+// A source that made no sound in this buffer starts its next sound at its volume: nothing to ramp.
+void Mixer::SettleUnheard() {
+  for (size_t s = 0; s < gain_.size(); ++s) {
+    if (!mixed_[s]) gain_[s] = Target(static_cast<int>(s));
+    mixed_[s] = false;
+  }
 }
 
 // ---- the synthesizer -------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // devices above it; the output's callback takes it for each buffer.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,9 @@ class Mixer {
   void StopAll();
   bool Active() const;
   void Render(float* out, int frames);
+  // Volumes of the three sources (0 to 100) and the mute over all of them; a change is ramped.
+  void SetVolume(int source, int percent);
+  void SetMute(bool on);
 
   // ---- without the lock ----
   // Starts loading the synthesizer and a soundfont on a thread of its own, once.
@@ -75,6 +79,12 @@ class Mixer {
   static void Callback(void* self, uint8_t* stream, int len);
   void RenderMidi(float* out, int frames);
   void Dispatch(const MidiEvent& e);
+  // Adds `frames` frames of `src` into `dst` at the gain of `source`, moving it towards its target.
+  void MixIn(int source, float* dst, const float* src, int frames);
+  float Target(int source) const;
+  void SettleUnheard();
+  bool Heard(int source) const;
+  void SnapSilent();
 
   std::mutex mutex_;
   // MIDI
@@ -91,6 +101,11 @@ class Mixer {
   // CD
   std::unique_ptr<DiscReader> cd_;
   std::vector<float> scratch_;
+  // Gains: the volumes set, and the gain of each source now (it follows the target a step a frame).
+  std::array<int, 3> volume_{100, 100, 100};
+  std::array<float, 3> gain_{1.0f, 1.0f, 1.0f};
+  std::array<bool, 3> mixed_{};  // during one Render: which sources were heard
+  bool muted_ = false;
 
   // Synthesizer (made once; used under the lock).
   struct SynthDeleter {
