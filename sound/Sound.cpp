@@ -186,6 +186,14 @@ void CdaCommand(const QString& argument) {
 
 void SetSoundFontSetting(const QString& path) { PlatformSetSoundFont(QFile::encodeName(path).constData()); }
 
+void SetSoundVolumes(int music, int effects, int cd) {
+  PlatformSetSoundVolume(PLATFORM_SOUND_MUSIC, music);
+  PlatformSetSoundVolume(PLATFORM_SOUND_EFFECTS, effects);
+  PlatformSetSoundVolume(PLATFORM_SOUND_CD, cd);
+}
+
+void SetSoundMute(bool on) { PlatformSetSoundMute(on ? TRUE : FALSE); }
+
 void OpenSoundDevices() {
   frmMain_t& f = frmMain();
   PlatformSetSoundNotice(SoundNotice, nullptr);

@@ -30,3 +30,7 @@ void MidiLoopCheck();
 // The soundfont named in our own settings file (empty: none). TIRU_SOUNDFONT still comes first;
 // after it FluidSynth's default and the usual Debian places are tried. Call before the first MIDI.
 void SetSoundFontSetting(const QString& path);
+// Our own volumes (0 to 100) and mute, applied in the mixer under the game's switches: a switched
+// off music or effect stays off whatever its volume.
+void SetSoundVolumes(int music, int effects, int cd);
+void SetSoundMute(bool on);

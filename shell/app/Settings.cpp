@@ -3,14 +3,17 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QStringList>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <locale.h>
 #include <optional>
+#include <utility>
 
 #include "engine/PlayerState.h"
 #include "toolkit/frmMain.h"
@@ -29,6 +32,22 @@ bool& ReadFlag() {
 OwnSettings& OwnSlot() {
   static OwnSettings own;
   return own;
+}
+
+// What our own file holds, as far as this run knows.
+OwnSettings& StoredSlot() {
+  static OwnSettings stored;
+  return stored;
+}
+
+// "WxH" with both at least 1 and at most 16384; anything else is no size.
+QSize ParseSize(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char('x'));
+  if (parts.size() != 2) return {};
+  bool okW = false, okH = false;
+  const int w = parts[0].trimmed().toInt(&okW), h = parts[1].trimmed().toInt(&okH);
+  if (!okW || !okH || w < 1 || h < 1 || w > 16384 || h > 16384) return {};
+  return QSize(w, h);
 }
 
 // Never an invalid byte: what CP932 cannot hold was made "？" first.
@@ -220,9 +239,51 @@ void ReadOwnSettings() {
   } else {
     WriteOwn("SoundFont", QString());
   }
+  for (auto [key, volume] : {std::pair{"MusicVolume", &s.musicVolume},
+                             {"EffectsVolume", &s.effectsVolume},
+                             {"CdVolume", &s.cdVolume}}) {
+    if (const auto text = ReadOwn(key)) {
+      bool ok = false;
+      const int n = text->toInt(&ok);
+      if (ok) *volume = std::clamp(n, 0, 100);
+    } else {
+      WriteOwn(key, QString::number(*volume));
+    }
+  }
+  if (const auto mute = ReadOwn("Mute")) {
+    s.mute = SwitchOn(*mute);
+  } else {
+    WriteOwn("Mute", QStringLiteral("False"));
+  }
+  if (const auto size = ReadOwn("WindowSize")) {
+    s.windowSize = ParseSize(*size);
+  } else {
+    WriteOwn("WindowSize", QString());
+  }
   OwnSlot() = s;
+  StoredSlot() = s;
+}
+
+void SetOwnMute(bool on) { OwnSlot().mute = on; }
+
+void SetOwnWindowSize(QSize size) { OwnSlot().windowSize = size; }
+
+void WriteOwnState() {
+  const OwnSettings& now = OwnSlot();
+  OwnSettings& stored = StoredSlot();
+  if (now.mute != stored.mute) WriteOwn("Mute", now.mute ? QStringLiteral("True") : QStringLiteral("False"));
+  if (now.windowSize != stored.windowSize) {
+    WriteOwn("WindowSize",
+             now.windowSize.isEmpty()
+                 ? QString()
+                 : QStringLiteral("%1x%2").arg(now.windowSize.width()).arg(now.windowSize.height()));
+  }
+  stored = now;
 }
 
 const OwnSettings& Own() { return OwnSlot(); }
 
-void SetOwn(const OwnSettings& s) { OwnSlot() = s; }
+void SetOwn(const OwnSettings& s) {
+  OwnSlot() = s;
+  StoredSlot() = s;
+}

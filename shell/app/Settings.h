@@ -4,6 +4,7 @@
 // (~/.config/tiru_demo).
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 // "KESTREL.INI" and our own file's bare names.
@@ -47,7 +48,17 @@ struct OwnSettings {
   bool fillHeight = false;  // "FullScreenScaling" = "Aspect": fill the height instead of a whole factor
   bool smooth = false;      // "SmoothScaling" = "True": smooth where the factor is not whole
   QString soundFont;        // "SoundFont": a .sf2/.sf3 file, empty for the system's default
+  // "MusicVolume", "EffectsVolume", "CdVolume": 0 to 100, on top of the game's own music and
+  // effect switches.
+  int musicVolume = 100, effectsVolume = 100, cdVolume = 100;
+  bool mute = false;  // "Mute" = "True": all sound silent (the M key)
+  QSize windowSize;   // "WindowSize" = "WxH": the game area of a resized window; empty: WindowScale's
 };
 void ReadOwnSettings();
 const OwnSettings& Own();
 void SetOwn(const OwnSettings& s);  // tests
+// The mute switch and the window's size as the person left them; written to our own file only
+// when they differ from what it holds.
+void SetOwnMute(bool on);
+void SetOwnWindowSize(QSize size);
+void WriteOwnState();

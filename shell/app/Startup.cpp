@@ -98,6 +98,8 @@ void LoadMainWindow() {
   ReadSettings();
   ReadOwnSettings();
   SetSoundFontSetting(Own().soundFont);  // before the sound devices open
+  SetSoundVolumes(Own().musicVolume, Own().effectsVolume, Own().cdVolume);
+  SetSoundMute(Own().mute);
 
   f.BackColor = forms::vbBlack;
   forms::Screen::Instance().SetBackground(f.BackColor);
@@ -191,6 +193,7 @@ void QuitWithoutQuestion() {
 void ReleaseMainWindowResources() {
   // Every step runs whatever the one before did.
   WriteSettings();
+  WriteOwnState();
   CloseSoundDevices();
   CloseScenarioFile();
   if (Player().hBackDC != nullptr) DeleteDC(Player().hBackDC);
@@ -209,4 +212,6 @@ void ResetShellState() {
   ResetDisplay();
   ForgetFontDialog();
   SetOwn(OwnSettings{});
+  SetSoundVolumes(100, 100, 100);
+  SetSoundMute(false);
 }

@@ -168,7 +168,8 @@ TEST_F(SettingsTest, OwnSettingsAreWrittenWithTheirDefaultsAndReadBack) {
   QFile in(own);
   ASSERT_TRUE(in.open(QIODevice::ReadOnly));
   EXPECT_EQ(in.readAll(), QByteArray("[tiru_demo]\r\nWindowScale=1\r\nFullScreenScaling=Integer\r\n"
-                                     "SmoothScaling=False\r\nSoundFont=\r\n"));
+                                     "SmoothScaling=False\r\nSoundFont=\r\nMusicVolume=100\r\n"
+                                     "EffectsVolume=100\r\nCdVolume=100\r\nMute=False\r\nWindowSize=\r\n"));
   in.close();
   struct Case {
     const char* text;
@@ -194,6 +195,51 @@ TEST_F(SettingsTest, OwnSettingsAreWrittenWithTheirDefaultsAndReadBack) {
     EXPECT_EQ(Own().soundFont, QString::fromUtf8(c.font)) << c.text;
   }
   EXPECT_FALSE(File().contains(QStringLiteral("WindowScale"))) << "KESTREL.INI keeps only its five";
+}
+
+TEST_F(SettingsTest, VolumesMuteAndWindowSizeAreReadInRangeAndWrittenOnlyWhenChanged) {
+  const QString own = QDir(SettingsDirectory()).filePath(QStringLiteral("tiru_demo.ini"));
+  struct Case {
+    const char* text;
+    int music, effects, cd;
+    bool mute;
+    QSize size;
+  };
+  const Case cases[] = {
+      {"MusicVolume=50\nEffectsVolume=0\nCdVolume=73\nMute=true\nWindowSize=1280x960\n", 50, 0, 73, true,
+       QSize(1280, 960)},
+      {"MusicVolume=150\nEffectsVolume=-4\nCdVolume=loud\nMute=1\nWindowSize=1280\n", 100, 0, 100, false, {}},
+      {"MusicVolume=\nWindowSize=0x480\n", 100, 100, 100, false, {}},
+      {"WindowSize= 700 x 500 \n", 100, 100, 100, false, QSize(700, 500)},
+  };
+  for (const Case& c : cases) {
+    QFile out(own);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray("[tiru_demo]\n") + c.text);
+    out.close();
+    ReadOwnSettings();
+    EXPECT_EQ(Own().musicVolume, c.music) << c.text;
+    EXPECT_EQ(Own().effectsVolume, c.effects) << c.text;
+    EXPECT_EQ(Own().cdVolume, c.cd) << c.text;
+    EXPECT_EQ(Own().mute, c.mute) << c.text;
+    EXPECT_EQ(Own().windowSize, c.size) << c.text;
+  }
+  const auto contents = [&] {
+    QFile in(own);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  };
+  // Nothing changed: the file stays as it is, byte for byte.
+  const QByteArray before = contents();
+  WriteOwnState();
+  EXPECT_EQ(contents(), before);
+  // Mute and a new size reach the file and read back.
+  SetOwnMute(true);
+  SetOwnWindowSize(QSize(900, 675));
+  WriteOwnState();
+  ReadOwnSettings();
+  EXPECT_TRUE(Own().mute);
+  EXPECT_EQ(Own().windowSize, QSize(900, 675));
+  EXPECT_TRUE(contents().contains("WindowSize=900x675")) << contents().constData();
 }
 
 using DialogTest = SettingsTest;
