@@ -252,7 +252,18 @@ ViewGeometry ComputeViewGeometry(bool fullScreen, QSizeF view, double dpr, int w
   g.smooth = smooth;
   if (!fullScreen) {
     g.scale = std::clamp(windowScale, 1, 4);
-    g.game = QRectF(0, 0, W * g.scale, H * g.scale);
+    const QSizeF natural(W * g.scale, H * g.scale);
+    if (view.isEmpty() || view == natural) {
+      g.game = QRectF(QPointF(0, 0), natural);
+      return g;
+    }
+    // A window sized by hand: the largest whole factor of logical pixels that fits (any factor
+    // when smooth), never below 1x, centred on black.
+    const double fit = std::min(view.width() / W, view.height() / H);
+    g.scale = std::max(1.0, smooth ? fit : std::floor(fit));
+    const double gw = W * g.scale, gh = H * g.scale;
+    g.game = QRectF(std::max(0.0, std::floor((view.width() - gw) / 2)),
+                    std::max(0.0, std::floor((view.height() - gh) / 2)), gw, gh);
     return g;
   }
   // Work in device pixels, so a whole factor stays whole whatever the ratio.
@@ -395,6 +406,11 @@ frmMainWindow::frmMainWindow(frmMain_t& form) : form_(form) {
   }
   SyncMenus();
   ApplyDisplay();
+  noticeTimer_.setSingleShot(true);
+  QObject::connect(&noticeTimer_, &QTimer::timeout, [this] {
+    notice_.clear();
+    SyncMenus();
+  });
   QObject::connect(&menuSync_, &QTimer::timeout, [this] { SyncMenus(); });
   menuSync_.start(50);
 }
@@ -408,7 +424,8 @@ QMenuBar* frmMainWindow::MenuBar() const { return bar_; }
 ViewGeometry frmMainWindow::Geometry() const { return view_->GeometryOfGame(); }
 
 void frmMainWindow::SyncMenus() {
-  if (windowTitle() != form_.Caption) setWindowTitle(form_.Caption);
+  const QString title = notice_.isEmpty() ? form_.Caption : form_.Caption + QStringLiteral(" — ") + notice_;
+  if (windowTitle() != title) setWindowTitle(title);
   bool any = false;
   for (size_t i = 0; i < menus_.size(); ++i) {
     const forms::MenuItem& top = *form_.Menus[i];
@@ -456,17 +473,44 @@ void frmMainWindow::Relayout() {
     bar_->raise();  // over the game screen's top edge
     return;
   }
-  const ViewGeometry g = ComputeViewGeometry(false, {}, dpr, own.windowScale, false, own.smooth);
-  const QSize game = g.game.size().toSize();
-  bar_->setGeometry(0, 0, game.width(), barHeight);
-  view_->setGeometry(0, barHeight, game.width(), game.height());
-  view_->SetGeometryOfGame(g);
-  // The window never resizes by hand: the game screen is the client area.
-  setFixedSize(game.width(), barHeight + game.height());
+  // The window opens at the size it was left at (or the game screen at the window scale) and may be
+  // resized freely down to the game screen at 1x.
+  if (windowView_.isEmpty()) {
+    const QSize natural =
+        ComputeViewGeometry(false, {}, dpr, own.windowScale, false, own.smooth).game.size().toSize();
+    windowView_ = own.windowSize.isEmpty() ? natural : own.windowSize.expandedTo(QSize(640, 480));
+  }
+  setMinimumSize(640, barHeight + 480);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  const QSize wanted(windowView_.width(), barHeight + windowView_.height());
+  if (size() != wanted && !isMaximized()) {
+    inRelayout_ = true;  // the resize event this may bring is this layout's own
+    resize(wanted);
+    inRelayout_ = false;
+  }
+  const QSize area(width(), std::max(0, height() - barHeight));
+  bar_->setGeometry(0, 0, area.width(), barHeight);
+  view_->setGeometry(0, barHeight, area.width(), area.height());
+  view_->SetGeometryOfGame(ComputeViewGeometry(false, QSizeF(area), dpr, own.windowScale, false, own.smooth));
 }
 
 void frmMainWindow::resizeEvent(QResizeEvent*) {
-  if (CurrentDisplay().fullScreen) Relayout();
+  if (inRelayout_) return;
+  if (!CurrentDisplay().fullScreen && !isFullScreen()) {
+    // A size the person gave the window (not the screen-covering one on the way out of full screen).
+    const QSize covering = screen() != nullptr ? screen()->geometry().size() : QSize();
+    const int barHeight = barShown_ ? bar_->sizeHint().height() : 0;
+    const QSize area(width(), height() - barHeight);
+    if (size() != covering && area.width() >= 640 && area.height() >= 480 && area != windowView_) {
+      windowView_ = area;
+      const QSize natural =
+          ComputeViewGeometry(false, {}, devicePixelRatioF(), Own().windowScale, false, Own().smooth)
+              .game.size()
+              .toSize();
+      SetOwnWindowSize(area == natural ? QSize() : area);
+    }
+  }
+  Relayout();
 }
 
 void frmMainWindow::Present(const QRect& changed) { view_->Show(changed); }
@@ -503,6 +547,16 @@ void frmMainWindow::SetPointerShape(int shape) {
 }
 
 frmMainWindow* MainQtWindowOnScreen() { return WindowSlot().get(); }
+
+void frmMainWindow::ShowNotice(const QString& text) {
+  notice_ = text;
+  noticeTimer_.start(2500);
+  SyncMenus();
+}
+
+void ShowWindowNotice(const QString& text) {
+  if (frmMainWindow* w = WindowSlot().get()) w->ShowNotice(text);
+}
 
 void ApplyDisplayToWindow() {
   if (frmMainWindow* w = WindowSlot().get()) w->ApplyDisplay();

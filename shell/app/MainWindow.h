@@ -26,10 +26,11 @@ struct ViewGeometry {
   double dpr = 1.0;    // device pixels per logical pixel
   bool smooth = false;
 };
-// Window mode: the view is the game screen, `windowScale` logical pixels per game pixel (the
-// device-pixel ratio scales it further by itself). Full screen: the view is the screen, the game
-// screen centred at the largest whole factor of device pixels that fits (a fraction when the
-// screen is smaller), or filling the height.
+// Window mode: at its natural size (or an empty `view`) the view is the game screen, `windowScale`
+// logical pixels per game pixel (the device-pixel ratio scales it further by itself); resized, the
+// game screen is centred at the largest whole factor that fits (any factor when smooth). Full screen: the
+// view is the screen, the game screen centred at the largest whole factor of device pixels that fits (a
+// fraction when the screen is smaller), or filling the height.
 ViewGeometry ComputeViewGeometry(bool fullScreen, QSizeF view, double dpr, int windowScale, bool fillHeight,
                                  bool smooth);
 // The one mapping both ways: a view point to the game pixel under it (outside the game screen
@@ -67,6 +68,9 @@ class frmMainWindow : public QWidget {
   void ApplyDisplay();
   QWidget* View() const;
   QMenuBar* MenuBar() const;
+  // A short notice in the title bar, beside the caption (never on the game screen).
+  void ShowNotice(const QString& text);
+  QString Notice() const { return notice_; }
   ViewGeometry Geometry() const;
 
  protected:
@@ -81,6 +85,10 @@ class frmMainWindow : public QWidget {
   std::vector<QMenu*> menus_;  // owned by the bar
   QTimer menuSync_;
   bool barShown_ = true;
+  QSize windowView_;  // the game area of the window in window mode, logical pixels
+  QString notice_;    // shown after the caption in the title bar for a moment
+  QTimer noticeTimer_;
+  bool inRelayout_ = false;
 };
 
 // Creates and shows the window (not in headless runs); presents every frame from then on.
@@ -93,6 +101,8 @@ void DestroyMainWindowOnScreen();
 void ApplyDisplayToWindow();
 // The shown window (null headless and in tests).
 frmMainWindow* MainQtWindowOnScreen();
+// ShowNotice on the shown window; nothing without one.
+void ShowWindowNotice(const QString& text);
 
 // Windows virtual-key code of a Qt key event's key (0 when there is none).
 int VirtualKeyOf(int qtKey, bool keypad);

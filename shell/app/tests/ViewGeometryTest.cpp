@@ -80,6 +80,43 @@ TEST(ViewGeometry, MapsPointsBothWaysInFullScreen) {
   EXPECT_EQ(GamePixelToView(two, {10, 20}), QPointF(341, 101));
 }
 
+TEST(ViewGeometry, AResizedWindowKeepsTheShapeAndMapsPointsBothWays) {
+  struct Case {
+    const char* what;
+    QSizeF view;
+    int windowScale;
+    bool smooth;
+    QRectF game;  // worked out by hand: the factor that fits, the rest split on both sides
+  };
+  const Case cases[] = {
+      {"at its size: as before", {640, 480}, 1, false, {0, 0, 640, 480}},
+      {"at the window scale's size", {1280, 960}, 2, false, {0, 0, 1280, 960}},
+      {"a little larger: 1x, centred", {800, 600}, 1, false, {80, 60, 640, 480}},
+      {"twice and a bit: 2x", {1400, 1000}, 1, false, {60, 20, 1280, 960}},
+      {"tall and narrow", {1000, 2000}, 1, false, {180, 760, 640, 480}},
+      {"wide and low", {2000, 500}, 1, false, {680, 10, 640, 480}},
+      {"window scale 2, made smaller", {700, 500}, 2, false, {30, 10, 640, 480}},
+      {"smooth: any factor", {1000, 750}, 1, true, {0, 0, 1000, 750}},
+      {"smooth, wider than 4:3", {1400, 1000}, 1, true, {33, 0, 1333.333, 1000}},
+  };
+  for (const Case& c : cases) {
+    const ViewGeometry g = ComputeViewGeometry(false, c.view, 1.0, c.windowScale, false, c.smooth);
+    EXPECT_NEAR(g.game.left(), c.game.left(), 1e-3) << c.what;
+    EXPECT_NEAR(g.game.top(), c.game.top(), 1e-3) << c.what;
+    EXPECT_NEAR(g.game.width(), c.game.width(), 1e-3) << c.what;
+    EXPECT_NEAR(g.game.height(), c.game.height(), 1e-3) << c.what;
+    EXPECT_NEAR(g.game.width() * 3, g.game.height() * 4, 1e-6) << c.what;
+    // Every game pixel comes back as itself; the game screen's corners are its corner pixels and
+    // the black beside it lies outside the game screen.
+    for (const QPoint p : {QPoint(0, 0), QPoint(639, 479), QPoint(123, 45), QPoint(320, 240), QPoint(639, 0)})
+      EXPECT_EQ(ViewToGamePixel(g, GamePixelToView(g, p)), p) << c.what;
+    EXPECT_EQ(ViewToGamePixel(g, g.game.topLeft()), QPoint(0, 0)) << c.what;
+    EXPECT_EQ(ViewToGamePixel(g, g.game.bottomRight() - QPointF(0.01, 0.01)), QPoint(639, 479)) << c.what;
+    if (g.game.left() >= 1) EXPECT_LT(ViewToGamePixel(g, {g.game.left() - 1, g.game.center().y()}).x(), 0);
+    if (g.game.top() >= 1) EXPECT_LT(ViewToGamePixel(g, {g.game.center().x(), g.game.top() - 1}).y(), 0);
+  }
+}
+
 TEST(ViewGeometry, WholeFactorScalingRepeatsEachPixel) {
   QImage frame(4, 3, QImage::Format_RGB32);
   for (int y = 0; y < 3; ++y)
