@@ -48,6 +48,20 @@ bool ChangeDisplay(int32_t width, int32_t height) {
   return true;
 }
 
+void ToggleFullScreen() {
+  const bool full = !State().fullScreen;
+  State().fullScreen = full;
+  State().captionRemoved = full;
+  if (frmMainExists()) {
+    // As start-up leaves them: hidden over a covered screen (the top edge calls them), shown in a window.
+    frmMain().mnuSys.Visible = !full;
+    frmMain().mnuHelp.Visible = !full;
+  }
+  forms::Trace(QStringLiteral("display"),
+               full ? QStringLiteral("toggled fullscreen") : QStringLiteral("toggled window"));
+  ApplyDisplayToWindow();
+}
+
 void RemoveCaption() {
   State().captionRemoved = true;
   ApplyDisplayToWindow();

@@ -18,5 +18,9 @@ void ResetDisplay();  // tests
 bool ChangeDisplay(int32_t width, int32_t height);
 void RemoveCaption();
 void RestoreCaption();
+// Alt+Enter and F11: the window covers its screen, or goes back to a framed window with its menus,
+// whatever was chosen at start. The chosen display mode (blnFullScreen, the "Screen" setting) stays
+// as the display-mode dialog left it.
+void ToggleFullScreen();
 // Tests: ChangeDisplay refuses as a window system without full-screen windows would.
 void RefuseDisplaySwitch(bool refuse);

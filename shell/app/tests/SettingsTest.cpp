@@ -17,11 +17,13 @@
 #include "toolkit/testing/TestMain.h"
 #include "shell/app/InputRoutes.h"
 #include "platform/profile.h"
+#include "shell/app/Comforts.h"
 #include "shell/app/Dialogs.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/Menus.h"
 #include "shell/app/Settings.h"
 #include "shell/app/Startup.h"
+#include "shell/app/basDichange.h"
 
 namespace {
 
@@ -240,6 +242,52 @@ TEST_F(SettingsTest, VolumesMuteAndWindowSizeAreReadInRangeAndWrittenOnlyWhenCha
   EXPECT_TRUE(Own().mute);
   EXPECT_EQ(Own().windowSize, QSize(900, 675));
   EXPECT_TRUE(contents().contains("WindowSize=900x675")) << contents().constData();
+}
+
+TEST_F(SettingsTest, TheFullScreenToggleLeavesTheChosenDisplayModeAsStored) {
+  for (const bool chosenFull : {false, true}) {
+    SCOPED_TRACE(chosenFull ? "full screen chosen" : "window chosen");
+    ResetDisplay();
+    QFile::remove(Path());
+    ReadSettings();
+    Player().blnFullScreen = chosenFull;
+    if (chosenFull) ASSERT_TRUE(ChangeDisplay(640, 480));
+    f().mnuSys.Visible = f().mnuHelp.Visible = !chosenFull;
+    for (int press = 1; press <= 3; ++press) {
+      ToggleFullScreen();
+      const bool full = (press % 2 == 1) != chosenFull;
+      EXPECT_EQ(CurrentDisplay().fullScreen, full) << press;
+      EXPECT_EQ(CurrentDisplay().captionRemoved, full) << press;
+      EXPECT_EQ(f().mnuSys.Visible, !full) << press;
+      EXPECT_EQ(f().mnuHelp.Visible, !full) << press;
+      EXPECT_EQ(Player().blnFullScreen, chosenFull) << press;
+    }
+    WriteSettings();
+    EXPECT_TRUE(File().contains(chosenFull ? QStringLiteral("Screen=True") : QStringLiteral("Screen=False")));
+  }
+  EXPECT_EQ(TraceDetails(QStringLiteral("display")),
+            (std::vector<QString>{QStringLiteral("toggled fullscreen"), QStringLiteral("toggled window"),
+                                  QStringLiteral("toggled fullscreen"), QStringLiteral("fullscreen"),
+                                  QStringLiteral("toggled window"), QStringLiteral("toggled fullscreen"),
+                                  QStringLiteral("toggled window")}));
+}
+
+TEST_F(SettingsTest, MuteTogglesAndIsRemembered) {
+  const QString own = QDir(SettingsDirectory()).filePath(QStringLiteral("tiru_demo.ini"));
+  QFile::remove(own);
+  ReadOwnSettings();
+  ToggleMute();
+  EXPECT_TRUE(Own().mute);
+  WriteOwnState();
+  ReadOwnSettings();
+  EXPECT_TRUE(Own().mute);
+  ToggleMute();
+  EXPECT_FALSE(Own().mute);
+  WriteOwnState();
+  ReadOwnSettings();
+  EXPECT_FALSE(Own().mute);
+  EXPECT_EQ(TraceDetails(QStringLiteral("sound")),
+            (std::vector<QString>{QStringLiteral("muted"), QStringLiteral("unmuted")}));
 }
 
 using DialogTest = SettingsTest;
