@@ -25,6 +25,8 @@ struct frmMain_t {
   forms::FontSpec Font;  // "ＭＳ ゴシック" 18 pt
   COLORREF ForeColor = forms::vbWhite;
   bool Loaded = false;
+  // Alt+Enter or F11 show the other display than the one chosen at start (blnFullScreen).
+  bool DisplayToggled = false;
 
   // The client area: root of the composited game screen.
   struct ClientArea : forms::Control {

@@ -7,7 +7,9 @@
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "message/tests/PlayFixture.h"
+#include "shell/app/Settings.h"
 #include "shell/app/Startup.h"
+#include "shell/app/basDichange.h"
 
 namespace play_test {
 namespace {
@@ -263,6 +265,70 @@ TEST_F(RoutingTest, KeyTable) {
     EXPECT_EQ(f.mnuSave.Visible && f.mnuLoad.Visible, c.togglesFastText) << c.what;
     EXPECT_FALSE(Player().blnKeyBusy) << c.what;
   }
+}
+
+TEST_F(RoutingTest, FullScreenAndMuteKeysActAtAnyTimeAndNeverReachTheGame) {
+  struct Case {
+    const char* key;
+    bool togglesDisplay, togglesMute, readsOn;
+  };
+  const Case cases[] = {
+      {"F11", true, false, false},         {"Alt+Enter", true, false, false},
+      {"Shift+F11", true, false, false},   {"M", false, true, false},
+      {"Shift+M", false, true, false},     {"Ctrl+M", false, true, false},
+      {"Ctrl+Enter", false, false, true},  // the game's own Enter, other modifiers do not matter
+      {"Shift+Enter", false, false, true},
+  };
+  frmMain_t& f = frmMain();
+  for (const bool busy : {false, true}) {  // "at any time": also while a key is handled
+    for (const Case& c : cases) {
+      Start({QStringLiteral("一行目"), QStringLiteral("EXIT:")});
+      Player().intTextPos = 0;
+      Player().blnKeyBusy = busy;
+      const bool full = CurrentDisplay().fullScreen;
+      const bool muted = Own().mute;
+      ::testing::TraceLines().clear();
+      Do({QStringLiteral("key ") + QLatin1String(c.key)});
+      EXPECT_EQ(CurrentDisplay().fullScreen != full, c.togglesDisplay) << c.key;
+      EXPECT_EQ(Own().mute != muted, c.togglesMute) << c.key;
+      EXPECT_EQ(!Commands().empty(), c.readsOn && !busy) << c.key;
+      EXPECT_FALSE(Player().blnFullScreen) << c.key << ": the chosen mode stays";
+      Player().blnKeyBusy = false;
+    }
+  }
+  if (CurrentDisplay().fullScreen) Do({QStringLiteral("key F11")});
+  if (Own().mute) Do({QStringLiteral("key M")});
+  EXPECT_FALSE(CurrentDisplay().fullScreen);
+}
+
+TEST_F(RoutingTest, TheMenusFollowTheDisplayAsShown) {
+  frmMain_t& f = frmMain();
+  // The routes themselves: where the pointer lands in a covered screen is the window system's.
+  const auto overGame = [&f] { f.MainPicture.MouseMove(0, 0, 320, 60); };
+  // Chosen: a window; F11 covers the screen: the menus go, come at the top edge, and go again over
+  // the game screen. Back in a window they stay.
+  Start({QStringLiteral("一行目"), QStringLiteral("EXIT:")});
+  Do({QStringLiteral("key F11")});
+  EXPECT_FALSE(f.mnuSys.Visible);
+  f.Client.MouseMove(0, 0, 10, 0);
+  EXPECT_TRUE(f.mnuSys.Visible && f.mnuHelp.Visible);
+  overGame();
+  EXPECT_FALSE(f.mnuSys.Visible || f.mnuHelp.Visible);
+  Do({QStringLiteral("key F11")});
+  EXPECT_TRUE(f.mnuSys.Visible && f.mnuHelp.Visible);
+  overGame();
+  EXPECT_TRUE(f.mnuSys.Visible && f.mnuHelp.Visible);
+  // Chosen: full screen; in a window after F11 the menus stay over the game screen too.
+  Player().blnFullScreen = true;
+  ASSERT_TRUE(ChangeDisplay(640, 480));
+  f.mnuSys.Visible = f.mnuHelp.Visible = false;
+  Do({QStringLiteral("key F11")});
+  overGame();
+  EXPECT_TRUE(f.mnuSys.Visible && f.mnuHelp.Visible);
+  Do({QStringLiteral("key F11")});
+  overGame();
+  EXPECT_FALSE(f.mnuSys.Visible || f.mnuHelp.Visible);
+  Player().blnFullScreen = false;
 }
 
 TEST_F(RoutingTest, MapKeysReachTheMapAndItsPointer) {

@@ -14,12 +14,16 @@
 #include "message/QuitOverlay.h"
 #include "screens/Logo.h"
 #include "screens/Screens.h"
+#include "shell/app/Comforts.h"
+#include "shell/app/basDichange.h"
 #include "toolkit/frmMain.h"
 
 namespace {
 
 constexpr int vbKeyNumpad1 = 0x61;
 constexpr int vbKey1 = 0x31;
+constexpr int vbKeyM = 0x4D;
+constexpr int vbKeyF11 = 0x7A;
 
 // Where an event arrives.
 enum class On {
@@ -31,6 +35,7 @@ enum class On {
   quitLabelMove,   // MouseMove of lblExit
   quitLabelClick,  // Click of lblExit
   key,             // KeyDown of the window, seen before the controls
+  keyAnyTime,      // the same, before the game's keys and even while one of them is handled
   demoTick,        // Timer of tmrDemo
 };
 
@@ -39,6 +44,7 @@ struct Event {
   int key = 0;
   bool ctrl = false;
   int x = 0, y = 0;
+  bool alt = false;
 };
 
 // ---- conditions ----
@@ -49,6 +55,8 @@ bool Choosing() { return Player().screen == Screen::choosing; }
 bool OnMap() { return Player().screen == Screen::map; }
 bool NotOnMap() { return !OnMap(); }
 bool OnBookmarks() { return Player().screen == Screen::bookmarks; }
+// Full-screen mode as it is shown: the mode chosen at start, unless Alt+Enter or F11 turned it over.
+bool FullScreenShown() { return Player().blnFullScreen != frmMain().DisplayToggled; }
 bool NeitherChoosingNorOnMap() { return !Choosing() && !OnMap(); }
 // A pick under the quit overlay would leave a choice window that no longer waits, to be shown
 // again when the overlay closes; the picks wait for the overlay to go.
@@ -79,7 +87,7 @@ void MenusAtTheTopAndLabelsWhite(const Event& e) {
   if (e.y <= 0) {
     f.mnuSys.Visible = true;
     f.mnuHelp.Visible = true;
-  } else if (Player().blnFullScreen) {
+  } else if (FullScreenShown()) {
     f.mnuSys.Visible = false;
     f.mnuHelp.Visible = false;
   }
@@ -89,7 +97,7 @@ void MenusAtTheTopAndLabelsWhite(const Event& e) {
 
 void HideMenusInFullScreen() {
   frmMain_t& f = frmMain();
-  if (!Player().blnFullScreen) return;
+  if (!FullScreenShown()) return;
   for (forms::MenuItem* m : {&f.mnuSys, &f.mnuHelp, &f.mnuSave, &f.mnuLoad}) m->Visible = false;
 }
 
@@ -117,7 +125,7 @@ void ToggleHiddenMenusAndFastText(const Event&) {
 struct Route {
   On on;
   std::array<int, 2> keys;  // key events only; 0: unused
-  bool needsCtrl;
+  bool needsCtrl;           // for keyAnyTime: needs Alt
   bool (*when)();
   void (*action)(const Event&);
 };
@@ -166,20 +174,29 @@ const Route kRoutes[] = {
     {On::key, {forms::vbKeyT, 0}, true, NeitherChoosingNorOnMap, ToggleHiddenMenusAndFastText},
 
     {On::demoTick, kNoKey, false, Always, [](const Event&) { ReadNextLine(); }},
+
+    // Beyond the game's own keys; Alt+Enter never reaches the game's Enter.
+    {On::keyAnyTime, {forms::vbKeyReturn, 0}, true, Always, [](const Event&) { ToggleFullScreen(); }},
+    {On::keyAnyTime, {vbKeyF11, 0}, false, Always, [](const Event&) { ToggleFullScreen(); }},
+    {On::keyAnyTime, {vbKeyM, 0}, false, Always, [](const Event&) { ToggleMute(); }},
 };
 
 bool Matches(const Route& r, const Event& e) {
   if (r.on != e.on) return false;
+  if (e.on == On::keyAnyTime)
+    return e.key != 0 && (r.keys[0] == e.key || r.keys[1] == e.key) && (!r.needsCtrl || e.alt);
   if (e.on != On::key) return true;
   return e.key != 0 && (r.keys[0] == e.key || r.keys[1] == e.key) && (!r.needsCtrl || e.ctrl);
 }
 
-void Dispatch(const Event& e) {
+// True when a row ran.
+bool Dispatch(const Event& e) {
   for (const Route& r : kRoutes) {
     if (!Matches(r, e) || !r.when()) continue;
     r.action(e);
-    return;
+    return true;
   }
+  return false;
 }
 
 // Set for the time a key is handled, cleared on every way out.
@@ -192,6 +209,9 @@ class KeyBusy {
 };
 
 void MainWindowKeyDown(int key, int shift) {
+  Event anyTime{On::keyAnyTime, key, (shift & forms::vbCtrlMask) != 0};
+  anyTime.alt = (shift & forms::vbAltMask) != 0;
+  if (Dispatch(anyTime)) return;
   // A key that arrives while one is handled (long work lets events in) is dropped.
   if (Player().blnKeyBusy) return;
   const KeyBusy busy;

@@ -562,6 +562,17 @@ void ApplyDisplayToWindow() {
   if (frmMainWindow* w = WindowSlot().get()) w->ApplyDisplay();
 }
 
+void frmMainWindow::CoverScreen() {
+  if (!CurrentDisplay().fullScreen || screen() == nullptr || !isVisible()) return;
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && geometry() != screen()->geometry())
+    setGeometry(screen()->geometry());
+  Relayout();
+}
+
+void CoverScreenWithWindow() {
+  if (frmMainWindow* w = WindowSlot().get()) w->CoverScreen();
+}
+
 void ShowMainWindowOnScreen() {
   if ((forms::App::Headless() && !WindowWhenHeadless()) || !frmMainExists()) return;
   auto& slot = WindowSlot();

@@ -66,6 +66,9 @@ class frmMainWindow : public QWidget {
   void SetPointerShape(int shape);  // forms::vbDefault or forms::vbHourglass
   // Window or full screen as the display state says; lays out bar and game screen again.
   void ApplyDisplay();
+  // After a switch to full screen while shown: the window takes the whole screen itself, where no
+  // window manager does it for the full-screen state (a bare X server).
+  void CoverScreen();
   QWidget* View() const;
   QMenuBar* MenuBar() const;
   // A short notice in the title bar, beside the caption (never on the game screen).
@@ -99,6 +102,8 @@ void ShowWindowWhenHeadless(bool on);
 void DestroyMainWindowOnScreen();
 // Applies the display state (full screen, caption) to the shown window, if there is one.
 void ApplyDisplayToWindow();
+// CoverScreen on the shown window.
+void CoverScreenWithWindow();
 // The shown window (null headless and in tests).
 frmMainWindow* MainQtWindowOnScreen();
 // ShowNotice on the shown window; nothing without one.

@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 
+#include "engine/PlayerState.h"
 #include "toolkit/frmMain.h"
 #include "shell/app/MainWindow.h"
 
@@ -54,12 +55,14 @@ void ToggleFullScreen() {
   State().captionRemoved = full;
   if (frmMainExists()) {
     // As start-up leaves them: hidden over a covered screen (the top edge calls them), shown in a window.
+    frmMain().DisplayToggled = full != Player().blnFullScreen;
     frmMain().mnuSys.Visible = !full;
     frmMain().mnuHelp.Visible = !full;
   }
   forms::Trace(QStringLiteral("display"),
                full ? QStringLiteral("toggled fullscreen") : QStringLiteral("toggled window"));
   ApplyDisplayToWindow();
+  if (full) CoverScreenWithWindow();
 }
 
 void RemoveCaption() {
