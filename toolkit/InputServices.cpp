@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -54,7 +55,7 @@ struct NamedKey {
   const char* name;
   int qtKey;
 };
-constexpr std::array<NamedKey, 9> kNamedKeys{{
+constexpr std::array<NamedKey, 13> kNamedKeys{{
     {"enter", Qt::Key_Return},
     {"space", Qt::Key_Space},
     {"escape", Qt::Key_Escape},
@@ -64,6 +65,10 @@ constexpr std::array<NamedKey, 9> kNamedKeys{{
     {"down", Qt::Key_Down},
     {"left", Qt::Key_Left},
     {"right", Qt::Key_Right},
+    {"pageup", Qt::Key_PageUp},
+    {"pagedown", Qt::Key_PageDown},
+    {"home", Qt::Key_Home},
+    {"end", Qt::Key_End},
 }};
 
 // "Ctrl+Shift+T" -> key and modifiers; false for a name it does not know.
@@ -230,6 +235,12 @@ bool ParseInputEvents(const QString& text, std::vector<InputEvent>& events, QStr
                                                      : 0;
       if (f.size() != 4 || e.button == 0 || !readPoint(f[3]))
         return fail(what + QStringLiteral(" takes left, right or middle and X,Y"));
+    } else if (what == QLatin1String("wheel")) {
+      e.kind = InputEvent::Kind::Wheel;
+      const QString way = f.size() > 2 ? f[2].toLower() : QString();
+      e.notches = way == QLatin1String("up") ? 1 : way == QLatin1String("down") ? -1 : 0;
+      if (f.size() != 4 || e.notches == 0 || !readPoint(f[3]))
+        return fail(QStringLiteral("wheel takes up or down and X,Y"));
     } else if (what == QLatin1String("key")) {
       e.kind = InputEvent::Kind::Key;
       if (f.size() != 3 || !ParseKey(f[2], e.qtKey, e.modifiers)) return fail(QStringLiteral("unknown key"));
@@ -265,6 +276,15 @@ void DeliverInput(const InputEvent& e) {
       if (!S().hasWindow) break;
       SendMouse(QEvent::MouseButtonRelease, e.pos, button, Qt::NoButton, Qt::NoModifier);
       break;
+    case InputEvent::Kind::Wheel: {
+      PointTo(e.pos);
+      const ScreenWindow& w = S().window;
+      const QPoint global = w.toGlobal(e.pos);
+      QWheelEvent wheel(w.view->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(),
+                        QPoint(0, 120 * e.notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(w.view, &wheel);
+      break;
+    }
     case InputEvent::Kind::Key:
       SendKey(QEvent::KeyPress, e.qtKey, e.modifiers);
       if (!S().hasWindow) break;

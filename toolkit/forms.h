@@ -91,19 +91,21 @@ int MousePointer();
 
 // One input event of a replay, on the game screen.
 struct InputEvent {
-  enum class Kind { Move, Press, Release, Click, Key };
+  enum class Kind { Move, Press, Release, Click, Key, Wheel };
   DWORD at = 0;  // virtual ms
   Kind kind = Kind::Move;
   int button = 0;  // vbLeftButton, vbRightButton, vbMiddleButton
   QPoint pos;      // game-screen pixels
   int qtKey = 0;   // Qt::Key
   Qt::KeyboardModifiers modifiers;
-  QString text;  // the line as written, for the trace
+  int notches = 0;  // the wheel: > 0 up (away from the user)
+  QString text;     // the line as written, for the trace
 };
 // Parses a replay file's text: lines "<virtual ms> <event>", "#" comments and blank lines skipped.
-// Events: "move X,Y"; "press|release|click left|right|middle X,Y"; "key [Ctrl+][Shift+][Alt+]NAME"
-// with NAME Enter, Space, Escape, Tab, Backspace, Up, Down, Left, Right, 0-9, A-Z, Num0-Num9 (the
-// numeric keypad), F1-F12. Times may not go back. On a mistake: false, `error` names the line.
+// Events: "move X,Y"; "press|release|click left|right|middle X,Y"; "wheel up|down X,Y" (one notch);
+// "key [Ctrl+][Shift+][Alt+]NAME" with NAME Enter, Space, Escape, Tab, Backspace, Up, Down, Left,
+// Right, PageUp, PageDown, Home, End, 0-9, A-Z, Num0-Num9 (the numeric keypad), F1-F12. Times may not go
+// back. On a mistake: false, `error` names the line.
 bool ParseInputEvents(const QString& text, std::vector<InputEvent>& events, QString& error);
 // Sends one event to the window as the window system would: the pointer moves to the event's place
 // first, then the button or key goes down (and up for a click or key). Traced as "input ...".

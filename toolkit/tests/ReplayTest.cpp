@@ -23,11 +23,15 @@ TEST(InputFile, EventsAndMistakes) {
                                                      "50 key Ctrl+Shift+t\n"
                                                      "60 key num3\n"
                                                      "70 key Enter\n"
-                                                     "80 key F12\n"),
+                                                     "80 key F12\n"
+                                                     "90 wheel DOWN 5,6\n"
+                                                     "91 wheel up 0,0\n"
+                                                     "95 key pageup\n"
+                                                     "96 key End\n"),
                                       events, error))
       << error.toStdString();
   using K = forms::InputEvent::Kind;
-  ASSERT_EQ(events.size(), 8u);
+  ASSERT_EQ(events.size(), 12u);
   EXPECT_EQ(events[0].kind, K::Move);
   EXPECT_EQ(events[0].pos, QPoint(10, 20));
   EXPECT_EQ(events[1].at, 15u);
@@ -44,6 +48,12 @@ TEST(InputFile, EventsAndMistakes) {
   EXPECT_EQ(events[5].modifiers, Qt::KeypadModifier);
   EXPECT_EQ(events[6].qtKey, Qt::Key_Return);
   EXPECT_EQ(events[7].qtKey, Qt::Key_F12);
+  EXPECT_EQ(events[8].kind, K::Wheel);
+  EXPECT_EQ(events[8].notches, -1);
+  EXPECT_EQ(events[8].pos, QPoint(5, 6));
+  EXPECT_EQ(events[9].notches, 1);
+  EXPECT_EQ(events[10].qtKey, Qt::Key_PageUp);
+  EXPECT_EQ(events[11].qtKey, Qt::Key_End);
 
   struct Bad {
     const char* text;
@@ -58,6 +68,8 @@ TEST(InputFile, EventsAndMistakes) {
       {"10 press up 1,2", "press takes left"},
       {"10 key Hyper+T", "unknown key"},
       {"10 key F13", "unknown key"},
+      {"10 wheel left 1,2", "wheel takes up or down and X,Y"},
+      {"10 wheel up", "wheel takes up or down and X,Y"},
       {"10", "no event"},
   };
   for (const Bad& b : bad) {
