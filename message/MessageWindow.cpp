@@ -6,10 +6,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
+#include "message/History.h"
 #include "toolkit/frmMain.h"
 #include "platform/win.h"
 #include "toolkit/VexelDLL.h"
@@ -122,14 +124,16 @@ void OpenMessageWindow() {
   pic.SetVisible(true);
 }
 
-void SetTextColor(const QString& word) {
+std::optional<COLORREF> ColourOfWord(const QString& word) {
   const QString upper = word.toUpper();
   for (const ColourWord& c : kColourWords) {
-    if (upper == QLatin1String(c.word)) {
-      frmMain().PicText.ForeColor = c.colour;
-      return;
-    }
+    if (upper == QLatin1String(c.word)) return c.colour;
   }
+  return std::nullopt;
+}
+
+void SetTextColor(const QString& word) {
+  if (const std::optional<COLORREF> c = ColourOfWord(word)) frmMain().PicText.ForeColor = *c;
 }
 
 void TypeNextChar() {
@@ -219,6 +223,7 @@ void ShowMessage(const QString& text) {
     }
   }
   Player().strMessage = message;
+  RecordHistory(f.PicName.Visible() ? f.lblPicName[1].Caption() : QString(), message, f.PicText.ForeColor);
   OpenMessageWindow();
   if (f.mnuTxtSpeed.Checked) {
     QString shown = Player().strMessage;

@@ -6,6 +6,10 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
+#include "platform/win.h"
+
 namespace forms {
 class PictureBox;
 }
@@ -14,6 +18,8 @@ void InitMessageWindow();
 void OpenMessageWindow();
 void DrawFramedWindow(forms::PictureBox& window);
 void SetTextColor(const QString& word);
+// The colour a colour word stands for (any letter case); none for a word not in the table.
+std::optional<COLORREF> ColourOfWord(const QString& word);
 void TypeNextChar();
 void ToggleFastText();
 // The Timer event of tmrNext: blinks the page marker while a typed message waits.

@@ -5,6 +5,7 @@
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
+#include "message/History.h"
 #include "toolkit/frmMain.h"
 #include "screens/Screens.h"
 #include "toolkit/VexelDLL.h"
@@ -64,6 +65,7 @@ void PlayLogo() {
 
 void LogoCommand() {
   frmMain_t& f = frmMain();
+  ClearHistory();  // the story starts afresh
   f.tmrDemo.SetEnabled(false);
   LoadIntoMaster("title");
   CopyMasterToScreen();
@@ -77,6 +79,7 @@ void ReturnToTitle() {
   CopyMasterToScreen();
   FadeIn();
   Player().bytFlag.fill(0);
+  ClearHistory();
   StepDate();
   QString first = QStringLiteral("OPEN.SCN");
   RunCommand(QStringLiteral("SCN"), first);

@@ -25,7 +25,7 @@ bool Alive(const Timer* t) {
   return std::find(all.begin(), all.end(), t) != all.end();
 }
 
-bool Waiting(const Timer* t) { return t->Enabled() && !t->running && t->Interval() > 0; }
+bool Waiting(const Timer* t) { return t->Enabled() && !t->Paused() && !t->running && t->Interval() > 0; }
 
 // Clears `running` however the handler leaves (a test's end handler throws through it).
 class RunningMark {
@@ -79,6 +79,7 @@ std::optional<DWORD> EarliestDue(bool skipIdle = false) {
 }
 
 uint64_t g_eventRounds = 0;
+int g_eventDepth = 0;
 
 // The real-clock scheduler's one Qt timer while the event loop runs; null otherwise.
 QTimer* g_pump = nullptr;
@@ -130,9 +131,33 @@ void Timer::SetEnabled(bool on) {
   Rearm();
 }
 
+void Timer::Pause() {
+  if (paused_) return;
+  paused_ = true;
+  const int32_t left = static_cast<int32_t>(due - timeGetTime());
+  left_ = DWORD(std::max<int32_t>(0, left));
+  Rearm();
+}
+
+void Timer::Resume() {
+  if (!paused_) return;
+  paused_ = false;
+  due = timeGetTime() + left_;
+  Rearm();
+}
+
 uint64_t App::EventRounds() { return g_eventRounds; }
 
+int App::EventDepth() { return g_eventDepth; }
+
 void App::DoEvents() {
+  // Counted down however the handlers leave (a test's end handler throws through them).
+  struct Depth {
+    Depth() { ++g_eventDepth; }
+    ~Depth() { --g_eventDepth; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+  } depth;
   ProcessQtEvents();
   FireDue();
   Screen::Instance().PresentIfDirty();

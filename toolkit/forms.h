@@ -348,6 +348,11 @@ class Timer {
   // state from outside a tick calls Wake(), so the next tick comes on time.
   std::function<bool()> Idle;
   void Wake();
+  // A paused timer keeps what was left of its period and goes on with it when resumed, so
+  // everything it drives comes later by exactly the time it was paused.
+  void Pause();
+  void Resume();
+  bool Paused() const { return paused_; }
 
   // Scheduler internals.
   DWORD due = 0;
@@ -358,6 +363,8 @@ class Timer {
  private:
   int interval_;
   bool enabled_ = false;
+  bool paused_ = false;
+  DWORD left_ = 0;
 };
 
 // ---- menus -------------------------------------------------------------------------------------
@@ -425,6 +432,8 @@ void ReportFatal(const QString& what, const QString& text);
 struct App {
   // Handles pending window events and due timers (never re-entering a running timer).
   static void DoEvents();
+  // How deep inside DoEvents the running code is: above 0 while a long procedure lets events in.
+  static int EventDepth();
   // How many times pending events were handled so far (DoEvents and the event loop's own rounds).
   static uint64_t EventRounds();
   // Runs the event loop until the program ends or, in virtual time, until `untilMs` (0: forever).

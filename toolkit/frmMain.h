@@ -121,6 +121,7 @@ struct frmMain_t {
 
   // ---- window events (set by the shell) ----
   std::function<void(int keyCode, int shift)> KeyDown;  // seen before the controls
+  std::function<void(int notches)> MouseWheel;          // > 0 away from the user (up)
   std::function<void(bool& cancel)> Unload;
 
   // When true, closing the main window asks no question (the fatal reports and every forced way

@@ -10,6 +10,7 @@
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "message/Choices.h"
+#include "message/History.h"
 #include "message/MessageWindow.h"
 #include "message/QuitOverlay.h"
 #include "screens/Logo.h"
@@ -36,6 +37,7 @@ enum class On {
   quitLabelClick,  // Click of lblExit
   key,             // KeyDown of the window, seen before the controls
   keyAnyTime,      // the same, before the game's keys and even while one of them is handled
+  wheel,           // the mouse wheel over the window
   demoTick,        // Timer of tmrDemo
 };
 
@@ -45,6 +47,7 @@ struct Event {
   bool ctrl = false;
   int x = 0, y = 0;
   bool alt = false;
+  int notches = 0;  // the wheel: > 0 up
 };
 
 // ---- conditions ----
@@ -131,9 +134,23 @@ struct Route {
 };
 
 constexpr std::array<int, 2> kNoKey{0, 0};
+constexpr int kAnyKey = -1;
+constexpr int vbKeyPageUp = 0x21;
 constexpr std::array<int, 2> kGoOnKeys{forms::vbKeyReturn, forms::vbKeySpace};
 
 const Route kRoutes[] = {
+    // The text history, while shown, takes the wheel and every key; clicks and moves outside it
+    // (full screen's margins) do nothing. Its own right click closes it.
+    {On::wheel, kNoKey, false, HistoryOpen, [](const Event& e) { HistoryWheel(e.notches); }},
+    {On::key, {kAnyKey, 0}, false, HistoryOpen, [](const Event& e) { HistoryKey(e.key); }},
+    {On::click, kNoKey, false, HistoryOpen, [](const Event&) {}},
+    {On::windowMove, kNoKey, false, HistoryOpen, [](const Event&) {}},
+    {On::wheel, kNoKey, false, HistoryMayOpen,
+     [](const Event& e) {
+       if (e.notches > 0) OpenHistory();
+     }},
+    {On::key, {vbKeyPageUp, 0}, false, HistoryMayOpen, [](const Event&) { OpenHistory(); }},
+
     {On::click, kNoKey, false, Always, [](const Event&) { GoOn(); }},
 
     {On::leftPress, kNoKey, false, OverlayShown, [](const Event&) { CloseQuitOverlay(); }},
@@ -186,7 +203,8 @@ bool Matches(const Route& r, const Event& e) {
   if (e.on == On::keyAnyTime)
     return e.key != 0 && (r.keys[0] == e.key || r.keys[1] == e.key) && (!r.needsCtrl || e.alt);
   if (e.on != On::key) return true;
-  return e.key != 0 && (r.keys[0] == e.key || r.keys[1] == e.key) && (!r.needsCtrl || e.ctrl);
+  return e.key != 0 && (r.keys[0] == kAnyKey || r.keys[0] == e.key || r.keys[1] == e.key) &&
+         (!r.needsCtrl || e.ctrl);
 }
 
 // True when a row ran.
@@ -262,5 +280,7 @@ void InitInputRouting() {
   }
   WireChoices();
   f.KeyDown = MainWindowKeyDown;
+  InitHistory();
+  f.MouseWheel = [](int notches) { Dispatch(Event{On::wheel, 0, false, 0, 0, false, notches}); };
   f.tmrDemo.Tick = [] { Dispatch(Event{On::demoTick}); };
 }

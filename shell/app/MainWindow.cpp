@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
@@ -128,6 +129,15 @@ class GameView : public QWidget {
     forms::Screen::Instance().PresentIfDirty();
   }
 
+  // Whole notches of 120 (a fine-grained wheel or a touchpad adds up to them).
+  void wheelEvent(QWheelEvent* e) override {
+    wheel_ += e->angleDelta().y();
+    const int notches = wheel_ / 120;
+    wheel_ -= notches * 120;
+    if (notches != 0 && form_.MouseWheel) form_.MouseWheel(notches);
+    forms::Screen::Instance().PresentIfDirty();
+  }
+
   void keyPressEvent(QKeyEvent* e) override {
     const int key = VirtualKeyOf(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0);
     if (key != 0 && form_.KeyDown) form_.KeyDown(key, ShiftOf(e->modifiers()));
@@ -163,6 +173,7 @@ class GameView : public QWidget {
   ViewGeometry geometry_;
   QImage cache_;
   forms::Control* pressed_ = nullptr;
+  int wheel_ = 0;
 };
 
 void PaintGameScreen(QPainter& p, const QRect& area, const ViewGeometry& g, const QImage& frame,

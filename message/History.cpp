@@ -1,0 +1,285 @@
+// The text history and its view. The view is a control over the whole game screen, above every
+// other one, so while it is shown it takes every click and the frames show it; the story's timers
+// are paused meanwhile (the music's loop check keeps running) and resume with what was left.
+#include "message/History.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/PlayerState.h"
+#include "message/MessageWindow.h"
+#include "toolkit/frmMain.h"
+
+namespace {
+
+constexpr int vbKeyPageUp = 0x21, vbKeyPageDown = 0x22, vbKeyEnd = 0x23, vbKeyHome = 0x24;
+constexpr uint32_t kDimNumerator = 48;  // the scene at under a fifth of its brightness, for reading
+constexpr int kMargin = 24;             // text area inside the frame
+constexpr int kIndent = 16;             // the text under its speaker's name
+constexpr int kLinesPerNotch = 3;       // the wheel
+
+struct Run {
+  QString text;
+  COLORREF colour;
+};
+
+struct Line {
+  bool name = false;
+  std::vector<Run> runs;
+};
+
+class HistoryView : public forms::Control {
+ public:
+  HistoryView() : forms::Control(QStringLiteral("history")) {}
+
+  void Paint(QImage& frame, QPoint origin) const override {
+    QPainter p(&frame);
+    p.drawImage(origin, image_);
+  }
+
+  void Build() {
+    frmMain_t& f = frmMain();
+    const QRect screen = f.MainPicture.FrameRect();
+    Resize(screen.width(), screen.height());
+    // The scene as it stands, darkened like the panels laid over it.
+    background_ = forms::Screen::Instance().Compose().copy(screen).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < background_.height(); ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(background_.scanLine(y));
+      for (int x = 0; x < background_.width(); ++x) {
+        const uint32_t c = row[x];
+        const auto ch = [&](int shift) { return ((c >> shift) & 0xFF) * kDimNumerator / 256; };
+        row[x] = 0xFF000000u | ch(16) << 16 | ch(8) << 8 | ch(0);
+      }
+    }
+    textFont_ = forms::MakeQFont(f.PicText.Font);
+    nameFont_ = forms::MakeQFont(f.lblPicName[1].Font);
+    const QFontMetrics tm(textFont_), nm(nameFont_);
+    lineHeight_ = std::max(tm.height(), nm.height());
+    visible_lines_ = std::max(1, (screen.height() - 2 * kMargin) / lineHeight_);
+    LayOut(screen.width() - 2 * kMargin, tm);
+    top_ = LastTop();
+    Render();
+  }
+
+  int Top() const { return top_; }
+  int LastTop() const { return std::max(0, int(lines_.size()) - visible_lines_); }
+
+  // Scrolls by `by` lines (negative: back); returns false when already at the newest line and
+  // asked to go further.
+  bool Scroll(int by) {
+    if (by > 0 && top_ >= LastTop()) return false;
+    const int next = std::clamp(top_ + by, 0, LastTop());
+    if (next != top_) {
+      top_ = next;
+      Render();
+      MarkDirty();
+    }
+    return true;
+  }
+  int Page() const { return std::max(1, visible_lines_ - 1); }
+
+ private:
+  // Breaks every entry into lines as the message window would type it: ";" starts a line, a
+  // colour mark changes the colour, a character that would reach the right edge starts a line.
+  void LayOut(int width, const QFontMetrics& tm) {
+    lines_.clear();
+    for (const HistoryEntry& e : History()) {
+      if (!e.speaker.isEmpty()) {
+        Line name;
+        name.name = true;
+        name.runs.push_back({e.speaker, forms::vbWhite});
+        lines_.push_back(std::move(name));
+      }
+      COLORREF colour = e.colour;
+      Line line;
+      int x = kIndent;
+      const auto add = [&](const QString& ch) {
+        if (line.runs.empty() || line.runs.back().colour != colour) line.runs.push_back({QString(), colour});
+        line.runs.back().text += ch;
+      };
+      const QString& t = e.text;
+      for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] == QLatin1Char(';')) {
+          lines_.push_back(std::exchange(line, Line{}));
+          x = kIndent;
+          continue;
+        }
+        if (t[i] == QLatin1Char('<')) {
+          const qsizetype close = t.indexOf(QLatin1Char('>'), i);
+          if (close > 0) {
+            if (const std::optional<COLORREF> c = ColourOfWord(t.mid(i + 1, close - i - 1))) colour = *c;
+            i = close;
+            continue;
+          }
+        }
+        qsizetype n = 1;
+        if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate()) n = 2;
+        const QString ch = t.mid(i, n);
+        i += n - 1;
+        const int w = tm.horizontalAdvance(ch);
+        if (x + w >= width && x > kIndent) {
+          lines_.push_back(std::exchange(line, Line{}));
+          x = kIndent;
+        }
+        add(ch);
+        x += w;
+      }
+      lines_.push_back(std::move(line));
+    }
+  }
+
+  void Render() {
+    image_ = background_.copy();
+    QPainter p(&image_);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // The frame of the message window's panels: a white box with a black shadow.
+    p.setPen(QPen(Qt::black, 2));
+    p.drawRect(QRect(10, 10, image_.width() - 18, image_.height() - 18));
+    p.setPen(QPen(Qt::white, 2));
+    p.drawRect(QRect(8, 8, image_.width() - 18, image_.height() - 18));
+    const int end = std::min(int(lines_.size()), top_ + visible_lines_);
+    // The newest line at the bottom, also while there are fewer lines than fit.
+    const int first = kMargin + (visible_lines_ - (end - top_)) * lineHeight_;
+    for (int i = top_; i < end; ++i) {
+      const Line& line = lines_[size_t(i)];
+      p.setFont(line.name ? nameFont_ : textFont_);
+      const QFontMetrics fm(p.font());
+      const int baseline = first + (i - top_) * lineHeight_ + fm.ascent();
+      int x = kMargin + (line.name ? 0 : kIndent);
+      for (const Run& r : line.runs) {
+        p.setPen(Qt::black);
+        p.drawText(x + 2, baseline + 2, r.text);
+        p.setPen(forms::ToQColor(r.colour));
+        p.drawText(x, baseline, r.text);
+        x += fm.horizontalAdvance(r.text);
+      }
+    }
+  }
+
+  QImage background_, image_;
+  QFont textFont_, nameFont_;
+  int lineHeight_ = 24;
+  int visible_lines_ = 1;
+  int top_ = 0;
+  std::vector<Line> lines_;
+};
+
+struct HistoryStore {
+  std::deque<HistoryEntry> entries;
+  HistoryView view;
+  bool open = false;
+  std::vector<forms::Timer*> paused;
+};
+
+HistoryStore& S() {
+  static HistoryStore store;
+  return store;
+}
+
+}  // namespace
+
+void RecordHistory(const QString& speaker, const QString& text, uint32_t colour) {
+  std::deque<HistoryEntry>& e = S().entries;
+  e.push_back({speaker, text, colour});
+  while (e.size() > size_t(kHistoryLimit)) e.pop_front();
+}
+
+void ClearHistory() { S().entries.clear(); }
+
+const std::deque<HistoryEntry>& History() { return S().entries; }
+
+void InitHistory() {
+  frmMain_t& f = frmMain();
+  HistoryView& v = S().view;
+  S().open = false;
+  S().paused.clear();
+  ClearHistory();
+  if (v.Parent() == &f.MainPicture) return;
+  v.SetVisible(false);
+  f.MainPicture.AddChild(&v);  // last: above every other control
+  v.MouseDown = [](int button, int, int, int) {
+    if (button == forms::vbRightButton) CloseHistory();
+  };
+}
+
+bool HistoryOpen() { return S().open; }
+
+// Not over the screens that wait for a pick, nor while anything runs that the pause would not
+// stop: a transition, the quit overlay, a long effect or the ending letting events in.
+bool HistoryMayOpen() {
+  const PlayerState& p = Player();
+  return !S().open && frmMainExists() && p.screen == Screen::story && !p.blnExitMenu && p.intGclsType == 0 &&
+         p.intLogoState != 2 && forms::App::EventDepth() == 0 && frmMain().MainPicture.ShownOnScreen();
+}
+
+bool OpenHistory() {
+  if (!HistoryMayOpen()) return false;
+  frmMain_t& f = frmMain();
+  HistoryStore& s = S();
+  s.paused.clear();
+  for (forms::Timer* t : {&f.tmrText, &f.tmrNext, &f.tmrGcls, &f.tmrDemo}) {
+    if (t->Enabled() && !t->Paused()) {
+      t->Pause();
+      s.paused.push_back(t);
+    }
+  }
+  s.open = true;
+  s.view.Build();
+  s.view.SetVisible(true);
+  forms::Trace(QStringLiteral("history"), QStringLiteral("open %1").arg(s.entries.size()));
+  return true;
+}
+
+void CloseHistory() {
+  HistoryStore& s = S();
+  if (!s.open) return;
+  s.open = false;
+  s.view.SetVisible(false);
+  for (forms::Timer* t : s.paused) t->Resume();
+  s.paused.clear();
+  forms::Trace(QStringLiteral("history"), QStringLiteral("close"));
+}
+
+void HistoryKey(int key) {
+  HistoryView& v = S().view;
+  switch (key) {
+    case forms::vbKeyEscape:
+      CloseHistory();
+      break;
+    case forms::vbKeyUp:
+      v.Scroll(-1);
+      break;
+    case forms::vbKeyDown:
+      v.Scroll(1);
+      break;
+    case vbKeyPageUp:
+      v.Scroll(-v.Page());
+      break;
+    case vbKeyPageDown:
+      if (!v.Scroll(v.Page())) CloseHistory();
+      break;
+    case vbKeyHome:
+      v.Scroll(-v.Top());
+      break;
+    case vbKeyEnd:
+      v.Scroll(v.LastTop() - v.Top());
+      break;
+    default:
+      break;
+  }
+}
+
+void HistoryWheel(int notches) {
+  if (notches == 0) return;
+  if (!S().view.Scroll(-notches * kLinesPerNotch)) CloseHistory();
+}
+
+int HistoryTopLine() { return S().view.Top(); }
+int HistoryLastTopLine() { return S().view.LastTop(); }

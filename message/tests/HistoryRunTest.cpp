@@ -1,0 +1,190 @@
+// The text history in whole headless runs of the bundled demo: opened and closed at several
+// moments (waiting for the next line, in the middle of typing) and refused at others (a long
+// scroll that lets events in, a running transition, the choice window). With the same input
+// minus the history's, shifted by the time the view stood open, the story's trace must come out
+// the same, each line later by exactly the time the view was open before it.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One step of the script, at its time in the run without the history.
+struct Step {
+  int at;
+  const char* event;  // an --input event
+  bool history;       // only in the run with the history
+  int closesAfter;    // an opening step: how long the view then stays open (0: refused)
+};
+
+struct Line {
+  long at;
+  QString kind, detail;
+};
+
+std::vector<Line> Play(const QString& input, QTemporaryDir& content, int runFor) {
+  // Each run has a folder of its own; the trace names it as "DIR".
+  QFile inputFile(content.filePath(QStringLiteral("input.txt")));
+  if (!inputFile.open(QIODevice::WriteOnly)) return {};
+  inputFile.write(input.toUtf8());
+  inputFile.close();
+  QProcess run;
+  run.start(
+      QStringLiteral(TIRU_DEMO_PATH),
+      {QStringLiteral("--headless"), QStringLiteral("OPEN.SCN"), QStringLiteral("--content"), content.path(),
+       QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("--run-for"), QString::number(runFor),
+       QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--input"), inputFile.fileName()});
+  if (!run.waitForFinished(120000)) return {};
+  std::vector<Line> lines;
+  for (const QString& l : QString::fromUtf8(run.readAllStandardOutput()).split(u'\n')) {
+    if (l.isEmpty()) continue;
+    QString detail = l.section(u' ', 2);
+    detail.replace(content.path(), QStringLiteral("DIR"));
+    lines.push_back({l.section(u' ', 0, 0).toLong(), l.section(u' ', 1, 1), detail});
+  }
+  return lines;
+}
+
+// The lines that tell the story: everything but the replayed input, the history's own lines and
+// the music's loop check (which keeps running while the view is open).
+bool Story(const Line& l) {
+  return l.kind == QLatin1String("cmd") || l.kind == QLatin1String("playsound") ||
+         l.kind == QLatin1String("dialog") || l.kind == QLatin1String("settings") ||
+         l.kind == QLatin1String("bookmark") || l.kind == QLatin1String("msgbox");
+}
+
+TEST(HistoryRun, OpeningAndClosingOnlyDelaysTheStory) {
+  const std::vector<Step> script{
+      // Waiting for the next line: Home, End, then Page Down past the end closes.
+      {5000, "key PageUp", true, 1600},
+      {5400, "key Home", true, 0},
+      {5800, "key End", true, 0},
+      {6600, "key PageDown", true, 0},
+      // The long scroll of the street lets events in: refused.
+      {30000, "key PageUp", true, 0},
+      {30500, "wheel up 300,200", true, 0},
+      // Typing in progress: back three lines and forward, then down past the end closes.
+      {41722, "wheel up 300,200", true, 300},
+      {41822, "wheel up 300,200", true, 0},
+      {41922, "wheel down 300,200", true, 0},
+      {42022, "wheel down 300,200", true, 0},
+      // Escape closes.
+      {47000, "key PageUp", true, 500},
+      {47100, "key Up", true, 0},
+      {47500, "key Escape", true, 0},
+      // A transition runs: refused.
+      {53760, "key PageUp", true, 0},
+      // A right click closes.
+      {58000, "key PageUp", true, 700},
+      {58700, "click right 300,200", true, 0},
+      // The choice window: refused; then the story's own pick, in both runs.
+      {90000, "key PageUp", true, 0},
+      {90100, "wheel up 300,200", true, 0},
+      {92000, "key 1", false, 0},
+  };
+  constexpr int kRunFor = 110;
+  // The run with the history: each step later by the time the view stood open before it (the
+  // steps while it is open are timed from its opening). The run without: the story's own steps
+  // at their times.
+  QString with, without;
+  struct Open {
+    long from, to;
+  };
+  std::vector<Open> opens;
+  const auto later = [&](int at) {
+    long by = 0;
+    for (const Step& o : script) {
+      if (o.closesAfter > 0 && o.at + o.closesAfter < at) by += o.closesAfter;
+    }
+    return at + by;
+  };
+  for (const Step& s : script) {
+    with += QString::number(later(s.at)) + u' ' + QString::fromLatin1(s.event) + u'\n';
+    if (!s.history) without += QString::number(s.at) + u' ' + QString::fromLatin1(s.event) + u'\n';
+    if (s.closesAfter > 0) opens.push_back({later(s.at), later(s.at) + s.closesAfter});
+  }
+  long shift = 0;
+  for (const Open& o : opens) shift += o.to - o.from;
+
+  const QDir bundled(QStringLiteral(TIRU_CONTENT_DIR));
+  QTemporaryDir a, b;
+  ASSERT_TRUE(a.isValid() && b.isValid());
+  for (QTemporaryDir* d : {&a, &b}) {
+    for (const QFileInfo& file : bundled.entryInfoList(QDir::Files)) {
+      if (file.isExecutable() || file.fileName().contains(QStringLiteral(".so"))) continue;
+      ASSERT_TRUE(QFile::copy(file.filePath(), d->filePath(file.fileName())));
+    }
+  }
+  const std::vector<Line> plain = Play(without, a, kRunFor);
+  const std::vector<Line> shown = Play(with, b, kRunFor + int(shift / 1000) + 1);
+  ASSERT_FALSE(plain.empty());
+  ASSERT_FALSE(shown.empty());
+
+  // The history's own lines: one open and one close per opening step, nowhere else; it counts
+  // the messages shown before it.
+  std::vector<std::string> history;
+  for (const Line& l : shown) {
+    if (l.kind == QLatin1String("history"))
+      history.push_back((QString::number(l.at) + u' ' + l.detail).toStdString());
+  }
+  std::vector<std::string> expectedHistory;
+  for (const Open& o : opens) {
+    // Messages are the text lines ("cmd :..."), as in the run without the history, where the
+    // same moment lies earlier by the time the view was open before.
+    long before = 0;
+    for (const Open& p : opens) {
+      if (p.to <= o.from) before += p.to - p.from;
+    }
+    int messages = 0;
+    for (const Line& l : plain) {
+      if (l.kind == QLatin1String("cmd") && l.detail.startsWith(u':') && l.at <= o.from - before) ++messages;
+    }
+    expectedHistory.push_back(
+        (QString::number(o.from) + QStringLiteral(" open ") + QString::number(messages)).toStdString());
+    expectedHistory.push_back((QString::number(o.to) + QStringLiteral(" close")).toStdString());
+  }
+  EXPECT_EQ(history, expectedHistory);
+
+  // The story: each line of the run with the history, moved back by the time the view stood
+  // open before it, is the line of the run without it. Nothing of the story happens while open.
+  std::vector<std::string> got, want;
+  for (const Line& l : shown) {
+    if (!Story(l)) continue;
+    long back = 0;
+    for (const Open& o : opens) {
+      EXPECT_FALSE(l.at > o.from && l.at < o.to) << "while open: " << l.at << ' ' << l.detail.toStdString();
+      if (l.at >= o.to) back += o.to - o.from;
+    }
+    if (l.at - back < kRunFor * 1000)
+      got.push_back((QString::number(l.at - back) + u' ' + l.kind + u' ' + l.detail).toStdString());
+  }
+  for (const Line& l : plain) {
+    if (Story(l) && l.at < kRunFor * 1000)
+      want.push_back((QString::number(l.at) + u' ' + l.kind + u' ' + l.detail).toStdString());
+  }
+  EXPECT_EQ(got, want);
+  // The pick reached the story, so the comparison covers what comes after a choice too.
+  EXPECT_TRUE(std::any_of(want.begin(), want.end(),
+                          [](const std::string& s) { return s.find("go_hill") != std::string::npos; }));
+
+  // The music's loop check went on while the view was open.
+  for (const Open& o : opens) {
+    if (o.to - o.from < 1000) continue;
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [&](const Line& l) {
+                              return l.kind == QLatin1String("mci") && l.detail.startsWith(u"status") &&
+                                     l.at > o.from && l.at < o.to;
+                            }))
+        << "open from " << o.from;
+  }
+}
+
+}  // namespace
