@@ -17,6 +17,7 @@
 #include "screens/Screens.h"
 #include "shell/app/Comforts.h"
 #include "shell/app/basDichange.h"
+#include "toolkit/Screenshot.h"
 #include "toolkit/frmMain.h"
 
 namespace {
@@ -136,9 +137,13 @@ struct Route {
 constexpr std::array<int, 2> kNoKey{0, 0};
 constexpr int kAnyKey = -1;
 constexpr int vbKeyPageUp = 0x21;
+constexpr int vbKeyF12 = 0x7B;
 constexpr std::array<int, 2> kGoOnKeys{forms::vbKeyReturn, forms::vbKeySpace};
 
 const Route kRoutes[] = {
+    // A screenshot at any time, of what is shown (the history too).
+    {On::key, {vbKeyF12, 0}, false, Always, [](const Event&) { SaveScreenshot(); }},
+
     // The text history, while shown, takes the wheel and every key; clicks and moves outside it
     // (full screen's margins) do nothing. Its own right click closes it.
     {On::wheel, kNoKey, false, HistoryOpen, [](const Event& e) { HistoryWheel(e.notches); }},

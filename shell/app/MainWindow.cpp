@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <vector>
 
+#include "toolkit/Screenshot.h"
 #include "toolkit/frmMain.h"
 #include "shell/app/Settings.h"
 #include "shell/app/basDichange.h"
@@ -620,12 +622,14 @@ void ShowMainWindowOnScreen() {
                                              [w](QPoint p) { return w->GlobalToGame(p); }, w->View(),
                                              [w](int shape) { w->SetPointerShape(shape); }});
   forms::NativeControl::SetHost(w->View());
+  SetNoticeSink([w](const QString& text) { w->ShowNotice(text); });
 }
 
 void DestroyMainWindowOnScreen() {
   auto& slot = WindowSlot();
   if (!slot) return;
   forms::ClearScreenWindow();
+  SetNoticeSink(nullptr);
   forms::NativeControl::SetHost(nullptr);  // the list and text box are ours, not the view's
   forms::Screen::Instance().ClearPresenters();
   if (frmMainExists()) frmMain().Window = nullptr;

@@ -67,6 +67,8 @@ constexpr const char* kUsage =
     "  M                    all sound off or on again (Mute)\n"
     "  wheel up, Page Up    the text history (wheel, Page Up/Down, Up/Down, Home/End scroll it;\n"
     "                       Escape, a right click or scrolling down past the end closes it)\n"
+    "  F12                  a screenshot of the game screen (640x480 PNG) into\n"
+    "                       $XDG_PICTURES_DIR/tiru_demo (see user-dirs.dirs; else ~/Pictures/tiru_demo)\n"
     "\n"
     "Exit status: the program's end code; 0 when a headless run reaches its time limit;\n"
     "2 for a bad command line or when no display can be opened; 0 after SIGTERM or SIGINT,\n"
