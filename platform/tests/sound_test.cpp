@@ -370,16 +370,16 @@ TEST_F(SoundTest, AScaleWithAStrayOrMissingByteStillPlaysEveryNoteOnTime) {
 TEST(MidiReader, DamagedFilesGiveOnlyWholeMessagesInOrder) {
   Track conductor;
   conductor.Tempo(0, 400000).Event(0, {0xFF, 0x58, 0x04, 4, 2, 24, 8}).Tempo(192, 600000).End();
-  std::vector<uint8_t> original = ScaleFile(ScaleEvents(true));
-  const std::vector<uint8_t> notes(original.begin() + 22, original.end());
+  std::vector<uint8_t> intact = ScaleFile(ScaleEvents(true));
+  const std::vector<uint8_t> notes(intact.begin() + 22, intact.end());
   Track second;
   second.bytes = notes;
   second.Event(0, {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
-  original = Smf(1, 96, {conductor, second});
+  intact = Smf(1, 96, {conductor, second});
   std::mt19937 rng(11);
   int read = 0;
   for (int i = 0; i < 4000; ++i) {
-    std::vector<uint8_t> file = original;
+    std::vector<uint8_t> file = intact;
     for (int damage = 1 + static_cast<int>(rng() % 4); damage > 0 && !file.empty(); --damage) {
       const size_t at = rng() % file.size();
       switch (rng() % 4) {
