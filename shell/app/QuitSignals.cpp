@@ -1,7 +1,9 @@
 // SIGTERM and SIGINT (a session logging out, kill, Ctrl+C) are a quit that asks nothing. The
 // handler only writes a byte to a pipe; the user-interface thread takes it up from the event loop
 // (a modal dialog's too), or from the sleep between the frames of an effect that blocks the loop.
-// A second signal before the shutdown is done ends the process at once, with 128 + its number.
+// A second signal before the shutdown is done ends the process at once, with 128 + its number,
+// unless it repeats the first within moments: timeout(1) signals the program and then its process
+// group, so one request arrives twice.
 #include "shell/app/QuitSignals.h"
 
 #include <QCoreApplication>
@@ -11,8 +13,11 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 
 #include "shell/app/Startup.h"
 #include "toolkit/forms.h"
@@ -20,14 +25,31 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
-volatile std::sig_atomic_t g_signal = 0;
+// Set by the handler, which may run on any thread and on two at once: atomics that take no lock.
+std::atomic<int> g_signal{0};
+std::atomic<int64_t> g_firstAt{0};  // monotonic nanoseconds of the first signal; 0 until stored
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<int64_t>::is_always_lock_free);
 pthread_t g_uiThread;
 bool g_takenUp = false;
 
+int64_t MonotonicNow() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);  // async-signal-safe
+  return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 extern "C" void OnQuitSignal(int signal) {
-  if (g_signal != 0) _exit(128 + signal);
-  g_signal = signal;
   const int saved = errno;
+  const int64_t now = MonotonicNow();
+  int first = 0;
+  if (!g_signal.compare_exchange_strong(first, signal)) {
+    // The first one's handler may not have stored its time yet: then they came together.
+    const int64_t at = g_firstAt.load();
+    if (EndsAtOnce(signal, std::chrono::nanoseconds(at == 0 ? 0 : now - at), first)) _exit(128 + signal);
+    errno = saved;
+    return;
+  }
+  g_firstAt.store(now);
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
   errno = saved;
@@ -49,6 +71,10 @@ void AfterSleep(void*) {
 }
 
 }  // namespace
+
+bool EndsAtOnce(int signal, std::chrono::nanoseconds sinceFirst, int first) {
+  return signal != first || sinceFirst >= kSameQuitWindow;
+}
 
 void InstallQuitSignals() {
   if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;  // without a pipe the signals keep their default

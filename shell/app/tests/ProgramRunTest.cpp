@@ -308,4 +308,29 @@ TEST_F(ProgramRunTest, ASecondSignalEndsAtOnce) {
       << r.trace.join(QLatin1Char('\n')).toStdString();
 }
 
+// timeout(1) sends its signal to the program and then to the program's process group, so the same
+// signal comes twice within microseconds: that is one request, and the shutdown runs in its order.
+// Here one SIGTERM is meant for the process and one for its main thread, so neither can absorb the
+// other while both are pending.
+TEST_F(ProgramRunTest, TheSameSignalTwiceAtOnceIsOneQuit) {
+  Write(QStringLiteral("A.SCN"), "SELECT1:a|x\r\nSELECT2:b|x\r\nSELECT3:c|x\r\n*:x\r\nEXIT:\r\n");
+  Start({QStringLiteral("--headless"), QStringLiteral("A.SCN"), QStringLiteral("--run-for"),
+         QStringLiteral("1000000")},
+        QProcessEnvironment::systemEnvironment());
+  ASSERT_TRUE(ProgramRunTest_WaitFor([this] { return Trace(); }, QStringLiteral("cmd SELECT3:"), 60000));
+  const pid_t pid = pid_t(process->processId());
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_EQ(tgkill(pid, pid, SIGTERM), 0);
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  const Outcome r = Finish();
+  EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+  EXPECT_EQ(
+      FromSignal(r.trace),
+      (QStringList{QStringLiteral("signal SIGTERM"), QStringLiteral("settings written"),
+                   QStringLiteral("mci stop midifile -> 263"),
+                   QStringLiteral("playsound \"\" SND_NODEFAULT|SND_PURGE -> 1"), QStringLiteral("end 0")}))
+      << r.trace.join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace
