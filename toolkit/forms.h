@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/win.h"
+#include "toolkit/EscapeControls.h"
 
 class QWidget;
 
@@ -416,13 +417,12 @@ std::optional<ScriptedAnswer> NextScriptedAnswer();
 
 // ---- trace ---------------------------------------------------------------------------------------
 // One line per event: "<virtual ms> <kind> <detail>". Off unless a sink is set. Every control
-// character of kind and detail is escaped (\n, \r, \t, \uXXXX; a backslash as \\), so one event
-// is always one line of text. A message box is "msgbox <icon> <text> -> <answer>", the icon one of
-// none, error, question, warning, information.
+// character of kind and detail is escaped (EscapeControls: \n, \r, \t, \uXXXX; a backslash as
+// \\), so one event is always one line of text. A message box is "msgbox <icon> <text> -> <answer>", the icon
+// one of none, error, question, warning, information.
 void SetTraceSink(std::function<void(const QString& line)> sink);
 bool TraceOn();
 void Trace(const QString& kind, const QString& detail = {});
-QString EscapeControls(const QString& text);
 // The start of a fatal report outside the engine (which names the scenario line itself): the trace
 // line "error <what>" and one line "tiru_demo: <what>: <text>" on standard error. The caller shows
 // the box and ends the program.

@@ -20,12 +20,13 @@
 #include "engine/ScenarioReader.h"
 #include "engine/Scramble.h"
 #include "engine/ScriptText.h"
+#include "toolkit/EscapeControls.h"
 
 namespace check {
 
 QString Format(const Finding& f) {
-  return f.line > 0 ? f.file + u':' + QString::number(f.line) + QStringLiteral(": ") + f.message
-                    : f.file + QStringLiteral(": ") + f.message;
+  const QString where = f.line > 0 ? f.file + u':' + QString::number(f.line) : f.file;
+  return forms::EscapeControls(where + QStringLiteral(": ") + f.message);
 }
 
 namespace {

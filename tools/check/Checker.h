@@ -24,7 +24,9 @@ struct Finding {
   QString message;
 };
 
-// "file:line: message", or "file: message" for the whole file.
+// "file:line: message", or "file: message" for the whole file, as one line of text: control
+// characters of names and script text are escaped as in the player's trace, so a terminal never
+// acts on what the content holds.
 QString Format(const Finding& finding);
 
 // Checks the scenarios of `dir`. `starts` names the first scenarios (bare names); empty: "OPEN.SCN"

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <map>
@@ -127,6 +128,55 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"OPEN.SCN", {"EXIT:"}}, {"extra.scn", {"CNT:2", "*:l", "LOOP:l"}}},
                  {},
                  {"extra.scn:3: " + kPastEnd}}));
+
+// What tiru_check prints comes from the content: control characters in script text and in file
+// names reach the terminal escaped as the player's trace escapes them, never as they are.
+TEST(CheckerOutput, EscapesControlCharactersOfTheContent) {
+  struct Case {
+    const char* what;
+    QByteArray line;      // a line of OPEN.SCN, before "EXIT:"
+    QString otherScript;  // an unreached scenario named so, holding "MEMO:x"
+    const char* shown;    // how the report shows it
+  };
+  const Case cases[] = {
+      {"a terminal title sequence as a command word", "\x1b]0;TITLE\x07:x", {}, "\"\\u001b]0;TITLE\\u0007\""},
+      {"a colour sequence in a label", "GOTO:a\x1b[31mred", {}, "label \"a\\u001b[31mred\""},
+      {"bell, backspace and delete in a picture name", "GRP:x\x07\x08\x7fy", {}, "x\\u0007\\u0008\\u007fy"},
+      {"a tab in a label", "GOTO:t\tb", {}, "label \"t\\tb\""},
+      // Written out, an escape is not taken for one: its backslash is doubled.
+      {"an escape written out", "GOTO:\\u001b", {}, "label \"\\\\u001b\""},
+      {"a C1 control sequence introducer in a file name",
+       {},
+       QStringLiteral("x\u009b2J.scn"),
+       "x\\u009b2J.scn:1: "},
+      {"a line feed in a file name", {}, QStringLiteral("two\nlines.scn"), "two\\nlines.scn:1: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString d = dir.path() + u'/';
+    for (const char* picture : {"warning.bmp", "logo.bmp", "title.bmp"})
+      Write(d + QLatin1StringView(picture), {});
+    Write(d + QStringLiteral("OPEN.SCN"), (c.line.isEmpty() ? QByteArray() : c.line + "\r\n") + "EXIT:\r\n");
+    if (!c.otherScript.isEmpty()) Write(d + c.otherScript, "MEMO:x\r\n");
+    QProcess check;
+    check.start(QStringLiteral(TIRU_CHECK_PATH), {QStringLiteral("--content"), dir.path()});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 1);
+    const QByteArray out = check.readAllStandardOutput();
+    // Shown percent-encoded, so a failure does not play the sequences on the terminal either.
+    const std::string seen = out.toPercentEncoding(" \"':;,.()/[]\\").toStdString();
+    EXPECT_TRUE(out.contains(c.shown)) << seen;
+    const QString text = QString::fromUtf8(out);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const char16_t u = text.at(i).unicode();
+      const bool control = (u < 0x20 && u != u'\n') || (u >= 0x7F && u <= 0x9F);
+      EXPECT_FALSE(control) << "a raw control character " << int(u) << " at " << i << ": "
+                            << out.toStdString();
+    }
+  }
+}
 
 TEST(NearestCommand, HintsOnlyCloseWords) {
   const std::pair<const char*, const char*> cases[] = {
