@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -651,6 +652,130 @@ TEST_F(SoundTest, CueSheetsWithAByteOrderMarkOrJapaneseFileNamesAreRead) {
   }
 }
 
+std::vector<std::string>& Notices() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// A cue sheet's names never lead out of its folder: not up with "..", not by an absolute path, not
+// through a link, whether libcdio reads the sheet (the image named like it) or our own reader does
+// (the files it names). Such a sheet is passed over with a notice. Inside, each image has a length
+// of its own, outside 00:09:00, so the track's length shows which file was read.
+TEST_F(SoundTest, CueSheetNamesStayInTheSheetsFolder) {
+  constexpr size_t kSector = 2352;
+  const auto image = [&](const fs::path& path, int seconds) {
+    fs::create_directories(path.parent_path());
+    WriteBytes(path.string(), std::vector<uint8_t>(75 * kSector * static_cast<size_t>(seconds), 0x22));
+  };
+  struct Case {
+    const char* what;
+    const char* sheet;  // the sheet's name in the media folder
+    std::string file;   // its FILE name; {in} and {out} stand for the two folders
+    std::function<void(const fs::path& in, const fs::path& out)> lay;
+    const char* length;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"a plain name", "disc.cue", "disc.bin", [&](auto in, auto) { image(in / "disc.bin", 1); }, "00:01:00"},
+      {"a plain name, our reader", "game.cue", "a.bin", [&](auto in, auto) { image(in / "a.bin", 2); },
+       "00:02:00"},
+      {"a subfolder", "disc.cue", "images/disc.bin",
+       [&](auto in, auto) {
+         image(in / "disc.bin", 3);
+         image(in / "images" / "disc.bin", 3);
+       },
+       "00:03:00"},
+      {"up and back into the folder", "game.cue", "images/../a.bin",
+       [&](auto in, auto) {
+         fs::create_directories(in / "images");
+         image(in / "a.bin", 4);
+       },
+       "00:04:00"},
+      {"an absolute name inside the folder", "game.cue", "{in}/a.bin",
+       [&](auto in, auto) { image(in / "a.bin", 5); }, "00:05:00"},
+      {"a link inside the folder", "game.cue", "a.bin",
+       [&](auto in, auto) {
+         image(in / "images" / "real.bin", 6);
+         fs::create_symlink("images/real.bin", in / "a.bin");
+       },
+       "00:06:00"},
+      {"up out of the folder, our reader", "game.cue", "../a.bin",
+       [&](auto in, auto) {
+         image(in / "a.bin", 1);
+         image(in.parent_path() / "a.bin", 9);
+       },
+       nullptr},
+      {"up out of the folder", "disc.cue", "../disc.bin",
+       [&](auto in, auto) {
+         image(in / "disc.bin", 1);
+         image(in.parent_path() / "disc.bin", 9);
+       },
+       nullptr},
+      {"an absolute name outside", "disc.cue", "{out}/disc.bin",
+       [&](auto in, auto out) {
+         image(in / "disc.bin", 1);
+         image(out / "disc.bin", 9);
+       },
+       nullptr},
+      {"the image named like the sheet a link out", "disc.cue", "disc.bin",
+       [&](auto in, auto out) {
+         image(out / "real.bin", 9);
+         fs::create_symlink(out / "real.bin", in / "disc.bin");
+       },
+       nullptr},
+      {"the file our reader finds a link out", "game.cue", "a.bin",
+       [&](auto in, auto out) {
+         image(out / "a.bin", 9);
+         fs::create_symlink(out / "a.bin", in / "a.bin");
+       },
+       nullptr},
+      {"the file our reader finds, in another case, a link out", "game.cue", "A.BIN",
+       [&](auto in, auto out) {
+         image(out / "a.bin", 9);
+         fs::create_symlink(out / "a.bin", in / "a.bin");
+       },
+       nullptr},
+      {"a folder on the way a link out", "disc.cue", "out/disc.bin",
+       [&](auto in, auto out) {
+         image(in / "disc.bin", 1);
+         image(out / "disc.bin", 9);
+         fs::create_symlink(out, in / "out");
+       },
+       nullptr},
+  };
+  PlatformSetSoundNotice([](const char* line, void*) { Notices().push_back(line); }, nullptr);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path in = dir_ / std::to_string(++n) / "media", out = dir_ / std::to_string(n) / "outside";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    c.lay(in, out);
+    std::string file = c.file;
+    for (const auto& [mark, path] :
+         {std::pair{std::string("{in}"), in}, std::pair{std::string("{out}"), out}}) {
+      if (const size_t at = file.find(mark); at != std::string::npos)
+        file.replace(at, mark.size(), path.string());
+    }
+    const std::string cue = "FILE \"" + file + "\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n";
+    WriteBytes((in / c.sheet).string(), std::vector<uint8_t>(cue.begin(), cue.end()));
+    PlatformSetMediaDirectory(in.c_str());
+    Notices().clear();
+    if (c.length != nullptr) {
+      ASSERT_EQ(Send("open cdaudio shareable"), 0u);
+      EXPECT_EQ(Ask("status cdaudio length track 1"), c.length);
+      ASSERT_EQ(Send("close all"), 0u);
+      EXPECT_TRUE(Notices().empty());
+    } else {
+      EXPECT_EQ(Send("open cdaudio shareable"), MCIERR_DEVICE_NOT_READY);
+      Send("close all");
+      EXPECT_EQ(Notices().size(), 1u);
+      for (const std::string& notice : Notices())
+        EXPECT_NE(notice.find("the sheet is not used"), std::string::npos) << notice;
+    }
+  }
+  PlatformSetSoundNotice(nullptr, nullptr);
+}
+
 // ---- WAVE and the mixer ----------------------------------------------------------------------------
 
 TEST_F(SoundTest, AWaveEffectPlaysOnceAtItsLengthAndANewOneCutsItOff) {
@@ -731,11 +856,6 @@ TEST_F(SoundTest, AShortMidiRendersAudibleMusicThatEnds) {
   ASSERT_EQ(Send("stop midifile"), 0u);
   Render(44100);
   EXPECT_FALSE(PlatformSoundActive());
-}
-
-std::vector<std::string>& Notices() {
-  static std::vector<std::string> lines;
-  return lines;
 }
 
 // The synthesizer is made once a process; ctest runs each test in a process of its own.

@@ -15,8 +15,10 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
 
+#include "mixer.h"
 #include "platform/file.h"
 
 namespace fs = std::filesystem;
@@ -283,15 +285,57 @@ std::string BesideSheet(const fs::path& sheet, const std::string& name) {
   return {};
 }
 
+// Whether `path` lies in `folder` (canonical) once its "." and "..", and the links on its way, are
+// resolved; a name that is not there counts by where it would be.
+bool LeadsInto(const fs::path& folder, const fs::path& path) {
+  std::error_code ec;
+  const fs::path resolved = fs::weakly_canonical(path, ec);
+  if (ec) return false;
+  const auto [f, r] = std::mismatch(folder.begin(), folder.end(), resolved.begin(), resolved.end());
+  return f == folder.end() && r != resolved.end();
+}
+
+// A cue sheet's names stay in the sheet's folder: the image named like the sheet (which libcdio
+// reads) and every FILE, as libcdio joins it and as our own reader finds it. The first that leads
+// out: its line, 0 for the image; nothing when all stay inside (or the sheet cannot be read).
+std::optional<int> NameOutsideFolder(const std::string& cuePath) {
+  std::string text;
+  if (platform::ReadRegularFile(cuePath.c_str(), platform::kLimitCueSheet, text) != 0) return std::nullopt;
+  const fs::path sheet(cuePath);
+  const fs::path dir = sheet.parent_path().empty() ? fs::path(".") : sheet.parent_path();
+  std::error_code ec;
+  const fs::path folder = fs::canonical(dir, ec);
+  if (ec) return 0;
+  const std::string stem = cuePath.size() > 3 ? cuePath.substr(0, cuePath.size() - 3) : std::string();
+  if (!stem.empty() && (!LeadsInto(folder, stem + "bin") || !LeadsInto(folder, stem + "BIN"))) return 0;
+  int number = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    std::vector<std::string> w = CueWords(text.substr(pos, nl - pos));
+    pos = nl + 1;
+    ++number;
+    if (number == 1 && !w.empty() && w[0].rfind("\xEF\xBB\xBF", 0) == 0) w[0].erase(0, 3);
+    if (w.size() < 2 || LowerAscii(w[0]) != "file") continue;
+    const fs::path named = !w[1].empty() && w[1][0] == '/' ? fs::path(w[1]) : dir / w[1];
+    if (!LeadsInto(folder, named)) return number;
+    const std::string found = BesideSheet(sheet, w[1]);
+    if (!found.empty() && !LeadsInto(folder, found)) return number;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::shared_ptr<Disc> OpenCueImage(const std::string& cuePath) {
-  if (!CdioMayOpen(cuePath)) return nullptr;
+  if (NameOutsideFolder(cuePath) || !CdioMayOpen(cuePath)) return nullptr;
   cdio_log_set_handler(QuietCdio);
   return FromCdio(cdio_open_cue(cuePath.c_str()), "disc image " + cuePath);
 }
 
 std::shared_ptr<Disc> ReadCueSheet(const std::string& cuePath) {
+  if (NameOutsideFolder(cuePath)) return nullptr;
   std::string text;
   if (platform::ReadRegularFile(cuePath.c_str(), platform::kLimitCueSheet, text) != 0) return nullptr;
   // Editors on Windows start a UTF-8 sheet with a byte-order mark, which libcdio does not expect.
@@ -393,6 +437,14 @@ std::shared_ptr<Disc> FindDisc(const std::string& dir, bool probeDrive) {
   for (const fs::path& folder : MediaFolders(dir)) {
     for (const fs::path& file : SortedFiles(folder)) {
       if (LowerAscii(file.extension().string()) != ".cue") continue;
+      if (const std::optional<int> line = NameOutsideFolder(file.string())) {
+        // Named in no detail: what the folder holds reaches standard error as it is.
+        Notice(*line == 0
+                   ? "sound: a cue sheet's image is a link out of the sheet's folder; the sheet is not used"
+                   : "sound: a cue sheet names a file outside its own folder (line " + std::to_string(*line) +
+                         "); the sheet is not used");
+        continue;
+      }
       if (auto disc = OpenCueImage(file.string())) return disc;
       if (auto disc = ReadCueSheet(file.string())) return disc;
     }

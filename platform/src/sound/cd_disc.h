@@ -52,9 +52,11 @@ struct Disc {
 
 // Ripped tracks in dir or its "cd" folder (trackNN.flac and the like, any format libsndfile reads),
 // else the first .cue image there, else (when probeDrive) a drive holding an audio disc.
-// nullptr when none is found.
+// nullptr when none is found. A sheet whose names lead out of its folder ("..", an absolute path,
+// a link) is passed over with a notice.
 std::shared_ptr<Disc> FindDisc(const std::string& dir, bool probeDrive);
-// A .cue (with its .bin) or a ripped-track folder: exposed for tests.
+// A .cue (with its .bin) or a ripped-track folder: exposed for tests. Both readers of a sheet give
+// nullptr for one whose names lead out of its folder.
 std::shared_ptr<Disc> OpenCueImage(const std::string& cuePath);
 // The cue sheet read by hand: any number of BINARY or MOTOROLA files, named as the sheet names them
 // (only their file names, looked up beside the sheet). For sheets libcdio refuses.
