@@ -118,6 +118,27 @@ bool ParseKey(const QString& spec, int& qtKey, Qt::KeyboardModifiers& mods) {
   return false;
 }
 
+bool ParsePadButton(const QString& name, PadButton& out) {
+  static constexpr std::array<std::pair<const char*, PadButton>, 8> kPad{{
+      {"a", PadButton::A},
+      {"b", PadButton::B},
+      {"start", PadButton::Start},
+      {"back", PadButton::Back},
+      {"up", PadButton::Up},
+      {"down", PadButton::Down},
+      {"left", PadButton::Left},
+      {"right", PadButton::Right},
+  }};
+  const QString lower = name.toLower();
+  for (const auto& [n, b] : kPad) {
+    if (lower == QLatin1String(n)) {
+      out = b;
+      return true;
+    }
+  }
+  return false;
+}
+
 void SendMouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
                Qt::KeyboardModifiers mods) {
   const ScreenWindow& w = S().window;
@@ -185,6 +206,15 @@ std::optional<QPoint> PointerPos() {
   return S().window.fromGlobal(QCursor::pos());
 }
 
+bool ClickAtPointer(int button) {
+  const std::optional<QPoint> at = PointerPos();
+  if (!at || !QRect(0, 0, 640, 480).contains(*at)) return false;
+  const Qt::MouseButton b = QtButton(button);
+  SendMouse(QEvent::MouseButtonPress, *at, b, b, Qt::NoModifier);
+  if (S().hasWindow) SendMouse(QEvent::MouseButtonRelease, *at, b, Qt::NoButton, Qt::NoModifier);
+  return true;
+}
+
 void SetMousePointer(int shape) {
   S().pointerShape = shape;
   if (S().hasWindow && S().window.setPointerShape) S().window.setPointerShape(shape);
@@ -241,6 +271,10 @@ bool ParseInputEvents(const QString& text, std::vector<InputEvent>& events, QStr
       e.notches = way == QLatin1String("up") ? 1 : way == QLatin1String("down") ? -1 : 0;
       if (f.size() != 4 || e.notches == 0 || !readPoint(f[3]))
         return fail(QStringLiteral("wheel takes up or down and X,Y"));
+    } else if (what == QLatin1String("pad")) {
+      e.kind = InputEvent::Kind::Pad;
+      if (f.size() != 3 || !ParsePadButton(f[2], e.pad))
+        return fail(QStringLiteral("pad takes A, B, Start, Back, Up, Down, Left or Right"));
     } else if (what == QLatin1String("key")) {
       e.kind = InputEvent::Kind::Key;
       if (f.size() != 3 || !ParseKey(f[2], e.qtKey, e.modifiers)) return fail(QStringLiteral("unknown key"));
@@ -285,6 +319,9 @@ void DeliverInput(const InputEvent& e) {
       QApplication::sendEvent(w.view, &wheel);
       break;
     }
+    case InputEvent::Kind::Pad:
+      DeliverPad(e.pad);
+      break;
     case InputEvent::Kind::Key:
       SendKey(QEvent::KeyPress, e.qtKey, e.modifiers);
       if (!S().hasWindow) break;

@@ -90,9 +90,13 @@ constexpr int vbHourglass = 11;
 void SetMousePointer(int shape);
 int MousePointer();
 
+// A game controller's buttons, as the player reads them (the directions: the D-pad and the left
+// stick together).
+enum class PadButton { A, B, Start, Back, Up, Down, Left, Right };
+
 // One input event of a replay, on the game screen.
 struct InputEvent {
-  enum class Kind { Move, Press, Release, Click, Key, Wheel };
+  enum class Kind { Move, Press, Release, Click, Key, Wheel, Pad };
   DWORD at = 0;  // virtual ms
   Kind kind = Kind::Move;
   int button = 0;  // vbLeftButton, vbRightButton, vbMiddleButton
@@ -100,17 +104,36 @@ struct InputEvent {
   int qtKey = 0;   // Qt::Key
   Qt::KeyboardModifiers modifiers;
   int notches = 0;  // the wheel: > 0 up (away from the user)
-  QString text;     // the line as written, for the trace
+  PadButton pad = PadButton::A;
+  QString text;  // the line as written, for the trace
 };
 // Parses a replay file's text: lines "<virtual ms> <event>", "#" comments and blank lines skipped.
 // Events: "move X,Y"; "press|release|click left|right|middle X,Y"; "wheel up|down X,Y" (one notch);
 // "key [Ctrl+][Shift+][Alt+]NAME" with NAME Enter, Space, Escape, Tab, Backspace, Up, Down, Left,
-// Right, PageUp, PageDown, Home, End, 0-9, A-Z, Num0-Num9 (the numeric keypad), F1-F12. Times may not go
-// back. On a mistake: false, `error` names the line.
+// Right, PageUp, PageDown, Home, End, 0-9, A-Z, Num0-Num9 (the numeric keypad), F1-F12; "pad NAME"
+// with NAME A, B, Start, Back, Up, Down, Left, Right (a controller's button, pressed and let go).
+// Times may not go back. On a mistake: false, `error` names the line.
 bool ParseInputEvents(const QString& text, std::vector<InputEvent>& events, QString& error);
 // Sends one event to the window as the window system would: the pointer moves to the event's place
 // first, then the button or key goes down (and up for a click or key). Traced as "input ...".
 void DeliverInput(const InputEvent& event);
+// ---- game controllers ----
+// Where the controller's buttons go while nothing but the main window is up: the input routes.
+void SetPadHandler(std::function<void(PadButton)> handler);
+// A controller's button press. A menu that is open, or a dialog, takes it as keys (A Enter, B
+// Escape, the directions the arrow keys; Start and Back nothing); else the handler gets it.
+void DeliverPad(PadButton button);
+// A click of `button` where the pointer is, as the mouse would give it; false, and nothing done,
+// without a window or with the pointer off the game screen.
+bool ClickAtPointer(int button);
+// Reads the game controllers from now on (window runs): buttons to DeliverPad, a direction held
+// repeats, the right stick moves the pointer. Controllers plugged in later are found; nothing is
+// polled while none is attached. Traced as "pad attached NAME" and "pad detached NAME". With
+// TIRU_VIRTUAL_PAD=1 in the environment a software controller that never moves is attached, so
+// a run can be measured with one.
+void StartGamepads();
+void StopGamepads();
+
 // Replays the events at their virtual times on a timer of their own (late when the program is
 // busy, as real input queues); starts counting from now.
 void StartInputReplay(std::vector<InputEvent> events);

@@ -193,5 +193,35 @@ TEST_F(ChoicesTest, ALongCaptionIsNotDrawnOverTheRightStrip) {
   EXPECT_EQ(stripWith(QString(40, QChar(0x25A0))), plain);
 }
 
+// A controller's directions and A are the arrow keys and Enter: each way through the rows ends
+// in the same branch by either.
+struct PadCase {
+  QStringList pad, keys;
+  const char* branch;
+};
+const PadCase kPadCases[] = {
+    {{"pad Down", "pad A"}, {"key Down", "key Enter"}, "yes"},
+    {{"pad Down", "pad Down", "pad A"}, {"key Down", "key Down", "key Enter"}, "no"},
+    {{"pad Up", "pad A"}, {"key Up", "key Enter"}, "yes"},
+    {{"pad Up", "pad Up", "pad A"}, {"key Up", "key Up", "key Enter"}, "maybe"},
+    {{"pad Left", "pad Right", "pad A"}, {"key Left", "key Right", "key Enter"}, ""},
+    {{"pad A"}, {"key Enter"}, ""},
+};
+
+class ChoicesByPad : public ChoicesTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+
+TEST_P(ChoicesByPad, PicksAsTheKeysDo) {
+  const auto [index, byPad] = GetParam();
+  const PadCase& c = kPadCases[index];
+  Do({Move({320, 60})});  // off the rows: nothing is selected when they open
+  OpenChoices();
+  Do(byPad ? c.pad : c.keys);
+  EXPECT_EQ(Picked(), QString::fromUtf8(c.branch));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ChoicesByPad,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kPadCases))),
+                                            ::testing::Bool()));
+
 }  // namespace
 }  // namespace play_test

@@ -80,6 +80,12 @@ TEST(HistoryRun, OpeningAndClosingOnlyDelaysTheStory) {
       {47000, "key PageUp", true, 500},
       {47100, "key Up", true, 0},
       {47500, "key Escape", true, 0},
+      // A controller: Back opens and closes it, its directions scroll, B closes.
+      {49000, "pad Back", true, 400},
+      {49100, "pad Up", true, 0},
+      {49400, "pad Back", true, 0},
+      {51000, "pad Back", true, 300},
+      {51300, "pad B", true, 0},
       // A transition runs: refused.
       {53760, "key PageUp", true, 0},
       // A right click closes.

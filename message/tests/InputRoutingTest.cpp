@@ -42,6 +42,7 @@ struct StateCase {
   const char* state;
   std::function<void(frmMain_t&)> set;
   Outcome left, onMessageWindow, right;
+  Outcome padB;  // a controller's B: the right click, and the way out of the quit overlay
 };
 
 void PrintTo(const StateCase& c, std::ostream* os) { *os << c.state; }
@@ -54,31 +55,31 @@ const StateCase kStates[] = {
        f.lblExit[0].SetVisible(true);
        f.lblExit[1].SetVisible(true);
      },
-     Outcome::OverlayCloses, Outcome::OverlayCloses, Outcome::Nothing},
+     Outcome::OverlayCloses, Outcome::OverlayCloses, Outcome::Nothing, Outcome::OverlayCloses},
     {"transition running", [](frmMain_t&) { Player().intGclsType = 12; }, Outcome::Nothing, Outcome::Nothing,
-     Outcome::Nothing},
+     Outcome::Nothing, Outcome::Nothing},
     {"demo running", [](frmMain_t&) { Player().intLogoState = 1; }, Outcome::Nothing, Outcome::Nothing,
-     Outcome::Nothing},
+     Outcome::Nothing, Outcome::Nothing},
     {"choice during the demo",
      [](frmMain_t&) {
        Player().intLogoState = 1;
        Player().screen = Screen::choosing;
      },
-     Outcome::Nothing, Outcome::Nothing, Outcome::Nothing},
+     Outcome::Nothing, Outcome::Nothing, Outcome::Nothing, Outcome::Nothing},
     {"choice window", [](frmMain_t&) { Player().screen = Screen::choosing; }, Outcome::Nothing,
-     Outcome::Nothing, Outcome::OverlayOpens},
+     Outcome::Nothing, Outcome::OverlayOpens, Outcome::OverlayOpens},
     {"liner notes", [](frmMain_t&) { Player().screen = Screen::liner; }, Outcome::Nothing, Outcome::Nothing,
-     Outcome::Nothing},
-    {"save and load screen", [](frmMain_t&) { Player().screen = Screen::bookmarks; }, Outcome::Nothing,
      Outcome::Nothing, Outcome::Nothing},
+    {"save and load screen", [](frmMain_t&) { Player().screen = Screen::bookmarks; }, Outcome::Nothing,
+     Outcome::Nothing, Outcome::Nothing, Outcome::Nothing},
     {"ending finished", [](frmMain_t&) { Player().intLogoState = 2; }, Outcome::Title, Outcome::Title,
-     Outcome::OverlayOpens},
+     Outcome::OverlayOpens, Outcome::OverlayOpens},
     {"map", [](frmMain_t&) { Player().screen = Screen::map; }, Outcome::Nothing, Outcome::Nothing,
-     Outcome::Nothing},
+     Outcome::Nothing, Outcome::Nothing},
     {"message being typed", [](frmMain_t&) { Player().intTextPos = 4; }, Outcome::Nothing, Outcome::Nothing,
-     Outcome::Nothing},
+     Outcome::Nothing, Outcome::Nothing},
     {"marker blinking", [](frmMain_t&) { Player().intTextPos = -1; }, Outcome::ReadsOn, Outcome::ReadsOn,
-     Outcome::OverlayOpens},
+     Outcome::OverlayOpens, Outcome::OverlayOpens},
 };
 
 class ClickRoutes : public PlayTest, public ::testing::WithParamInterface<StateCase> {
@@ -126,6 +127,15 @@ TEST_P(ClickRoutes, LeftClickOnTheMessageWindow) {
 TEST_P(ClickRoutes, RightClick) {
   EXPECT_STREQ(Name(After({QStringLiteral("click right ") + kOnScreen})), Name(GetParam().right));
 }
+
+// A controller's A is Enter, or on the screens that take clicks alone (the quit overlay's among
+// them) a left click where its right stick put the pointer: either way the left click's outcome.
+TEST_P(ClickRoutes, PadA) {
+  EXPECT_STREQ(Name(After({QStringLiteral("move ") + kOnScreen, QStringLiteral("pad A")})),
+               Name(GetParam().left));
+}
+
+TEST_P(ClickRoutes, PadB) { EXPECT_STREQ(Name(After({QStringLiteral("pad B")})), Name(GetParam().padB)); }
 
 INSTANTIATE_TEST_SUITE_P(States, ClickRoutes, ::testing::ValuesIn(kStates),
                          [](const ::testing::TestParamInfo<StateCase>& i) {
@@ -329,6 +339,17 @@ TEST_F(RoutingTest, TheMenusFollowTheDisplayAsShown) {
   overGame();
   EXPECT_FALSE(f.mnuSys.Visible || f.mnuHelp.Visible);
   Player().blnFullScreen = false;
+}
+
+TEST_F(RoutingTest, AControllersStartShowsTheMenusInFullScreen) {
+  frmMain_t& f = frmMain();
+  Start({QStringLiteral("一行目"), QStringLiteral("EXIT:")});
+  Do({QStringLiteral("key F11")});
+  ASSERT_FALSE(f.mnuSys.Visible || f.mnuHelp.Visible);
+  Do({QStringLiteral("pad Start")});
+  EXPECT_TRUE(f.mnuSys.Visible && f.mnuHelp.Visible);
+  EXPECT_TRUE(Commands().empty());
+  Do({QStringLiteral("key F11")});
 }
 
 TEST_F(RoutingTest, MapKeysReachTheMapAndItsPointer) {

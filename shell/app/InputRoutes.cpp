@@ -16,6 +16,7 @@
 #include "screens/Logo.h"
 #include "screens/Screens.h"
 #include "shell/app/Comforts.h"
+#include "shell/app/MainWindow.h"
 #include "shell/app/basDichange.h"
 #include "toolkit/Screenshot.h"
 #include "toolkit/frmMain.h"
@@ -39,6 +40,7 @@ enum class On {
   key,             // KeyDown of the window, seen before the controls
   keyAnyTime,      // the same, before the game's keys and even while one of them is handled
   wheel,           // the mouse wheel over the window
+  pad,             // a game controller's button
   demoTick,        // Timer of tmrDemo
 };
 
@@ -59,6 +61,9 @@ bool Choosing() { return Player().screen == Screen::choosing; }
 bool OnMap() { return Player().screen == Screen::map; }
 bool NotOnMap() { return !OnMap(); }
 bool OnBookmarks() { return Player().screen == Screen::bookmarks; }
+// The screens whose controls take clicks alone: a controller's A clicks where its stick put the
+// pointer.
+bool PointingScreen() { return Player().blnExitMenu || Player().ScreenIn(Screen::bookmarks, Screen::liner); }
 // Full-screen mode as it is shown: the mode chosen at start, unless Alt+Enter or F11 turned it over.
 bool FullScreenShown() { return Player().blnFullScreen != frmMain().DisplayToggled; }
 bool NeitherChoosingNorOnMap() { return !Choosing() && !OnMap(); }
@@ -124,6 +129,14 @@ void ToggleHiddenMenusAndFastText(const Event&) {
   ToggleFastText();
 }
 
+bool Dispatch(const Event& e);
+// A controller's button standing for a key: the key's own way, with everything that guards it.
+void MainWindowKeyDown(int key, int shift);
+template <int key>
+void AsKey(const Event&) {
+  MainWindowKeyDown(key, 0);
+}
+
 // ---- the table ----
 
 struct Route {
@@ -139,6 +152,9 @@ constexpr int kAnyKey = -1;
 constexpr int vbKeyPageUp = 0x21;
 constexpr int vbKeyF12 = 0x7B;
 constexpr std::array<int, 2> kGoOnKeys{forms::vbKeyReturn, forms::vbKeySpace};
+constexpr int PadKey(forms::PadButton b) { return 0x1000 + static_cast<int>(b); }
+constexpr std::array<int, 2> Pad(forms::PadButton b) { return {PadKey(b), 0}; }
+using forms::PadButton;
 
 const Route kRoutes[] = {
     // A screenshot at any time, of what is shown (the history too).
@@ -197,6 +213,30 @@ const Route kRoutes[] = {
 
     {On::demoTick, kNoKey, false, Always, [](const Event&) { ReadNextLine(); }},
 
+    // A game controller: A is Enter (the next line, a pick), or a click where the pointer is on the
+    // screens that take clicks alone; B is the right click, and the way out of the quit overlay
+    // and the history; the directions are the arrow keys; Back opens and closes the history;
+    // Start opens the menu bar (shown for it in full screen).
+    {On::pad, Pad(PadButton::Back), false, HistoryOpen, [](const Event&) { CloseHistory(); }},
+    {On::pad, Pad(PadButton::Back), false, HistoryMayOpen, [](const Event&) { OpenHistory(); }},
+    {On::pad, Pad(PadButton::B), false, HistoryOpen, [](const Event&) { CloseHistory(); }},
+    {On::pad, Pad(PadButton::B), false, OverlayShown, [](const Event&) { CloseQuitOverlay(); }},
+    {On::pad, Pad(PadButton::B), false, Always, [](const Event&) { Dispatch(Event{On::rightPress}); }},
+    {On::pad, Pad(PadButton::A), false, PointingScreen,
+     [](const Event&) { forms::ClickAtPointer(forms::vbLeftButton); }},
+    {On::pad, Pad(PadButton::A), false, Always, AsKey<forms::vbKeyReturn>},
+    {On::pad, Pad(PadButton::Up), false, Always, AsKey<forms::vbKeyUp>},
+    {On::pad, Pad(PadButton::Down), false, Always, AsKey<forms::vbKeyDown>},
+    {On::pad, Pad(PadButton::Left), false, Always, AsKey<forms::vbKeyLeft>},
+    {On::pad, Pad(PadButton::Right), false, Always, AsKey<forms::vbKeyRight>},
+    {On::pad, Pad(PadButton::Start), false, Always,
+     [](const Event&) {
+       frmMain_t& f = frmMain();
+       f.mnuSys.Visible = true;
+       f.mnuHelp.Visible = true;
+       OpenMenuOfWindow();
+     }},
+
     // Beyond the game's own keys; Alt+Enter never reaches the game's Enter.
     {On::keyAnyTime, {forms::vbKeyReturn, 0}, true, Always, [](const Event&) { ToggleFullScreen(); }},
     {On::keyAnyTime, {vbKeyF11, 0}, false, Always, [](const Event&) { ToggleFullScreen(); }},
@@ -207,6 +247,7 @@ bool Matches(const Route& r, const Event& e) {
   if (r.on != e.on) return false;
   if (e.on == On::keyAnyTime)
     return e.key != 0 && (r.keys[0] == e.key || r.keys[1] == e.key) && (!r.needsCtrl || e.alt);
+  if (e.on == On::pad) return r.keys[0] == e.key;
   if (e.on != On::key) return true;
   return e.key != 0 && (r.keys[0] == kAnyKey || r.keys[0] == e.key || r.keys[1] == e.key) &&
          (!r.needsCtrl || e.ctrl);
@@ -288,4 +329,5 @@ void InitInputRouting() {
   InitHistory();
   f.MouseWheel = [](int notches) { Dispatch(Event{On::wheel, 0, false, 0, 0, false, notches}); };
   f.tmrDemo.Tick = [] { Dispatch(Event{On::demoTick}); };
+  forms::SetPadHandler([](PadButton b) { Dispatch(Event{On::pad, PadKey(b)}); });
 }

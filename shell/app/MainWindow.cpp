@@ -434,6 +434,20 @@ QWidget* frmMainWindow::View() const { return view_; }
 
 QMenuBar* frmMainWindow::MenuBar() const { return bar_; }
 
+void frmMainWindow::OpenFirstMenu() {
+  SyncMenus();
+  for (QMenu* menu : menus_) {
+    QAction* action = menu->menuAction();
+    if (!action->isVisible() || !action->isEnabled()) continue;
+    bar_->setActiveAction(action);
+    return;
+  }
+}
+
+void OpenMenuOfWindow() {
+  if (frmMainWindow* w = WindowSlot().get()) w->OpenFirstMenu();
+}
+
 ViewGeometry frmMainWindow::Geometry() const { return view_->GeometryOfGame(); }
 
 void frmMainWindow::SyncMenus() {

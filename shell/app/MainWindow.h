@@ -71,6 +71,8 @@ class frmMainWindow : public QWidget {
   void CoverScreen();
   QWidget* View() const;
   QMenuBar* MenuBar() const;
+  // Opens the first menu of the bar that shows one, for the keys (or a controller) to go on in.
+  void OpenFirstMenu();
   // A short notice in the title bar, beside the caption (never on the game screen).
   void ShowNotice(const QString& text);
   QString Notice() const { return notice_; }
@@ -106,6 +108,8 @@ void ApplyDisplayToWindow();
 void CoverScreenWithWindow();
 // The shown window (null headless and in tests).
 frmMainWindow* MainQtWindowOnScreen();
+// OpenFirstMenu on the shown window; nothing without one.
+void OpenMenuOfWindow();
 // ShowNotice on the shown window; nothing without one.
 void ShowWindowNotice(const QString& text);
 

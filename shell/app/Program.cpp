@@ -47,7 +47,7 @@ constexpr const char* kUsage =
     "  --seed N             seed of the random numbers (default: the clock at start-up)\n"
     "  --input FILE         replay the mouse and keys of FILE at their times (ms from start), one a line:\n"
     "                       \"<ms> move X,Y\", \"<ms> press|release|click left|right X,Y\",\n"
-    "                       \"<ms> wheel up|down X,Y\",\n"
+    "                       \"<ms> wheel up|down X,Y\", \"<ms> pad A|B|Start|Back|Up|Down|Left|Right\",\n"
     "                       \"<ms> key [Ctrl+][Shift+][Alt+]NAME\" (game-screen pixels; see README)\n"
     "  --exit-on-first-frame  end with status 0 once the game screen has shown its first frame\n"
     "  --help               this text\n"
@@ -69,6 +69,13 @@ constexpr const char* kUsage =
     "                       Escape, a right click or scrolling down past the end closes it)\n"
     "  F12                  a screenshot of the game screen (640x480 PNG) into\n"
     "                       $XDG_PICTURES_DIR/tiru_demo (see user-dirs.dirs; else ~/Pictures/tiru_demo)\n"
+    "  controller A         Enter; a left click at the pointer on the bookmark screens, the liner\n"
+    "                       notes and under the quit overlay\n"
+    "  controller B         the right click; backs out of the quit overlay and the history\n"
+    "  controller D-pad, left stick  the arrow keys (held, they repeat)\n"
+    "  right stick          moves the mouse pointer\n"
+    "  controller Start     the menu bar; controller Back: the text history\n"
+    "                       (in menus and dialogs A is Enter, B Escape, the directions the arrows)\n"
     "\n"
     "Exit status: the program's end code; 0 when a headless run reaches its time limit;\n"
     "2 for a bad command line or when no display can be opened; 0 after SIGTERM or SIGINT,\n"
@@ -377,7 +384,10 @@ int RunProgram(int argc, char** argv) {
     ShowWindowWhenHeadless(true);
     forms::StartInputReplay(std::move(input));
   }
+  // A person's controllers drive window runs; a headless run is driven by its input file alone.
+  if (!o.headless) forms::StartGamepads();
   forms::App::SetExitCleanup([] {
+    forms::StopGamepads();
     DestroyMainWindowOnScreen();
     forms::Screen::Instance().ClearPresenters();
     DestroyMainWindow();

@@ -27,11 +27,14 @@ TEST(InputFile, EventsAndMistakes) {
                                                      "90 wheel DOWN 5,6\n"
                                                      "91 wheel up 0,0\n"
                                                      "95 key pageup\n"
-                                                     "96 key End\n"),
+                                                     "96 key End\n"
+                                                     "97 pad a\n"
+                                                     "98 pad Start\n"
+                                                     "99 pad RIGHT\n"),
                                       events, error))
       << error.toStdString();
   using K = forms::InputEvent::Kind;
-  ASSERT_EQ(events.size(), 12u);
+  ASSERT_EQ(events.size(), 15u);
   EXPECT_EQ(events[0].kind, K::Move);
   EXPECT_EQ(events[0].pos, QPoint(10, 20));
   EXPECT_EQ(events[1].at, 15u);
@@ -54,6 +57,10 @@ TEST(InputFile, EventsAndMistakes) {
   EXPECT_EQ(events[9].notches, 1);
   EXPECT_EQ(events[10].qtKey, Qt::Key_PageUp);
   EXPECT_EQ(events[11].qtKey, Qt::Key_End);
+  EXPECT_EQ(events[12].kind, K::Pad);
+  EXPECT_EQ(events[12].pad, forms::PadButton::A);
+  EXPECT_EQ(events[13].pad, forms::PadButton::Start);
+  EXPECT_EQ(events[14].pad, forms::PadButton::Right);
 
   struct Bad {
     const char* text;
@@ -70,6 +77,9 @@ TEST(InputFile, EventsAndMistakes) {
       {"10 key F13", "unknown key"},
       {"10 wheel left 1,2", "wheel takes up or down and X,Y"},
       {"10 wheel up", "wheel takes up or down and X,Y"},
+      {"10 pad X", "pad takes A, B, Start, Back, Up, Down, Left or Right"},
+      {"10 pad", "pad takes"},
+      {"10 pad A B", "pad takes"},
       {"10", "no event"},
   };
   for (const Bad& b : bad) {
