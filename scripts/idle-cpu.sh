@@ -3,7 +3,8 @@
 # display IDLE_DISPLAY (default :95) with a scenario that types one page and then waits at a
 # choice, lets it settle, and samples the process's CPU time from /proc for SECONDS (default 10)
 # in half-second steps. Prints the share of one core over the whole span and the range of the
-# half-second samples. BUILD_DIR (default build) must hold a built bin/tiru_demo.
+# half-second samples. BUILD_DIR (default build) must hold a built bin/tiru_demo. With IDLE_PAD=1
+# the program has a (software) game controller attached the whole time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
@@ -36,7 +37,7 @@ Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 sleep 1
 DISPLAY="$display" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
-  SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb \
+  SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb TIRU_VIRTUAL_PAD="${IDLE_PAD:-}" \
   "$program" --content "$work/content" --config "$work/config" --answers OK,Window IDLE.SCN ${IDLE_TRACE:+--trace "$IDLE_TRACE"} >"$work/demo.log" 2>&1 &
 demo_pid=$!
 sleep "$warmup"
