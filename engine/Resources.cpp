@@ -17,6 +17,7 @@
 #include "engine/Scramble.h"
 #include "engine/TextLoad.h"
 #include "platform/file.h"
+#include "platform/profile.h"
 #include "toolkit/frmMain.h"
 
 namespace engine {
@@ -137,6 +138,31 @@ QString PrepareScenarioFile(const QString& name) {
     }
   }
   return ResolvePath(name);
+}
+
+void RemoveStaleScenarioTemporaries(int ageSeconds) {
+  // "NAME.SCN.XXXXXX" for a NAME.scz of the content directory, in any letter case, and no larger
+  // than that file: beside it (nothing is descrambled into installed content) and in the cache.
+  QStringList dirs{ScenarioCacheDir()};
+  if (!ContentIsInstalled()) dirs.prepend(engine::ContentDir());
+  QHash<QString, qint64> scrambled;
+  for (const QFileInfo& f : QDir(engine::ContentDir()).entryInfoList(QDir::Files | QDir::Hidden)) {
+    if (f.fileName().endsWith(QLatin1String(".scz"), Qt::CaseInsensitive))
+      scrambled.insert(f.fileName().chopped(4).toCaseFolded(), f.size());
+  }
+  if (scrambled.isEmpty()) return;
+  for (const QString& dir : dirs) {
+    const QByteArray path = QFile::encodeName(dir);
+    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) {
+      if (name.size() < 12 || name.at(name.size() - 7) != QLatin1Char('.')) continue;
+      const QString plain = name.chopped(7);
+      if (!plain.endsWith(QLatin1String(".scn"), Qt::CaseInsensitive)) continue;
+      const auto source = scrambled.constFind(plain.section(QLatin1Char('.'), 0, 0).toCaseFolded());
+      if (source == scrambled.constEnd()) continue;
+      PlatformRemoveStaleTemporaries(
+          path.constData(), QFile::encodeName(plain + QLatin1Char('.')).constData(), *source, ageSeconds);
+    }
+  }
 }
 
 void DescrambleFile(const QString& scrambledPath, const QString& plainPath) {

@@ -55,6 +55,10 @@ QImage ReadContentPicture(const QString& name);
 // installed demo content or takes no files (a read-only game folder): then into the user's cache
 // ($XDG_CACHE_HOME/tiru_demo/), where later requests find it.
 QString PrepareScenarioFile(const QString& name);
+// Removes the temporaries that descrambling writes of a run that died left ("NAME.SCN.XXXXXX" for
+// a NAME.scz of the content directory, no larger than it), once they are `ageSeconds` old: beside
+// the scrambled files, unless the content is installed, and in this content directory's cache.
+void RemoveStaleScenarioTemporaries(int ageSeconds);
 // The content directory is the installed demo content: the program writes nothing into it
 // (descrambled scenarios go to the cache, bookmarks to the user's data directory).
 bool ContentIsInstalled();

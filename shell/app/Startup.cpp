@@ -2,9 +2,6 @@
 #include "shell/app/Startup.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QHash>
 
 #include <optional>
 
@@ -38,32 +35,14 @@ std::optional<uint32_t>& SeedOverride() {
 }
 
 // What writes of ours left when a run died before their rename: beside the settings, the slots
-// and the scenarios descrambled beside their scrambled files. A write in progress lasts
-// milliseconds; another copy's is spared by the age.
+// and the descrambled scenarios. A write in progress lasts milliseconds; another copy's is spared
+// by the age.
 void RemoveStaleTemporaries() {
   constexpr int kAge = 10;  // seconds
   PlatformRemoveStaleProfileTemporaries(kSettingsFile, kAge);
   PlatformRemoveStaleProfileTemporaries(kOwnSettingsFile, kAge);
   bookmarks::RemoveStaleTemporaries(kAge);
-  if (ContentIsInstalled()) return;  // nothing is descrambled into installed content
-  // "NAME.SCN.XXXXXX" for a NAME.scz beside it, in any letter case, and no larger than that file.
-  const QDir content(Player().strAppPath);
-  const QFileInfoList files = content.entryInfoList(QDir::Files | QDir::Hidden);
-  QHash<QString, qint64> scrambled;
-  for (const QFileInfo& f : files) {
-    if (f.fileName().endsWith(QLatin1String(".scz"), Qt::CaseInsensitive))
-      scrambled.insert(f.fileName().chopped(4).toCaseFolded(), f.size());
-  }
-  for (const QFileInfo& f : files) {
-    const QString name = f.fileName();
-    if (name.size() < 12 || name.at(name.size() - 7) != QLatin1Char('.')) continue;
-    const QString plain = name.chopped(7);
-    if (!plain.endsWith(QLatin1String(".scn"), Qt::CaseInsensitive)) continue;
-    const auto source = scrambled.constFind(plain.section(QLatin1Char('.'), 0, 0).toCaseFolded());
-    if (source == scrambled.constEnd()) continue;
-    PlatformRemoveStaleTemporaries(QFile::encodeName(content.path()).constData(),
-                                   QFile::encodeName(plain + QLatin1Char('.')).constData(), *source, kAge);
-  }
+  RemoveStaleScenarioTemporaries(kAge);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The program started as a process: the start-up and shutdown order as the trace shows it, what
 // the settings file holds afterwards, another copy running, a lock left by a crashed copy, the
 // temporaries a killed run left.
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -258,10 +259,22 @@ TEST_F(StartupOrderTest, ALockLeftByACrashedCopyDoesNotStopTheNext) {
 }
 
 // Temporaries a write of ours left when the program died before its rename go at the next start:
-// beside the settings (and the file a link leads to), the bookmarks and the descrambled scenarios,
-// by their exact names and only once they are a few seconds old. Nothing else goes.
+// beside the settings (and the file a link leads to), the bookmarks and the descrambled scenarios
+// (beside their scrambled files and in the cache), by their exact names and only once they are a
+// few seconds old. Nothing else goes.
 TEST_F(StartupOrderTest, StaleTemporariesOfOurOwnWritesGoAtStartUp) {
-  QTemporaryDir shop;
+  QTemporaryDir shop, cacheHome;
+  // The cache of this content directory, named by the first 16 hex digits of its path's SHA-1, and
+  // that of another content directory beside it.
+  const QString scenarios = cacheHome.filePath(QStringLiteral("tiru_demo/scenarios/"));
+  const QString cache =
+      scenarios +
+      QString::fromLatin1(QCryptographicHash::hash((content.path() + u'/').toUtf8(), QCryptographicHash::Sha1)
+                              .toHex()
+                              .left(16)) +
+      u'/';
+  const QString otherCache = scenarios + QStringLiteral("0123456789abcdef/");
+  ASSERT_TRUE(QDir().mkpath(cache) && QDir().mkpath(otherCache));
   const QDir demo = QFileInfo(QStringLiteral(TIRU_DEMO_PATH)).dir();
   for (const QString& picture : demo.entryList({QStringLiteral("*.bmp")}, QDir::Files))
     QFile::copy(demo.filePath(picture), content.filePath(picture));
@@ -303,20 +316,40 @@ TEST_F(StartupOrderTest, StaleTemporariesOfOurOwnWritesGoAtStartUp) {
       {content.filePath(QStringLiteral("OTHER.SCN.q7W8e9")), "plain", 60, false},      // no scrambled file
       {content.filePath(QStringLiteral("notes.txt.a1B2c3")), "mine", 60, false},
       {config.filePath(QStringLiteral("KESTREL.INI.a1B2c3")), "[tiru]\r\n", 60, false},
+      {cache + QStringLiteral("MAP.SCN.q7W8e9"), "scrambl", 60, true},
+      {cache + QStringLiteral("map.scn.Zx12Cv"), "scrambled", 3600, true},  // as large as map.scz
+      {cache + QStringLiteral("MAP.SCN"), "scrambl", 60, false},            // the descrambled file itself
+      {cache + QStringLiteral("MAP.SCN.k3J4h5"), "scrambl", -60, false},    // still being written
+      {cache + QStringLiteral("MAP.SCN.backup"), "scrambl", 60, false},
+      {cache + QStringLiteral("MAP.SCN.a1B2c3"), "scrambled!", 60, false},  // larger than map.scz
+      {cache + QStringLiteral("OTHER.SCN.q7W8e9"), "plain", 60, false},
+      {cache + QStringLiteral("MAP.TXT.q7W8e9"), "scrambl", 60, false},
+      {cache + QStringLiteral("notes.txt.a1B2c3"), "mine", 60, false},
+      {otherCache + QStringLiteral("MAP.SCN.q7W8e9"), "scrambl", 60, false},  // not this content's
   };
   for (const Case& c : cases) put(c.path, c.bytes, c.age);
   // A folder and a link named like temporaries are no files of ours either.
   ASSERT_TRUE(QDir().mkpath(content.filePath(QStringLiteral("tiru0.sav.D1r2e3"))));
   ASSERT_TRUE(QFile::link(content.filePath(QStringLiteral("notes.txt.a1B2c3")),
                           content.filePath(QStringLiteral("tiru2.sav.L1n2k3"))));
+  ASSERT_TRUE(
+      QFile::link(cache + QStringLiteral("notes.txt.a1B2c3"), cache + QStringLiteral("MAP.SCN.L1n2k3")));
+  const QByteArray keepCache = qgetenv("XDG_CACHE_HOME");
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome.path()));
   int code = -1;
   Run({QStringLiteral("--headless"), QStringLiteral("OPEN.SCN"), QStringLiteral("--content"), content.path(),
        QStringLiteral("--run-for"), QStringLiteral("3")},
       &code);
+  if (keepCache.isNull()) {
+    qunsetenv("XDG_CACHE_HOME");
+  } else {
+    qputenv("XDG_CACHE_HOME", keepCache);
+  }
   EXPECT_EQ(code, 0);
   for (const Case& c : cases) EXPECT_EQ(QFileInfo::exists(c.path), !c.removed) << c.path.toStdString();
   EXPECT_TRUE(QFileInfo(content.filePath(QStringLiteral("tiru0.sav.D1r2e3"))).isDir());
   EXPECT_TRUE(QFileInfo(content.filePath(QStringLiteral("tiru2.sav.L1n2k3"))).isSymLink());
+  EXPECT_TRUE(QFileInfo(cache + QStringLiteral("MAP.SCN.L1n2k3")).isSymLink());
   EXPECT_TRUE(QFileInfo(config.filePath(QStringLiteral("KESTREL.INI"))).isSymLink());
   EXPECT_TRUE(QFileInfo::exists(content.filePath(QStringLiteral("map.scz"))));
 }
