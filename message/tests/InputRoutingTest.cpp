@@ -1,12 +1,16 @@
 // Input routing driven by real mouse and key events on the offscreen window: the state-by-state
 // table of clicks, the double route of a press on the message window, the quit overlay over a
 // choice, the key table, the key guard and the return to the title after an ending.
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 #include <functional>
 
 #include "engine/EngineInternal.h"
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "message/tests/PlayFixture.h"
+#include "shell/app/MainWindow.h"
 #include "shell/app/Settings.h"
 #include "shell/app/Startup.h"
 #include "shell/app/basDichange.h"
@@ -309,6 +313,43 @@ TEST_F(RoutingTest, FullScreenAndMuteKeysActAtAnyTimeAndNeverReachTheGame) {
   if (CurrentDisplay().fullScreen) Do({QStringLiteral("key F11")});
   if (Own().mute) Do({QStringLiteral("key M")});
   EXPECT_FALSE(CurrentDisplay().fullScreen);
+}
+
+// A switch key held down switches once: the window system's repeats of it are dropped, and
+// never reach the game either.
+TEST_F(RoutingTest, AHeldSwitchKeySwitchesOnce) {
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* name;
+  };
+  const Case cases[] = {{Qt::Key_F11, Qt::NoModifier, "F11"},
+                        {Qt::Key_Return, Qt::AltModifier, "Alt+Enter"},
+                        {Qt::Key_M, Qt::NoModifier, "M"}};
+  QWidget* view = MainQtWindowOnScreen()->View();
+  for (const Case& c : cases) {
+    Start({QStringLiteral("一行目"), QStringLiteral("EXIT:")});
+    Player().intTextPos = 0;
+    const bool full = CurrentDisplay().fullScreen;
+    const bool muted = Own().mute;
+    ::testing::TraceLines().clear();
+    for (const bool repeat : {false, true, true, true}) {
+      QKeyEvent press(QEvent::KeyPress, c.key, c.mods, QString(), repeat);
+      QCoreApplication::sendEvent(view, &press);
+    }
+    EXPECT_EQ(CurrentDisplay().fullScreen != full, c.key != Qt::Key_M) << c.name;
+    EXPECT_EQ(Own().mute != muted, c.key == Qt::Key_M) << c.name;
+    EXPECT_TRUE(Commands().empty()) << c.name;
+    if (CurrentDisplay().fullScreen != full) Do({QStringLiteral("key F11")});
+    if (Own().mute != muted) Do({QStringLiteral("key M")});
+  }
+  // The game's own keys still repeat: a held Enter reads on at each repeat.
+  Start({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("EXIT:")});
+  Player().intTextPos = 0;
+  ::testing::TraceLines().clear();
+  QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+  QCoreApplication::sendEvent(view, &held);
+  EXPECT_EQ(Commands(), std::vector<QString>{QStringLiteral(":一")});
 }
 
 TEST_F(RoutingTest, TheMenusFollowTheDisplayAsShown) {

@@ -137,6 +137,12 @@ void AsKey(const Event&) {
   MainWindowKeyDown(key, 0);
 }
 
+// A switch on a key acts at the press, not at each repeat while the key is held.
+template <void (*toggle)()>
+void Once(const Event&) {
+  if (!KeyEventRepeats()) toggle();
+}
+
 // ---- the table ----
 
 struct Route {
@@ -158,7 +164,14 @@ using forms::PadButton;
 
 const Route kRoutes[] = {
     // A screenshot at any time, of what is shown (the history too).
-    {On::key, {vbKeyF12, 0}, false, Always, [](const Event&) { SaveScreenshot(); }},
+    // (A key held down acts once: its repeats are taken and dropped.)
+    {On::key,
+     {vbKeyF12, 0},
+     false,
+     Always,
+     [](const Event&) {
+       if (!KeyEventRepeats()) SaveScreenshot();
+     }},
 
     // The text history, while shown, takes the wheel and every key; clicks and moves outside it
     // (full screen's margins) do nothing. Its own right click closes it.
@@ -238,9 +251,9 @@ const Route kRoutes[] = {
      }},
 
     // Beyond the game's own keys; Alt+Enter never reaches the game's Enter.
-    {On::keyAnyTime, {forms::vbKeyReturn, 0}, true, Always, [](const Event&) { ToggleFullScreen(); }},
-    {On::keyAnyTime, {vbKeyF11, 0}, false, Always, [](const Event&) { ToggleFullScreen(); }},
-    {On::keyAnyTime, {vbKeyM, 0}, false, Always, [](const Event&) { ToggleMute(); }},
+    {On::keyAnyTime, {forms::vbKeyReturn, 0}, true, Always, Once<ToggleFullScreen>},
+    {On::keyAnyTime, {vbKeyF11, 0}, false, Always, Once<ToggleFullScreen>},
+    {On::keyAnyTime, {vbKeyM, 0}, false, Always, Once<ToggleMute>},
 };
 
 bool Matches(const Route& r, const Event& e) {

@@ -68,6 +68,11 @@ int ShiftOf(Qt::KeyboardModifiers m) {
 
 // The game screen, presented through the view geometry: every mouse position is turned into
 // game-screen pixels before a control sees it.
+bool& KeyRepeats() {
+  static bool repeats = false;
+  return repeats;
+}
+
 class GameView : public QWidget {
  public:
   explicit GameView(frmMain_t& form) : form_(form) {
@@ -142,7 +147,9 @@ class GameView : public QWidget {
 
   void keyPressEvent(QKeyEvent* e) override {
     const int key = VirtualKeyOf(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0);
+    KeyRepeats() = e->isAutoRepeat();
     if (key != 0 && form_.KeyDown) form_.KeyDown(key, ShiftOf(e->modifiers()));
+    KeyRepeats() = false;
     forms::Screen::Instance().PresentIfDirty();
   }
 
@@ -574,6 +581,8 @@ void frmMainWindow::SetPointerShape(int shape) {
 }
 
 frmMainWindow* MainQtWindowOnScreen() { return WindowSlot().get(); }
+
+bool KeyEventRepeats() { return KeyRepeats(); }
 
 void frmMainWindow::ShowNotice(const QString& text) {
   notice_ = text;

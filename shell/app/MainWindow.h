@@ -113,5 +113,8 @@ void OpenMenuOfWindow();
 // ShowNotice on the shown window; nothing without one.
 void ShowWindowNotice(const QString& text);
 
+// True while the key being handled is the window system's repeat of a key held down.
+bool KeyEventRepeats();
+
 // Windows virtual-key code of a Qt key event's key (0 when there is none).
 int VirtualKeyOf(int qtKey, bool keypad);
