@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWheelEvent>
 #include <QRegularExpression>
 #include <QWidget>
@@ -209,9 +210,20 @@ std::optional<QPoint> PointerPos() {
 bool ClickAtPointer(int button) {
   const std::optional<QPoint> at = PointerPos();
   if (!at || !QRect(0, 0, 640, 480).contains(*at)) return false;
+  const QPoint global = S().window.toGlobal(*at);
+  // A real widget standing on the game screen (the liner notes' list and text) takes the click
+  // itself, as it takes the mouse's.
+  QPointer<QWidget> target = S().window.view->childAt(S().window.view->mapFromGlobal(global));
+  if (target == nullptr) target = S().window.view;
   const Qt::MouseButton b = QtButton(button);
-  SendMouse(QEvent::MouseButtonPress, *at, b, b, Qt::NoModifier);
-  if (S().hasWindow) SendMouse(QEvent::MouseButtonRelease, *at, b, Qt::NoButton, Qt::NoModifier);
+  for (const bool press : {true, false}) {
+    // The press may have closed the window or the screen the widget stood on.
+    if (!S().hasWindow || target == nullptr) break;
+    QMouseEvent e(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease,
+                  target->mapFromGlobal(QPointF(global)), QPointF(global), b, press ? b : Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,6 +35,19 @@ bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
   }
   return true;
 }
+
+// Counts the left presses a widget gets.
+class PressCounter : public QObject {
+ public:
+  PressCounter(QObject* parent, int* count) : QObject(parent), count_(count) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress) ++*count_;
+    return false;
+  }
+
+ private:
+  int* count_;
+};
 
 class Controllers : public ::testing::Test {
  protected:
@@ -134,6 +148,39 @@ TEST_F(Controllers, ADialogInFrontTakesTheButtonsAsKeys) {
   }
   forms::DeliverPad(PadButton::A);
   EXPECT_EQ(presses_, std::vector<PadButton>{PadButton::A}) << "the dialog gone, the routes take it";
+}
+
+// A click at the pointer goes where the mouse's would: to the game screen, or to a real widget
+// standing on it, here a list that opens and is then walked with the directions.
+TEST_F(Controllers, AClickAtThePointerReachesTheWidgetUnderIt) {
+  ShowScreen();
+  int screenPresses = 0;
+  auto* list = new QComboBox(screen_.get());
+  list->addItems({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")});
+  list->setGeometry(400, 100, 200, 30);
+  list->show();
+  screen_->installEventFilter(new PressCounter(screen_.get(), &screenPresses));
+  ASSERT_TRUE(forms::MovePointer(100, 100));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(forms::ClickAtPointer(forms::vbLeftButton));
+  EXPECT_EQ(screenPresses, 1);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+  ASSERT_TRUE(forms::MovePointer(450, 115));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(forms::ClickAtPointer(forms::vbLeftButton));
+  EXPECT_EQ(screenPresses, 1) << "the list's click is not the screen's";
+  ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; })) << "the list opens";
+  forms::DeliverPad(PadButton::Down);
+  forms::DeliverPad(PadButton::Down);
+  forms::DeliverPad(PadButton::A);
+  EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+  EXPECT_EQ(list->currentIndex(), 2);
+  EXPECT_TRUE(presses_.empty());
+
+  // Off the game screen: nothing.
+  forms::ClearScreenWindow();
+  EXPECT_FALSE(forms::ClickAtPointer(forms::vbLeftButton));
 }
 
 TEST_F(Controllers, AnOpenMenuIsWalkedWithTheDirectionsAndA) {
