@@ -266,4 +266,13 @@ void TextBox::SetText(const QString& text) {
 
 QString TextBox::ShownText() const { return Edit()->toPlainText(); }
 
+void TextBox::ScrollLines(int lines) {
+  QScrollBar* bar = Edit()->verticalScrollBar();
+  const int before = bar->value();
+  bar->setValue(before + lines * bar->singleStep());
+  if (bar->value() != before) MarkDirty();
+}
+
+int TextBox::TopLine() const { return Edit()->verticalScrollBar()->value(); }
+
 }  // namespace forms

@@ -86,6 +86,9 @@ class TextBox : public NativeControl {
   void SetText(const QString& text);
   // The text as the widget shows it (its line breaks), for checks.
   QString ShownText() const;
+  // Scrolls by whole lines (> 0 down), as far as the text goes; the first line shown.
+  void ScrollLines(int lines);
+  int TopLine() const;
 
  protected:
   std::unique_ptr<QWidget> Make() override;

@@ -2,6 +2,8 @@
 // table of clicks, the double route of a press on the message window, the quit overlay over a
 // choice, the key table, the key guard and the return to the title after an ending.
 #include <QCoreApplication>
+#include <QStringEncoder>
+#include <QFile>
 #include <QKeyEvent>
 
 #include <functional>
@@ -10,6 +12,7 @@
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "message/tests/PlayFixture.h"
+#include "screens/Screens.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/Settings.h"
 #include "shell/app/Startup.h"
@@ -391,6 +394,81 @@ TEST_F(RoutingTest, AControllersStartShowsTheMenusInFullScreen) {
   EXPECT_TRUE(f.mnuSys.Visible && f.mnuHelp.Visible);
   EXPECT_TRUE(Commands().empty());
   Do({QStringLiteral("key F11")});
+}
+
+// The screens that take clicks alone, with a controller alone: on the bookmark screens the
+// directions bring the pointer round the plates and the back label and A clicks there; on the
+// liner notes Left and Right go through the entries and Up and Down scroll the text; B leaves both.
+TEST_F(RoutingTest, AControllerWalksTheBookmarkScreensAndTheLinerNotes) {
+  frmMain_t& f = frmMain();
+  InitScreens();
+  WritePicture(QStringLiteral("tirumap.bmp"), kSceneColour);
+  WritePicture(QStringLiteral("title.bmp"), kTitleColour);
+  for (const char* stem :
+       {"staff_hoshino", "staff_piyo", "staff_tsuki", "staff_ren", "staff_sm", "staff_kaede"})
+    WritePicture(QString::fromLatin1(stem) + QStringLiteral(".bmp"), kSceneColour);
+  QString longText;
+  for (int i = 0; i < 60; ++i) longText += QStringLiteral("行") + QString::number(i) + QStringLiteral("\r\n");
+  {
+    QFile liner(content_.filePath(QStringLiteral("liner.scn")));
+    ASSERT_TRUE(liner.open(QIODevice::WriteOnly));
+    QStringEncoder cp932("CP932");
+    liner.write(cp932.encode(longText + QStringLiteral("*\r\n二人目\r\n*\r\n三人目\r\n")));
+  }
+  {
+    QFile music(content_.filePath(QStringLiteral("kes.mid")));
+    ASSERT_TRUE(music.open(QIODevice::WriteOnly));
+    music.write("MThd");
+  }
+  Start({QStringLiteral("一行目"), QStringLiteral("EXIT:")});
+
+  const auto centre = [](const forms::Control& c) { return std::optional<QPoint>(c.FrameRect().center()); };
+  QString none;
+  RunCommand(QStringLiteral("SAVE"), none);
+  ASSERT_TRUE(Player().screen == Screen::bookmarks);
+  struct Step {
+    const char* pad;
+    const forms::Control* at;
+  };
+  const Step steps[] = {{"pad Down", &f.picShiori[0]}, {"pad Down", &f.picShiori[1]},
+                        {"pad Up", &f.picShiori[0]},   {"pad Up", &f.lblPrev[1]},
+                        {"pad Down", &f.picShiori[0]}, {"pad Down", &f.picShiori[1]},
+                        {"pad Down", &f.picShiori[2]}, {"pad Down", &f.lblPrev[1]}};
+  for (const Step& s : steps) {
+    Do({QString::fromLatin1(s.pad)});
+    EXPECT_EQ(forms::PointerPos(), centre(*s.at)) << s.pad << " to " << s.at->Name.toStdString();
+  }
+  Do({QStringLiteral("pad Down"), QStringLiteral("pad Down")});  // the second plate
+  Settle();
+  tiru_testing::AnswerMessageBoxes({forms::vbCancel});
+  ::testing::TraceLines().clear();
+  Do({QStringLiteral("pad A")});
+  EXPECT_EQ(Boxes().size(), 1u) << "A clicks the plate under the pointer: the save asks first";
+  EXPECT_TRUE(Player().screen == Screen::bookmarks);
+  Do({QStringLiteral("pad B")});
+  EXPECT_TRUE(Player().screen == Screen::story) << "B is the back label";
+
+  RunCommand(QStringLiteral("LINER"), none);
+  ASSERT_TRUE(Player().screen == Screen::liner);
+  ::testing::TraceLines().clear();
+  ASSERT_EQ(f.cmbLiner.ListIndex(), 0);
+  Do({QStringLiteral("pad Down"), QStringLiteral("pad Down")});
+  EXPECT_EQ(f.txtLiner.TopLine(), 6);
+  Do({QStringLiteral("pad Up")});
+  EXPECT_EQ(f.txtLiner.TopLine(), 3);
+  Do({QStringLiteral("pad Left")});
+  EXPECT_EQ(f.cmbLiner.ListIndex(), 0) << "no entry before the first";
+  Do({QStringLiteral("pad Right")});
+  EXPECT_EQ(f.cmbLiner.ListIndex(), 1);
+  EXPECT_EQ(f.txtLiner.Text(), QStringLiteral("二人目"));
+  EXPECT_EQ(f.txtLiner.TopLine(), 0);
+  Do({QStringLiteral("pad Right")});
+  EXPECT_EQ(f.txtLiner.Text(), QStringLiteral("三人目"));
+  for (int i = 0; i < 4; ++i) Do({QStringLiteral("pad Right")});
+  EXPECT_EQ(f.cmbLiner.ListIndex(), f.cmbLiner.ListCount() - 1) << "none after the last";
+  Do({QStringLiteral("pad B")});
+  EXPECT_TRUE(Player().screen == Screen::story);
+  EXPECT_TRUE(Commands().empty()) << "nothing of the story moved";
 }
 
 TEST_F(RoutingTest, MapKeysReachTheMapAndItsPointer) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
 
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
@@ -18,6 +19,7 @@
 #include "shell/app/Comforts.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/basDichange.h"
+#include "toolkit/NativeControls.h"
 #include "toolkit/Screenshot.h"
 #include "toolkit/frmMain.h"
 
@@ -61,6 +63,8 @@ bool Choosing() { return Player().screen == Screen::choosing; }
 bool OnMap() { return Player().screen == Screen::map; }
 bool NotOnMap() { return !OnMap(); }
 bool OnBookmarks() { return Player().screen == Screen::bookmarks; }
+bool OnLiner() { return Player().screen == Screen::liner; }
+bool OnBookmarksOrLiner() { return Player().ScreenIn(Screen::bookmarks, Screen::liner); }
 // The screens whose controls take clicks alone: a controller's A clicks where its stick put the
 // pointer.
 bool PointingScreen() { return Player().blnExitMenu || Player().ScreenIn(Screen::bookmarks, Screen::liner); }
@@ -129,6 +133,10 @@ void ToggleHiddenMenusAndFastText(const Event&) {
   ToggleFastText();
 }
 
+constexpr int PadKey(forms::PadButton b) { return 0x1000 + static_cast<int>(b); }
+constexpr std::array<int, 2> Pad(forms::PadButton b) { return {PadKey(b), 0}; }
+using forms::PadButton;
+
 bool Dispatch(const Event& e);
 // A controller's button standing for a key: the key's own way, with everything that guards it.
 void MainWindowKeyDown(int key, int shift);
@@ -141,6 +149,43 @@ void AsKey(const Event&) {
 template <void (*toggle)()>
 void Once(const Event&) {
   if (!KeyEventRepeats()) toggle();
+}
+
+// The bookmark screens with a controller: the directions go round the plates and the back label,
+// the pointer with them, so that A clicks there.
+void StepBookmarkStop(const Event& e) {
+  frmMain_t& f = frmMain();
+  const std::array<forms::Control*, 4> stops{&f.picShiori[0], &f.picShiori[1], &f.picShiori[2],
+                                             &f.lblPrev[1]};
+  const int n = static_cast<int>(stops.size());
+  const bool down = e.key == PadKey(PadButton::Down);
+  int at = -1;
+  if (const std::optional<QPoint> p = forms::PointerPos()) {
+    for (int i = 0; i < n; ++i) {
+      if (stops[i]->FrameRect().contains(*p)) at = i;
+    }
+  }
+  const int next = at < 0 ? (down ? 0 : n - 1) : (at + (down ? 1 : n - 1)) % n;
+  const QPoint centre = stops[next]->FrameRect().center();
+  forms::MovePointer(centre.x(), centre.y());
+}
+
+// The liner notes with a controller: Left and Right go to the entry before and after, Up and Down
+// scroll its text.
+void StepLinerEntry(const Event& e) {
+  forms::ComboBox& list = frmMain().cmbLiner;
+  const int k = list.ListIndex() + (e.key == PadKey(PadButton::Right) ? 1 : -1);
+  if (k >= 0 && k < list.ListCount()) list.SetListIndex(k);
+}
+
+void ScrollLinerText(const Event& e) {
+  frmMain().txtLiner.ScrollLines(e.key == PadKey(PadButton::Down) ? 3 : -3);
+}
+
+// B leaves the bookmark screens and the liner notes as their back label does, once it is shown.
+void ClickBackLabel(const Event&) {
+  forms::Label& back = frmMain().lblPrev[1];
+  if (back.Visible() && back.Click) back.Click();
 }
 
 // ---- the table ----
@@ -158,9 +203,6 @@ constexpr int kAnyKey = -1;
 constexpr int vbKeyPageUp = 0x21;
 constexpr int vbKeyF12 = 0x7B;
 constexpr std::array<int, 2> kGoOnKeys{forms::vbKeyReturn, forms::vbKeySpace};
-constexpr int PadKey(forms::PadButton b) { return 0x1000 + static_cast<int>(b); }
-constexpr std::array<int, 2> Pad(forms::PadButton b) { return {PadKey(b), 0}; }
-using forms::PadButton;
 
 const Route kRoutes[] = {
     // A screenshot at any time, of what is shown (the history too).
@@ -227,17 +269,25 @@ const Route kRoutes[] = {
     {On::demoTick, kNoKey, false, Always, [](const Event&) { ReadNextLine(); }},
 
     // A game controller: A is Enter (the next line, a pick), or a click where the pointer is on the
-    // screens that take clicks alone; B is the right click, and the way out of the quit overlay
-    // and the history; the directions are the arrow keys; Back opens and closes the history;
+    // screens that take clicks alone; B is the right click, and the way out of the quit overlay,
+    // the history, the bookmark screens and the liner notes; the directions are the arrow keys,
+    // but walk the bookmark screens and the liner notes; Back opens and closes the history;
     // Start opens the menu bar (shown for it in full screen).
     {On::pad, Pad(PadButton::Back), false, HistoryOpen, [](const Event&) { CloseHistory(); }},
     {On::pad, Pad(PadButton::Back), false, HistoryMayOpen, [](const Event&) { OpenHistory(); }},
     {On::pad, Pad(PadButton::B), false, HistoryOpen, [](const Event&) { CloseHistory(); }},
     {On::pad, Pad(PadButton::B), false, OverlayShown, [](const Event&) { CloseQuitOverlay(); }},
+    {On::pad, Pad(PadButton::B), false, OnBookmarksOrLiner, ClickBackLabel},
     {On::pad, Pad(PadButton::B), false, Always, [](const Event&) { Dispatch(Event{On::rightPress}); }},
     {On::pad, Pad(PadButton::A), false, PointingScreen,
      [](const Event&) { forms::ClickAtPointer(forms::vbLeftButton); }},
     {On::pad, Pad(PadButton::A), false, Always, AsKey<forms::vbKeyReturn>},
+    {On::pad, Pad(PadButton::Up), false, OnBookmarks, StepBookmarkStop},
+    {On::pad, Pad(PadButton::Down), false, OnBookmarks, StepBookmarkStop},
+    {On::pad, Pad(PadButton::Left), false, OnLiner, StepLinerEntry},
+    {On::pad, Pad(PadButton::Right), false, OnLiner, StepLinerEntry},
+    {On::pad, Pad(PadButton::Up), false, OnLiner, ScrollLinerText},
+    {On::pad, Pad(PadButton::Down), false, OnLiner, ScrollLinerText},
     {On::pad, Pad(PadButton::Up), false, Always, AsKey<forms::vbKeyUp>},
     {On::pad, Pad(PadButton::Down), false, Always, AsKey<forms::vbKeyDown>},
     {On::pad, Pad(PadButton::Left), false, Always, AsKey<forms::vbKeyLeft>},
