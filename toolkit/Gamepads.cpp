@@ -133,6 +133,9 @@ void PollNow() {
   p.lastPoll = now;
   const std::vector<pad::Event> events = pad::Poll();
   if (!events.empty()) p.lastUse = now;
+  // The next poll is due while this one delivers: a button may open a dialog or a message box
+  // that waits for an answer in an event loop of its own, and the controller must reach it.
+  ScheduleNextPoll();
   for (const pad::Event& e : events) {
     switch (e.kind) {
       case pad::Event::Kind::Attached:

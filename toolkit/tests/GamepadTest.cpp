@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -121,6 +122,30 @@ TEST_F(Controllers, ButtonsAndSticksOfAnAttachedControllerReachTheRoutes) {
   pad::DetachVirtual(id);
   ASSERT_TRUE(WaitFor([] { return pad::Attached() == 0; }));
   EXPECT_EQ(tiru_testing::TraceDetails(QStringLiteral("pad")).back(), QStringLiteral("detached test pad"));
+}
+
+// A button whose action waits in a dialog of its own (a question before saving): the controller
+// answers it too.
+TEST_F(Controllers, ADialogOpenedByAButtonIsAnsweredWithTheController) {
+  forms::StartGamepads();
+  const int id = pad::AttachVirtual("test pad");
+  ASSERT_TRUE(WaitFor([] { return pad::Attached() > 0; }));
+  int answer = -1;
+  forms::SetPadHandler([&](PadButton b) {
+    if (b != PadButton::A) return;
+    QDialog d;
+    auto* ok = new QPushButton(QStringLiteral("OK"), &d);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+    QTimer::singleShot(5000, &d, &QDialog::reject);  // never waits for ever
+    answer = d.exec();
+  });
+  // The second press comes while the first one's dialog waits.
+  for (const auto& [at, down] :
+       std::vector<std::pair<int, bool>>{{0, true}, {100, false}, {600, true}, {700, false}})
+    QTimer::singleShot(at, [id, down = down] { pad::SetVirtualButton(id, pad::Button::A, down); });
+  ASSERT_TRUE(WaitFor([&] { return answer != -1; }, 8000));
+  EXPECT_EQ(answer, QDialog::Accepted);
 }
 
 // A dialog in front takes the buttons as keys: A the default button, B the way out.
