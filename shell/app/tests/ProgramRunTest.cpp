@@ -290,7 +290,8 @@ TEST_F(ProgramRunTest, ASignalDuringTheNameDialogEndsTheProgram) {
 }
 
 // A second signal before the shutdown is over ends the process at once with 128 + its number:
-// both arrive while the process is stopped, and SIGINT is delivered first.
+// both arrive while the process is stopped, for its main thread, which takes SIGINT first (two
+// signals for the process could be taken by two threads at once, in either order).
 TEST_F(ProgramRunTest, ASecondSignalEndsAtOnce) {
   Write(QStringLiteral("A.SCN"), "SELECT1:a|x\r\nSELECT2:b|x\r\nSELECT3:c|x\r\n*:x\r\nEXIT:\r\n");
   Start({QStringLiteral("--headless"), QStringLiteral("A.SCN"), QStringLiteral("--run-for"),
@@ -299,8 +300,8 @@ TEST_F(ProgramRunTest, ASecondSignalEndsAtOnce) {
   ASSERT_TRUE(ProgramRunTest_WaitFor([this] { return Trace(); }, QStringLiteral("cmd SELECT3:"), 60000));
   const pid_t pid = pid_t(process->processId());
   ASSERT_EQ(kill(pid, SIGSTOP), 0);
-  ASSERT_EQ(kill(pid, SIGINT), 0);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_EQ(tgkill(pid, pid, SIGINT), 0);
+  ASSERT_EQ(tgkill(pid, pid, SIGTERM), 0);
   ASSERT_EQ(kill(pid, SIGCONT), 0);
   const Outcome r = Finish();
   EXPECT_EQ(r.exitCode, 128 + SIGTERM);
