@@ -53,7 +53,6 @@ struct PadState {
   qint64 lastUse = -kInUseMs;
   qint64 heldSince = 0, lastRepeat = 0;
   double pointerX = -1, pointerY = -1;  // where the stick has brought the pointer, in game pixels
-  int virtualPad = -1;
 };
 
 PadState& P() {
@@ -228,7 +227,7 @@ void StartGamepads() {
     });
   }
   if (qEnvironmentVariable("TIRU_VIRTUAL_PAD") == QLatin1String("1")) {
-    p.virtualPad = pad::AttachVirtual("virtual pad");
+    pad::AttachVirtual("virtual pad");
   }
   // The controllers attached at start are announced at the first poll.
   p.settling.start();
@@ -241,7 +240,6 @@ void StopGamepads() {
   p.started = false;
   p.poll.reset();
   p.devices.reset();
-  p.virtualPad = -1;
   pad::Close();
 }
 

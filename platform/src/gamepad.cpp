@@ -192,6 +192,13 @@ void StickSettled(Controller& c, std::vector<Event>& out) {
   c.stick = now;
 }
 
+// SDL detaches a virtual joystick by its device index, which moves as others come and go.
+void DetachDevice(SDL_JoystickID instance) {
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (SDL_JoystickGetDeviceInstanceID(i) == instance) SDL_JoystickDetachVirtual(i);
+  }
+}
+
 float OutsideDeadZone(float v) {
   const float a = std::fabs(v);
   if (a <= kPointerDeadZone) return 0;
@@ -218,11 +225,7 @@ void Close() {
   if (!s.open) return;
   for (auto& [id, c] : s.controllers) SDL_GameControllerClose(c.handle);
   s.controllers.clear();
-  for (auto& [mine, instance] : s.virtuals) {
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-      if (SDL_JoystickGetDeviceInstanceID(i) == instance) SDL_JoystickDetachVirtual(i);
-    }
-  }
+  for (const auto& [mine, instance] : s.virtuals) DetachDevice(instance);
   s.virtuals.clear();
   s.held = {};
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -324,9 +327,7 @@ void DetachVirtual(int id) {
   State& s = S();
   auto it = s.virtuals.find(id);
   if (it == s.virtuals.end()) return;
-  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-    if (SDL_JoystickGetDeviceInstanceID(i) == it->second) SDL_JoystickDetachVirtual(i);
-  }
+  DetachDevice(it->second);
   s.virtuals.erase(it);
 }
 

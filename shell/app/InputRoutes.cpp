@@ -67,7 +67,7 @@ bool OnLiner() { return Player().screen == Screen::liner; }
 bool OnBookmarksOrLiner() { return Player().ScreenIn(Screen::bookmarks, Screen::liner); }
 // The screens whose controls take clicks alone: a controller's A clicks where its stick put the
 // pointer.
-bool PointingScreen() { return Player().blnExitMenu || Player().ScreenIn(Screen::bookmarks, Screen::liner); }
+bool PointingScreen() { return Player().blnExitMenu || OnBookmarksOrLiner(); }
 // Full-screen mode as it is shown: the mode chosen at start, unless Alt+Enter or F11 turned it over.
 bool FullScreenShown() { return Player().blnFullScreen != frmMain().DisplayToggled; }
 bool NeitherChoosingNorOnMap() { return !Choosing() && !OnMap(); }

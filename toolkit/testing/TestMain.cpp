@@ -34,6 +34,27 @@ std::vector<QString> TraceDetails(const QString& kind) {
   return out;
 }
 
+QByteArray SilentWave() {
+  QByteArray wav("RIFF");
+  const auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xFF));
+  };
+  const auto put16 = [&](uint16_t v) { wav.append(char(v & 0xFF)).append(char(v >> 8)); };
+  put32(36 + 8000);
+  wav.append("WAVEfmt ");
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(8000);
+  put32(8000);
+  put16(1);
+  put16(8);
+  wav.append("data");
+  put32(8000);
+  wav.append(QByteArray(8000, char(0x80)));
+  return wav;
+}
+
 std::string CaseName(size_t index, std::string_view text) {
   std::string name = std::to_string(index);
   bool gap = true;

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -52,6 +53,9 @@ inline void AnswerMessageBoxes(std::vector<int> answers) { forms::SetScriptedAns
 // A parameterised case's name from its description: "<index>_" and the text with letters and
 // digits kept and every other run of characters written "_" (gtest allows nothing else).
 std::string CaseName(size_t index, std::string_view text);
+
+// One second of 8-bit mono silence at 8000 Hz, as a WAVE file's bytes.
+QByteArray SilentWave();
 
 // Runs `f`; the end code if it ended the program, nothing if it returned.
 std::optional<int> EndCodeOf(const std::function<void()>& f);

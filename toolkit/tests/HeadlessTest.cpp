@@ -298,25 +298,7 @@ TEST_F(HeadlessTest, UnknownCommandWordsAreWarnedOf) {
 // A run with its sound output open still ends on SIGTERM, as a session closing or `kill` sends
 // it: the audio library must not take the signal over for a quit event nobody reads.
 TEST_F(HeadlessTest, ARunWithSoundPlayingEndsOnTermination) {
-  // One second of 8-bit mono silence at 8000 Hz.
-  QByteArray wav("RIFF");
-  const auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xFF));
-  };
-  const auto put16 = [&](uint16_t v) { wav.append(char(v & 0xFF)).append(char(v >> 8)); };
-  put32(36 + 8000);
-  wav.append("WAVEfmt ");
-  put32(16);
-  put16(1);
-  put16(1);
-  put32(8000);
-  put32(8000);
-  put16(1);
-  put16(8);
-  wav.append("data");
-  put32(8000);
-  wav.append(QByteArray(8000, char(0x80)));
-  WriteScenario(QStringLiteral("a.wav"), wav);
+  WriteScenario(QStringLiteral("a.wav"), tiru_testing::SilentWave());
   // The choice waits for ever, so only the signal can end the run.
   WriteScenario(QStringLiteral("A.SCN"),
                 "WAVE:a.wav\r\nSELECT1:a|x\r\nSELECT2:b|x\r\nSELECT3:c|x\r\n*:x\r\nEXIT:\r\n");

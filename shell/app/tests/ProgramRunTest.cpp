@@ -138,32 +138,10 @@ TEST_F(ProgramRunTest, InAWindowReplayedInputAndTheTraceCountFromTheProgramsStar
 
 // ---- standard error ----
 
-// One second of 8-bit mono silence at 8000 Hz.
-QByteArray SilentWave() {
-  QByteArray wav("RIFF");
-  const auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xFF));
-  };
-  const auto put16 = [&](uint16_t v) { wav.append(char(v & 0xFF)).append(char(v >> 8)); };
-  put32(36 + 8000);
-  wav.append("WAVEfmt ");
-  put32(16);
-  put16(1);
-  put16(1);
-  put32(8000);
-  put32(8000);
-  put16(1);
-  put16(8);
-  wav.append("data");
-  put32(8000);
-  wav.append(QByteArray(8000, char(0x80)));
-  return wav;
-}
-
 // What the libraries say about their own set-up (no runtime folder, no sound card) stays off the
 // terminal: a normal run prints only the program's own lines.
 TEST_F(ProgramRunTest, ANormalRunPrintsOnlyItsOwnLines) {
-  Write(QStringLiteral("a.wav"), SilentWave());
+  Write(QStringLiteral("a.wav"), tiru_testing::SilentWave());
   Write(QStringLiteral("A.SCN"), "WAVE:a.wav\r\n:one\r\nEXIT:\r\n");
 
   QProcessEnvironment headless = QProcessEnvironment::systemEnvironment();
@@ -218,7 +196,7 @@ QStringList FromSignal(const QStringList& trace) {
 TEST_F(ProgramRunTest, TermAndIntRunTheShutdownWithoutAQuestion) {
   tiru_testing::VirtualDisplay display;
   ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
-  Write(QStringLiteral("a.wav"), SilentWave());
+  Write(QStringLiteral("a.wav"), tiru_testing::SilentWave());
   // The choice waits for ever: only the signal ends the run.
   Write(QStringLiteral("A.SCN"),
         "WAVE:a.wav\r\nSELECT1:a|x\r\nSELECT2:b|x\r\nSELECT3:c|x\r\n*:x\r\nEXIT:\r\n");
@@ -289,17 +267,25 @@ TEST_F(ProgramRunTest, ASignalDuringTheNameDialogEndsTheProgram) {
   EXPECT_FALSE(QFile::exists(config.filePath(QStringLiteral("KESTREL.INI"))));
 }
 
+// A headless run that waits at a choice for ever, stopped there (SIGSTOP): signals sent now are
+// pending together when it goes on.
+class StoppedRunTest : public ProgramRunTest {
+ protected:
+  void StopAtAChoice(pid_t& pid) {
+    Write(QStringLiteral("A.SCN"), "SELECT1:a|x\r\nSELECT2:b|x\r\nSELECT3:c|x\r\n*:x\r\nEXIT:\r\n");
+    StartHeadless(QStringLiteral("A.SCN"), {QStringLiteral("--run-for"), QStringLiteral("1000000")});
+    ASSERT_TRUE(ProgramRunTest_WaitFor([this] { return Trace(); }, QStringLiteral("cmd SELECT3:"), 60000));
+    pid = pid_t(process->processId());
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  }
+};
+
 // A second signal before the shutdown is over ends the process at once with 128 + its number:
 // both arrive while the process is stopped, for its main thread, which takes SIGINT first (two
 // signals for the process could be taken by two threads at once, in either order).
-TEST_F(ProgramRunTest, ASecondSignalEndsAtOnce) {
-  Write(QStringLiteral("A.SCN"), "SELECT1:a|x\r\nSELECT2:b|x\r\nSELECT3:c|x\r\n*:x\r\nEXIT:\r\n");
-  Start({QStringLiteral("--headless"), QStringLiteral("A.SCN"), QStringLiteral("--run-for"),
-         QStringLiteral("1000000")},
-        QProcessEnvironment::systemEnvironment());
-  ASSERT_TRUE(ProgramRunTest_WaitFor([this] { return Trace(); }, QStringLiteral("cmd SELECT3:"), 60000));
-  const pid_t pid = pid_t(process->processId());
-  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+TEST_F(StoppedRunTest, ASecondSignalEndsAtOnce) {
+  pid_t pid = 0;
+  ASSERT_NO_FATAL_FAILURE(StopAtAChoice(pid));
   ASSERT_EQ(tgkill(pid, pid, SIGINT), 0);
   ASSERT_EQ(tgkill(pid, pid, SIGTERM), 0);
   ASSERT_EQ(kill(pid, SIGCONT), 0);
@@ -313,14 +299,9 @@ TEST_F(ProgramRunTest, ASecondSignalEndsAtOnce) {
 // signal comes twice within microseconds: that is one request, and the shutdown runs in its order.
 // Here one SIGTERM is meant for the process and one for its main thread, so neither can absorb the
 // other while both are pending.
-TEST_F(ProgramRunTest, TheSameSignalTwiceAtOnceIsOneQuit) {
-  Write(QStringLiteral("A.SCN"), "SELECT1:a|x\r\nSELECT2:b|x\r\nSELECT3:c|x\r\n*:x\r\nEXIT:\r\n");
-  Start({QStringLiteral("--headless"), QStringLiteral("A.SCN"), QStringLiteral("--run-for"),
-         QStringLiteral("1000000")},
-        QProcessEnvironment::systemEnvironment());
-  ASSERT_TRUE(ProgramRunTest_WaitFor([this] { return Trace(); }, QStringLiteral("cmd SELECT3:"), 60000));
-  const pid_t pid = pid_t(process->processId());
-  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+TEST_F(StoppedRunTest, TheSameSignalTwiceAtOnceIsOneQuit) {
+  pid_t pid = 0;
+  ASSERT_NO_FATAL_FAILURE(StopAtAChoice(pid));
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_EQ(tgkill(pid, pid, SIGTERM), 0);
   ASSERT_EQ(kill(pid, SIGCONT), 0);
