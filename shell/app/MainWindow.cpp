@@ -513,6 +513,8 @@ void frmMainWindow::Relayout() {
     const QSize natural =
         ComputeViewGeometry(false, {}, dpr, own.windowScale, false, own.smooth).game.size().toSize();
     windowView_ = own.windowSize.isEmpty() ? natural : own.windowSize.expandedTo(QSize(640, 480));
+    storedView_ = !own.windowSize.isEmpty();
+    windowView_ = StoredViewOnScreen(barHeight);
   }
   setMinimumSize(640, barHeight + 480);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -528,6 +530,25 @@ void frmMainWindow::Relayout() {
   view_->SetGeometryOfGame(ComputeViewGeometry(false, QSizeF(area), dpr, own.windowScale, false, own.smooth));
 }
 
+QSize frmMainWindow::StoredViewOnScreen(int barHeight) const {
+  if (!storedView_ || screen() == nullptr) return windowView_;
+  // A stored size from another screen, or a typed one, would open a window reaching off this one
+  // with a frame buffer to match: no larger than the screen's free area less the bar and the frame
+  // (as far as the window system has told it yet). The game screen still takes the largest factor
+  // that fits, centred.
+  const QSize frame = frameGeometry().size() - size();
+  const QSize room = screen()->availableGeometry().size() - frame - QSize(0, barHeight);
+  return windowView_.boundedTo(room).expandedTo(QSize(640, 480));
+}
+
+void frmMainWindow::KeepStoredSizeOnScreen() {
+  if (CurrentDisplay().fullScreen) return;
+  const QSize fitted = StoredViewOnScreen(barShown_ ? bar_->sizeHint().height() : 0);
+  if (fitted == windowView_) return;
+  windowView_ = fitted;
+  Relayout();
+}
+
 void frmMainWindow::resizeEvent(QResizeEvent*) {
   if (inRelayout_) return;
   if (!CurrentDisplay().fullScreen && !isFullScreen()) {
@@ -537,6 +558,7 @@ void frmMainWindow::resizeEvent(QResizeEvent*) {
     const QSize area(width(), height() - barHeight);
     if (size() != covering && area.width() >= 640 && area.height() >= 480 && area != windowView_) {
       windowView_ = area;
+      storedView_ = false;  // the person's own size, on the screen it was made on
       const QSize natural =
           ComputeViewGeometry(false, {}, devicePixelRatioF(), Own().windowScale, false, Own().smooth)
               .game.size()
@@ -622,6 +644,7 @@ void ShowMainWindowOnScreen() {
     forms::Trace(QStringLiteral("display"), QStringLiteral("shown fullscreen"));
   } else {
     w->show();
+    w->KeepStoredSizeOnScreen();  // the frame is known now
     // Centred on the screen, frame included, as far as the window system lets us.
     if (QScreen* screen = w->screen()) {
       const QRect free = screen->availableGeometry();

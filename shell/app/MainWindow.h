@@ -77,6 +77,8 @@ class frmMainWindow : public QWidget {
   void ShowNotice(const QString& text);
   QString Notice() const { return notice_; }
   ViewGeometry Geometry() const;
+  // Once shown, with its frame known: a window opened at a stored size stays within the screen.
+  void KeepStoredSizeOnScreen();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -84,14 +86,17 @@ class frmMainWindow : public QWidget {
 
  private:
   void Relayout();
+  // windowView_, cut to the screen's free area when it came from the stored size.
+  QSize StoredViewOnScreen(int barHeight) const;
   frmMain_t& form_;
   QMenuBar* bar_ = nullptr;    // owned by this widget
   GameView* view_ = nullptr;   // owned by this widget
   std::vector<QMenu*> menus_;  // owned by the bar
   QTimer menuSync_;
   bool barShown_ = true;
-  QSize windowView_;  // the game area of the window in window mode, logical pixels
-  QString notice_;    // shown after the caption in the title bar for a moment
+  QSize windowView_;         // the game area of the window in window mode, logical pixels
+  bool storedView_ = false;  // windowView_ is the stored WindowSize, not resized since
+  QString notice_;           // shown after the caption in the title bar for a moment
   QTimer noticeTimer_;
   bool inRelayout_ = false;
 };

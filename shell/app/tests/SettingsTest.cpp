@@ -4,8 +4,11 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QTimer>
 #include <QStringDecoder>
@@ -242,6 +245,48 @@ TEST_F(SettingsTest, VolumesMuteAndWindowSizeAreReadInRangeAndWrittenOnlyWhenCha
   EXPECT_TRUE(Own().mute);
   EXPECT_EQ(Own().windowSize, QSize(900, 675));
   EXPECT_TRUE(contents().contains("WindowSize=900x675")) << contents().constData();
+}
+
+// A stored window size is the person's own, from this screen or another: one larger than the
+// screen's free area opens the window cut to that area (never below the game screen at 1x), the game
+// screen centred in it at the largest whole factor that fits.
+TEST_F(SettingsTest, AStoredWindowSizeLargerThanTheScreenIsCutToIt) {
+  const QSize free = QGuiApplication::primaryScreen()->availableGeometry().size();
+  ASSERT_GE(free.width(), 700);  // the offscreen platform's screen is 800x600
+  ASSERT_GE(free.height(), 560);
+  struct Case {
+    const char* what;
+    QSize stored;
+    int width, height;  // of the game area of the shown window; -1: the screen's free room
+  };
+  const Case cases[] = {
+      {"far beyond the screen", QSize(16384, 16384), -1, -1},
+      {"too wide only", QSize(free.width() + 1, 500), -1, 500},
+      {"too high only", QSize(700, free.height()), 700, -1},
+      {"inside the screen: as stored", QSize(700, 500), 700, 500},
+      {"smaller than the game screen: 1x, as before", QSize(100, 100), 640, 480},
+  };
+  for (const Case& c : cases) {
+    OwnSettings own;
+    own.windowSize = c.stored;
+    SetOwn(own);
+    ShowWindowWhenHeadless(true);
+    ShowMainWindowOnScreen();
+    frmMainWindow* w = MainQtWindowOnScreen();
+    ASSERT_NE(w, nullptr) << c.what;
+    ASSERT_TRUE(w->MenuBar()->isVisible()) << c.what;
+    const QSize room = free - (w->frameGeometry().size() - w->size()) - QSize(0, w->MenuBar()->height());
+    const QSize area(c.width < 0 ? room.width() : c.width, c.height < 0 ? room.height() : c.height);
+    EXPECT_EQ(w->View()->size(), area) << c.what;
+    EXPECT_LE(w->frameGeometry().width(), free.width()) << c.what;
+    EXPECT_LE(w->frameGeometry().height(), free.height()) << c.what;
+    // The largest whole factor of 640x480 that fits (1x on a screen this small), centred on whole pixels.
+    const ViewGeometry g = w->Geometry();
+    EXPECT_EQ(g.game, QRectF((area.width() - 640) / 2, (area.height() - 480) / 2, 640, 480)) << c.what;
+    EXPECT_EQ(Own().windowSize, c.stored) << c.what << ": the stored size stays until the person resizes";
+    DestroyMainWindowOnScreen();
+    ShowWindowWhenHeadless(false);
+  }
 }
 
 TEST_F(SettingsTest, TheFullScreenToggleLeavesTheChosenDisplayModeAsStored) {
