@@ -10,7 +10,7 @@
 
 struct HistoryEntry {
   QString speaker;  // the name plate's text when it was shown, else empty
-  QString text;     // the message as typed, markup and all
+  QString text;     // what the message window shows of the message, markup and all
   uint32_t colour;  // the text colour in force when the message began
 };
 

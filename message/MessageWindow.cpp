@@ -3,6 +3,8 @@
 // TEXTSIZE / FONTSIZE commands.
 #include "message/MessageWindow.h"
 
+#include <QFontMetricsF>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -136,6 +138,46 @@ void SetTextColor(const QString& word) {
   if (const std::optional<COLORREF> c = ColourOfWord(word)) frmMain().PicText.ForeColor = *c;
 }
 
+qsizetype ShownLength(const QString& message) {
+  // Typing laid out as TypeNextChar does it from the pen's first place, drawing nothing.
+  const forms::PictureBox& pic = frmMain().PicText;
+  const QFontMetricsF fm(forms::MakeQFont(pic.Font));
+  const double lineHeight = fm.height();
+  double x = kTextMargin, y = kTextMargin;
+  // The first ">" at or after the current "<"; -1 when there is none left, -2 before the first
+  // search. Kept across marks, so a message full of "<" is searched once, not once per "<".
+  qsizetype close = -2;
+  for (qsizetype i = 0; i < message.size();) {
+    const qsizetype at = i;
+    x = std::nearbyint(x);
+    if (message[i] == QLatin1Char(';')) {
+      x = kTextMargin;
+      y += lineHeight;
+      ++i;
+      continue;
+    }
+    QString c = CharAt(message, i);
+    qsizetype next = i + c.size();
+    if (message[i] == QLatin1Char('<')) {
+      if (close != -1 && close < i) close = message.indexOf(QLatin1Char('>'), i);
+      if (close >= 0) {
+        c = CharAt(message, close + 1);
+        next = close + 1 + c.size();
+      }
+    }
+    if (c.isEmpty()) break;  // a colour mark at the end: nothing more is drawn
+    const double w = fm.horizontalAdvance(c);
+    if (x + w >= kWrapRight) {
+      x = kTextMargin;
+      y += lineHeight;
+    }
+    if (y >= pic.Height()) return at;
+    x += w;
+    i = next;
+  }
+  return message.size();
+}
+
 void TypeNextChar() {
   frmMain_t& f = frmMain();
   if (Player().intTextPos <= 0) return;
@@ -223,7 +265,11 @@ void ShowMessage(const QString& text) {
     }
   }
   Player().strMessage = message;
-  RecordHistory(f.PicName.Visible() ? f.lblPicName[1].Caption() : QString(), message, f.PicText.ForeColor);
+  // The history keeps what the window shows of the message: a message that runs on below the
+  // window is typed where nothing is seen, and laying out all of a huge one would make each
+  // opening of the history as slow as the message is long.
+  RecordHistory(f.PicName.Visible() ? f.lblPicName[1].Caption() : QString(),
+                message.left(ShownLength(message)), f.PicText.ForeColor);
   OpenMessageWindow();
   if (f.mnuTxtSpeed.Checked) {
     QString shown = Player().strMessage;

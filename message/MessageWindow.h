@@ -20,6 +20,10 @@ void DrawFramedWindow(forms::PictureBox& window);
 void SetTextColor(const QString& word);
 // The colour a colour word stands for (any letter case); none for a word not in the table.
 std::optional<COLORREF> ColourOfWord(const QString& word);
+// How much of the start of `message` typing puts inside the window in its present font: all of
+// it, or everything before the first character whose line begins at or below the window's bottom
+// edge (the text there is drawn where the window clips it away).
+qsizetype ShownLength(const QString& message);
 void TypeNextChar();
 void ToggleFastText();
 // The Timer event of tmrNext: blinks the page marker while a typed message waits.

@@ -1,0 +1,77 @@
+// Opening the text history with one long message in it, against opening it with a short one in
+// the same run: the opening (the darkened scene, the layout of every entry, the first picture)
+// should cost the same whatever the length of a message. Compare medians with
+// platform/bench/bench_ratios.py against BM_OpenHistory/20.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "engine/PlayerState.h"
+#include "engine/operations.h"
+#include "message/History.h"
+#include "message/MessageWindow.h"
+#include "shell/app/InputRoutes.h"
+#include "shell/app/MainWindow.h"
+#include "shell/app/Startup.h"
+#include "toolkit/forms.h"
+#include "toolkit/frmMain.h"
+#include "toolkit/testing/BenchSupport.h"
+
+namespace {
+
+// A painted scene with the message window and its speaker, shown in the window, and one message
+// of `length` characters: a sentence over and over, with no line break of its own.
+void MakeHistoryScreen(int length) {
+  CreateMainWindow();
+  frmMain_t& f = frmMain();
+  LayoutMainWindow();
+  InitInputRouting();
+  InitMessageWindow();
+  f.tmrText.SetEnabled(false);
+  QImage view = f.MainPicture.ImageView();
+  for (int y = 0; y < view.height(); ++y)
+    for (int x = 0; x < view.width(); ++x) view.setPixel(x, y, qRgb(x % 256, y % 256, 160));
+  ShowWindowWhenHeadless(true);
+  ShowMainWindowOnScreen();
+  QCoreApplication::processEvents();
+  NameCommand(QStringLiteral("美咲"));
+  const QString sentence = QStringLiteral("坂の上から見る海は、夕日を映して金色に光っていた。");
+  QString message;
+  message.reserve(length);
+  while (message.size() < length) message += sentence;
+  message.truncate(length);
+  ShowMessage(message);
+  Player().intTextPos = -1;  // typed: the history may open
+  forms::Screen::Instance().Present();
+}
+
+void DropHistoryScreen() {
+  DestroyMainWindowOnScreen();
+  DestroyMainWindow();
+}
+
+void BM_OpenHistory(benchmark::State& state) {
+  MakeHistoryScreen(static_cast<int>(state.range(0)));
+  if (!OpenHistory()) {
+    state.SkipWithError("the history refused to open");
+    DropHistoryScreen();
+    return;
+  }
+  CloseHistory();
+  for (auto _ : state) {
+    OpenHistory();
+    CloseHistory();
+  }
+  DropHistoryScreen();
+}
+BENCHMARK(BM_OpenHistory)
+    ->Arg(20)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return tiru_bench::RunOffscreenBenchmarks(argc, argv); }

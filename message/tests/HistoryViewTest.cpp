@@ -1,0 +1,130 @@
+// The text history's view on a shown main window: the picture it draws over the game screen for
+// ordinary messages, and what one entry keeps of a message longer than the message window shows.
+#include <QCryptographicHash>
+#include <QImage>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/PlayerState.h"
+#include "engine/operations.h"
+#include "message/History.h"
+#include "message/MessageWindow.h"
+#include "message/tests/PlayFixture.h"
+#include "toolkit/forms.h"
+
+namespace play_test {
+namespace {
+
+class HistoryViewTest : public PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    // A scene with detail in every channel, so the darkening shows in every pixel.
+    QImage view = f().MainPicture.ImageView();
+    for (int y = 0; y < view.height(); ++y)
+      for (int x = 0; x < view.width(); ++x) view.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    f().MainPicture.MarkDirty();
+    Settle();
+  }
+
+  // A message shown and typed to its end (the history records it when it is shown).
+  static void Show(const QString& text) {
+    ShowMessage(text);
+    Player().intTextPos = -1;
+  }
+
+  static std::string FrameHash() {
+    const QImage frame = forms::Screen::Instance().Compose().convertToFormat(QImage::Format_RGB32);
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (int y = 0; y < frame.height(); ++y)
+      h.addData(QByteArrayView(reinterpret_cast<const char*>(frame.constScanLine(y)), frame.width() * 4));
+    return h.result().toHex().toStdString();
+  }
+};
+
+// Ordinary messages, more of them than one screen holds: speakers and none, the player's name,
+// line breaks, colour marks, a line that wraps, Latin text. The pictures are those the view drew
+// before an entry kept only what the message window can show; nothing of them may move.
+TEST_F(HistoryViewTest, OrdinaryMessagesLookAsBefore) {
+  NameCommand(QStringLiteral("美咲"));
+  Show(QStringLiteral("おはよう、$くん。;今日もいい天気だね。"));
+  NameCommand(QStringLiteral("OFF"));
+  Show(QStringLiteral("<red>赤い<white>屋根の家が、坂の下に小さく見えている。"));
+  NameCommand(QStringLiteral("$"));
+  Show(QStringLiteral(
+      "「あの家、昔は駄菓子屋だったんだよ。夏になると、かき氷を食べに毎日のように通っていたっけ。"
+      "店のおばあちゃんは、いつもおまけをしてくれたんだ」"));
+  NameCommand(QStringLiteral("美咲"));
+  Show(QStringLiteral("Hello! <YELLOW>Latin words<WHITE>, digits 0123456789 and (marks) wrap too."));
+  Show(QStringLiteral("<blue>青;<green>緑;<purple>紫;<white>白"));
+  for (int i = 1; i <= 6; ++i) Show(QStringLiteral("第%1の台詞。").arg(i));
+  NameCommand(QStringLiteral("OFF"));
+  Show(QStringLiteral("そして、最後の一行。"));
+
+  struct Case {
+    const char* keys;
+    const char* frame;
+  };
+  const std::vector<Case> cases{
+      {"key PageUp", "03b989fe00f89578e542b26aa5cecfd335fa73e1"},  // the newest entry at the bottom
+      {"key Up", "6e0e5bb6e796e6a4848c957b583aa8b54fbca3b5"},
+      {"key Up", "9ca31ac5e869009711e37a82ccd43954cbbd7e14"},
+      {"key Home", "c528bbaf0634b31cdd2a44963a3264edf74b9ba1"},  // the oldest entry at the top
+      {"key End", "03b989fe00f89578e542b26aa5cecfd335fa73e1"},
+  };
+  for (const Case& c : cases) {
+    Do({QString::fromLatin1(c.keys)});
+    Settle();
+    ASSERT_TRUE(HistoryOpen());
+    EXPECT_EQ(FrameHash(), c.frame) << "after " << c.keys << ", top line " << HistoryTopLine();
+  }
+}
+
+// A message that runs on below the message window: the entry keeps the start of it that typing
+// puts inside the window, in the window's font of the moment; the rest is drawn where the window
+// clips it away and was never seen. What the window shows is found by typing the message there.
+TEST_F(HistoryViewTest, AnEntryKeepsWhatTheWindowShows) {
+  const auto repeat = [](const QString& piece, int length) {
+    QString text;
+    while (text.size() < length) text += piece;
+    return text.left(length);
+  };
+  struct Case {
+    const char* what;
+    QString message;
+    float points;
+  };
+  const std::vector<Case> cases{
+      {"a paragraph that wraps",
+       repeat(QStringLiteral("坂の上から見る海は、夕日を映して金色に光っていた。"), 100000), 18},
+      {"short lines", repeat(QStringLiteral("一行;"), 100000), 18},
+      {"colour marks", repeat(QStringLiteral("<red>赤い<white>屋根と<BLUE>青い空。"), 100000), 18},
+      {"a smaller size", repeat(QStringLiteral("The sea below the hill shone gold. "), 100000), 9},
+      {"a larger size", repeat(QStringLiteral("海。"), 5000), 40},
+      {"marks without an end", QStringLiteral("x") + repeat(QStringLiteral("<"), 50000), 18},
+      {"a message that fits", QStringLiteral("<red>短い<white>台詞;二行目。"), 18},
+  };
+  forms::PictureBox& pic = f().PicText;
+  for (const Case& c : cases) {
+    TextSizeCommand(c.points);
+    ShowMessage(c.message);
+    qsizetype shown = c.message.size();
+    while (Player().intTextPos > 0) {
+      const int at = Player().intTextPos - 1;
+      TypeNextChar();
+      if (Player().intTextPos > 0 && c.message[at] != QLatin1Char(';') && pic.CurrentY >= pic.Height()) {
+        shown = at;
+        break;
+      }
+    }
+    ASSERT_FALSE(History().empty());
+    EXPECT_EQ(History().back().text, c.message.left(shown))
+        << c.what << ": " << History().back().text.size() << " characters kept of " << c.message.size()
+        << ", " << shown << " shown";
+  }
+}
+
+}  // namespace
+}  // namespace play_test
