@@ -390,25 +390,14 @@ bool ReplaceFile(const std::string& path, const std::string& data) {
   return true;
 }
 
-// mkstemp's six characters, which a person's own copy (".backup", ".202612", ".Backup") never
-// looks like: letters and digits of at least two kinds, not a capitalised word.
+// The six characters mkstemp puts in place of "XXXXXX": each a letter or a digit, any mix of them
+// (a name of one kind alone, ".HVMNST" or ".qwerty", is as likely as any other).
 bool LooksRandom(std::string_view six) {
   if (six.size() != 6) return false;
-  int lower = 0, upper = 0, digit = 0;
   for (char c : six) {
-    if (c >= 'a' && c <= 'z') {
-      ++lower;
-    } else if (c >= 'A' && c <= 'Z') {
-      ++upper;
-    } else if (c >= '0' && c <= '9') {
-      ++digit;
-    } else {
-      return false;
-    }
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   }
-  const int kinds = (lower > 0) + (upper > 0) + (digit > 0);
-  const bool capitalised = upper == 1 && lower == 5 && six[0] >= 'A' && six[0] <= 'Z';
-  return kinds >= 2 && !capitalised;
+  return true;
 }
 
 int RemoveStale(const std::string& dir, const std::string& prefix, long long maxSize, int ageSeconds) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -279,6 +280,52 @@ TEST_F(ProfileFile, AFolderThatCannotBeMadeFailsTheWrite) {
   std::ofstream(root / "nested") << "a file where the folder should be";
   EXPECT_FALSE(Write("tiru", "Name", "x"));
   EXPECT_EQ(Read("Name", "none"), "none");
+}
+
+// What a run killed during a write leaves: the prefix and the six characters glibc's mkstemp puts
+// there, each one of [A-Za-z0-9] in any mix. Once old enough they all go; nothing else does.
+TEST_F(ProfileFile, StaleTemporariesAreEveryNameMkstempCanMake) {
+  fs::create_directories(dir);
+  const auto put = [](const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+    const fs::file_time_type old = fs::last_write_time(p) - std::chrono::minutes(1);
+    fs::last_write_time(p, old);
+  };
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"tiru0.sav.a1B2c3", true},  {"tiru0.sav.HVMNST", true},  // all capitals
+      {"tiru0.sav.qwerty", true},  {"tiru0.sav.302718", true},  // all small letters, all digits
+      {"tiru0.sav.Zebras", true},  {"tiru0.sav.zzzzzz", true},
+      {"tiru0.sav.HVMNS", false},  {"tiru0.sav.HVMNSTU", false},  // five or seven
+      {"tiru0.sav.HV-NST", false}, {"tiru0.sav.HVMN_T", false},
+      {"tiru0.sav.HVMNS.", false}, {"tiru0.sav.HVMN\xC3\x84", false},  // Ä is no letter of ASCII
+      {"tiru1.sav.HVMNST", false},                                     // another prefix
+  };
+  for (const Case& c : cases) put(dir / c.name, "slot");
+  EXPECT_EQ(PlatformRemoveStaleTemporaries(dir.c_str(), "tiru0.sav.", 258, 10), 6);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+
+  // A profile file's own temporaries by the same rule.
+  put(dir / ".KESTREL.INI.qwerty", "[tiru]\r\n");
+  put(dir / ".KESTREL.INI.KESTRL", "[tiru]\r\n");
+  EXPECT_EQ(PlatformRemoveStaleProfileTemporaries("KESTREL.INI", 10), 2);
+  EXPECT_FALSE(fs::exists(dir / ".KESTREL.INI.qwerty"));
+
+  // And the names mkstemp itself made: about one in a hundred is of a single kind of character.
+  std::vector<std::string> made;
+  for (int i = 0; i < 1000; ++i) {
+    std::string name = (dir / "tiru2.sav.XXXXXX").string();
+    const int fd = ::mkstemp(name.data());
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    put(name, "");
+    made.push_back(name);
+  }
+  EXPECT_EQ(PlatformRemoveStaleTemporaries(dir.c_str(), "tiru2.sav.", 258, 10), 1000);
+  for (const std::string& name : made) EXPECT_FALSE(fs::exists(name)) << name;
 }
 
 }  // namespace

@@ -43,10 +43,8 @@ PLATFORM_API void PlatformSetProfileDirectory(const char* dir);
 // does not fit.
 PLATFORM_API size_t PlatformProfilePath(const char* fileName, char* out, size_t size);
 // Removes what a write into `dir` left when the program died before its rename: files named
-// `prefix` and the six letters and digits mkstemp puts there, plain files of this user of at
-// most `maxSize` bytes, unchanged for `ageSeconds`. Names whose six characters read as a word or
-// a number (".backup", ".Backup", ".202612") are a person's own copies and stay. Returns how many
-// went.
+// `prefix` and the six letters and digits mkstemp puts there (any mix of them), plain files of this
+// user of at most `maxSize` bytes, unchanged for `ageSeconds`. Returns how many went.
 PLATFORM_API int PlatformRemoveStaleTemporaries(const char* dir, const char* prefix, long long maxSize,
                                                 int ageSeconds);
 // The same for a profile file's own temporaries (".NAME.XXXXXX"): beside it, and beside the file a

@@ -308,8 +308,9 @@ TEST_F(StartupOrderTest, StaleTemporariesOfOurOwnWritesGoAtStartUp) {
       {content.filePath(QStringLiteral("MAP.SCN.q7W8e9")), "scrambl", 60, true},
       // Still being written (changed "later" than the start, so no slowness of the run counts).
       {content.filePath(QStringLiteral("tiru1.sav.k3J4h5")), slot, -60, false},
-      {content.filePath(QStringLiteral("tiru1.sav.backup")), slot, 60, false},  // a person's own copy
-      {content.filePath(QStringLiteral("tiru1.sav.202612")), slot, 60, false},
+      // Of one kind of character, as about one name in a hundred that mkstemp makes.
+      {content.filePath(QStringLiteral("tiru1.sav.HVMNST")), slot, 60, true},
+      {content.filePath(QStringLiteral("tiru1.sav.202612")), slot, 60, true},
       {content.filePath(QStringLiteral("tiru1.sav.a1B2c")), slot, 60, false},          // five characters
       {content.filePath(QStringLiteral("tiru0.sav.x9Y8z7")), slot + slot, 60, false},  // larger than a slot
       {content.filePath(QStringLiteral("tiru3.sav.a1B2c3")), slot, 60, false},         // no slot of ours
@@ -320,7 +321,7 @@ TEST_F(StartupOrderTest, StaleTemporariesOfOurOwnWritesGoAtStartUp) {
       {cache + QStringLiteral("map.scn.Zx12Cv"), "scrambled", 3600, true},  // as large as map.scz
       {cache + QStringLiteral("MAP.SCN"), "scrambl", 60, false},            // the descrambled file itself
       {cache + QStringLiteral("MAP.SCN.k3J4h5"), "scrambl", -60, false},    // still being written
-      {cache + QStringLiteral("MAP.SCN.backup"), "scrambl", 60, false},
+      {cache + QStringLiteral("MAP.SCN.qwerty"), "scrambl", 60, true},
       {cache + QStringLiteral("MAP.SCN.a1B2c3"), "scrambled!", 60, false},  // larger than map.scz
       {cache + QStringLiteral("OTHER.SCN.q7W8e9"), "plain", 60, false},
       {cache + QStringLiteral("MAP.TXT.q7W8e9"), "scrambl", 60, false},
