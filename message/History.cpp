@@ -86,7 +86,8 @@ class HistoryView : public forms::Control {
 
  private:
   // Breaks every entry into lines as the message window would type it: ";" starts a line, a
-  // colour mark changes the colour, a character that would reach the right edge starts a line.
+  // colour mark changes the colour and the character after it is drawn as it is (a ";" or a "<"
+  // there is text), a character that would reach the right edge starts a line.
   void LayOut(int width, const QFontMetrics& tm) {
     lines_.clear();
     for (const HistoryEntry& e : History()) {
@@ -104,17 +105,20 @@ class HistoryView : public forms::Control {
         line.runs.back().text += ch;
       };
       const QString& t = e.text;
+      bool afterMark = false;
       for (qsizetype i = 0; i < t.size(); ++i) {
-        if (t[i] == QLatin1Char(';')) {
+        const bool literal = std::exchange(afterMark, false);
+        if (!literal && t[i] == QLatin1Char(';')) {
           lines_.push_back(std::exchange(line, Line{}));
           x = kIndent;
           continue;
         }
-        if (t[i] == QLatin1Char('<')) {
+        if (!literal && t[i] == QLatin1Char('<')) {
           const qsizetype close = t.indexOf(QLatin1Char('>'), i);
           if (close > 0) {
             if (const std::optional<COLORREF> c = ColourOfWord(t.mid(i + 1, close - i - 1))) colour = *c;
             i = close;
+            afterMark = true;
             continue;
           }
         }

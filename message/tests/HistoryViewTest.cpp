@@ -126,5 +126,41 @@ TEST_F(HistoryViewTest, AnEntryKeepsWhatTheWindowShows) {
   }
 }
 
+// Typing takes a colour mark together with the character right after it and draws that character
+// as it is, whatever it is; the history shows such a message as the window did.
+TEST_F(HistoryViewTest, TheCharacterAfterAColourMarkIsText) {
+  // More lines than one screen holds, so that the lines of the last entry move the last top line.
+  const auto linesAbove = [](const QString& last) {
+    ClearHistory();
+    for (int i = 0; i < 30; ++i) Show(QStringLiteral("台詞。"));
+    Show(last);
+    Do({QStringLiteral("key PageUp")});
+    EXPECT_TRUE(HistoryOpen());
+    const int top = HistoryLastTopLine();
+    Do({QStringLiteral("key Escape")});
+    return top;
+  };
+  // "<RED>;x" is one line, ";x" in red, as "<RED>x" is.
+  EXPECT_EQ(linesAbove(QStringLiteral("<RED>;x")), linesAbove(QStringLiteral("<RED>x")));
+
+  // "<RED><BLUE>x" draws "<BLUE>x" in red: nothing is blue.
+  ClearHistory();
+  Show(QStringLiteral("<RED><BLUE>x"));
+  Do({QStringLiteral("key PageUp")});
+  Settle();
+  ASSERT_TRUE(HistoryOpen());
+  const QImage frame = forms::Screen::Instance().Compose().convertToFormat(QImage::Format_RGB32);
+  int red = 0, blue = 0;
+  for (int y = 0; y < frame.height(); ++y) {
+    for (int x = 0; x < frame.width(); ++x) {
+      const QRgb p = frame.pixel(x, y) & 0xFFFFFF;
+      red += p == 0xFF0000;
+      blue += p == 0x0000FF;
+    }
+  }
+  EXPECT_GT(red, 0);
+  EXPECT_EQ(blue, 0);
+}
+
 }  // namespace
 }  // namespace play_test
