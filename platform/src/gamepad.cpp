@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <map>
+
+#include "platform/file.h"
 
 namespace pad {
 namespace {
@@ -205,6 +208,18 @@ float OutsideDeadZone(float v) {
   return std::copysign((a - kPointerDeadZone) / (1 - kPointerDeadZone), v);
 }
 
+// The mappings of the file SDL_GAMECONTROLLERCONFIG_FILE names, handed to SDL as text: SDL would
+// open the file itself, waiting without end on a pipe in its place. Anything but a regular file is
+// passed over, as SDL passes over a missing one. They count as SDL's own reading of the file would
+// (below SDL_GAMECONTROLLERCONFIG's), and are in place before SDL announces the controllers present.
+void AddFileMappings() {
+  const char* path = std::getenv(SDL_HINT_GAMECONTROLLERCONFIG_FILE);
+  if (path == nullptr || path[0] == '\0') return;
+  std::string text;
+  if (platform::ReadRegularFile(path, platform::kLimitControllerMappings, text) != 0 || text.empty()) return;
+  SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text.data(), static_cast<int>(text.size())), 1);
+}
+
 }  // namespace
 
 bool Open(std::string* why) {
@@ -212,8 +227,17 @@ bool Open(std::string* why) {
   if (s.open) return true;
   // SDL would take over SIGINT and SIGTERM for a quit event nothing reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The file is read above instead. The variable outranks a hint of normal priority: only an
+  // override keeps SDL from opening it.
+  SDL_SetHintWithPriority(SDL_HINT_GAMECONTROLLERCONFIG_FILE, "", SDL_HINT_OVERRIDE);
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+    if (why != nullptr) *why = SDL_GetError();
+    return false;
+  }
+  AddFileMappings();
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     if (why != nullptr) *why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     return false;
   }
   s.open = true;
@@ -229,6 +253,7 @@ void Close() {
   s.virtuals.clear();
   s.held = {};
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
   s.open = false;
 }
 

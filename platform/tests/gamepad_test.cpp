@@ -1,7 +1,16 @@
 // Game controllers: software controllers with the standard layout stand in for real ones, so the
 // whole way from SDL's device events to the player's buttons runs.
+#include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -166,6 +175,96 @@ TEST_F(Gamepad, TheRightStickGivesThePointerItsSpeed) {
   pad::PointerStick(&x, &y);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
+}
+
+// SDL_GAMECONTROLLERCONFIG_FILE names a file of mappings for controllers SDL does not know: its
+// mappings apply, and whatever else stands in its place is passed over without waiting.
+class GamepadMappingsFile : public ::testing::Test {
+ protected:
+  // A controller no database knows.
+  static constexpr const char* kGuid = "03000000ab12000034cd000000010000";
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tiru_pad_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    pad::Close();
+    ::unsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
+    ::unsetenv("SDL_GAMECONTROLLERCONFIG");
+    std::filesystem::remove_all(dir_);
+  }
+
+  static std::string Mapping(const std::string& name) {
+    return std::string(kGuid) + "," + name + ",a:b0,b:b1,start:b7,back:b6,platform:Linux,";
+  }
+  // The name SDL now knows the controller by, "" for none.
+  static std::string KnownAs() {
+    char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(kGuid));
+    if (mapping == nullptr) return "";
+    const std::string m = mapping;
+    SDL_free(mapping);
+    const size_t from = m.find(',') + 1;
+    return m.substr(from, m.find(',', from) - from);
+  }
+
+  // pad::Open on a thread of its own. False if it still waits after 10 s: a writer on `pipe` then
+  // lets the open it waits in go on.
+  static bool OpensAtOnce(const std::string& pipe) {
+    std::future<bool> opened = std::async(std::launch::async, [] {
+      std::string why;
+      return pad::Open(&why);
+    });
+    if (opened.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return opened.get();
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    opened.wait();
+    return false;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(GamepadMappingsFile, AppliesARegularFileAndPassesOverAPipe) {
+  struct Case {
+    const char* what;
+    bool pipe;             // the variable names a pipe with no writer, else a file of `file`
+    std::string file;      // the file's mappings
+    std::string variable;  // SDL_GAMECONTROLLERCONFIG, if any
+    const char* knownAs;   // the controller's name once open, "" for unknown
+  };
+  const Case cases[] = {
+      {"a file mapping the controller", false, "# mine\n" + Mapping("Mapped by file") + "\n", "",
+       "Mapped by file"},
+      {"the mapping variable outranks the file", false, Mapping("Mapped by file") + "\n",
+       Mapping("Mapped by variable"), "Mapped by variable"},
+      {"a pipe with no writer", true, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = (dir_ / (c.pipe ? "pipe" : "mappings.txt")).string();
+    std::filesystem::remove(path);
+    if (c.pipe) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else {
+      std::ofstream(path) << c.file;
+    }
+    ::setenv("SDL_GAMECONTROLLERCONFIG_FILE", path.c_str(), 1);
+    if (c.variable.empty()) {
+      ::unsetenv("SDL_GAMECONTROLLERCONFIG");
+    } else {
+      ::setenv("SDL_GAMECONTROLLERCONFIG", c.variable.c_str(), 1);
+    }
+    EXPECT_TRUE(OpensAtOnce(path)) << "the start waited on " << path;
+    EXPECT_EQ(KnownAs(), c.knownAs);
+    // A software controller still comes and works.
+    const int id = pad::AttachVirtual("pad");
+    ASSERT_GE(id, 0);
+    pad::Poll();
+    pad::SetVirtualButton(id, Button::A, true);
+    EXPECT_EQ(Buttons(pad::Poll()), (std::vector<Seen>{{Kind::Pressed, Button::A}}));
+    pad::Close();
+  }
 }
 
 TEST(GamepadClosed, NothingHappensBeforeOpen) {

@@ -28,6 +28,9 @@ constexpr uint64_t kLimitMidi = uint64_t{16} << 20;
 constexpr uint64_t kLimitSound = uint64_t{256} << 20;
 // Cue sheets: 99 tracks with every optional line take a few kilobytes.
 constexpr uint64_t kLimitCueSheet = uint64_t{1} << 20;
+// Game controller mappings (SDL_GAMECONTROLLERCONFIG_FILE): the community's database of every known
+// controller is under a megabyte.
+constexpr uint64_t kLimitControllerMappings = uint64_t{16} << 20;
 // Disc images and ripped tracks, streamed while they play: a 99-minute disc of raw 2352-byte
 // sectors is just under 1 GiB, with subchannel data just over.
 constexpr uint64_t kLimitDisc = uint64_t{2} << 30;

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -265,6 +266,30 @@ TEST_F(ProgramRunTest, ASignalDuringTheNameDialogEndsTheProgram) {
   EXPECT_EQ(FromSignal(r.trace), (QStringList{QStringLiteral("signal SIGTERM"), QStringLiteral("end 0")}))
       << r.trace.join(QLatin1Char('\n')).toStdString();
   EXPECT_FALSE(QFile::exists(config.filePath(QStringLiteral("KESTREL.INI"))));
+}
+
+// SDL_GAMECONTROLLERCONFIG_FILE naming a pipe with no writer: the start goes on to the name
+// dialog as without it, and a signal there ends the program as it would have.
+TEST_F(ProgramRunTest, AControllerMappingsPipeHoldsNeitherTheStartNorASignal) {
+  tiru_testing::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  Write(QStringLiteral("A.SCN"), "EXIT:\r\n");
+  const QString pipe = config.filePath(QStringLiteral("mappings"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  QProcessEnvironment env = display.Environment();
+  env.insert(QStringLiteral("SDL_GAMECONTROLLERCONFIG_FILE"), pipe);
+  Start({QStringLiteral("A.SCN")}, env);
+  // The controllers start after the trace is opened and before the dialog, which the trace names
+  // once it is answered: signalled there instead, the run ends with the dialog's own two lines.
+  QElapsedTimer waited;
+  waited.start();
+  while (!QFile::exists(TracePath()) && waited.elapsed() < 60000) QThread::msleep(50);
+  QThread::msleep(1500);
+  ASSERT_EQ(kill(pid_t(process->processId()), SIGTERM), 0);
+  const Outcome r = Finish(20000);
+  EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+  EXPECT_EQ(FromSignal(r.trace), (QStringList{QStringLiteral("signal SIGTERM"), QStringLiteral("end 0")}))
+      << r.trace.join(QLatin1Char('\n')).toStdString();
 }
 
 // A headless run that waits at a choice for ever, stopped there (SIGSTOP): signals sent now are
