@@ -3,7 +3,9 @@
 // (a modal dialog's too), or from the sleep between the frames of an effect that blocks the loop.
 // A second signal before the shutdown is done ends the process at once, with 128 + its number,
 // unless it repeats the first within moments: timeout(1) signals the program and then its process
-// group, so one request arrives twice.
+// group, so one request arrives twice. A first signal the user-interface thread has not taken up
+// in time finds it stuck in something that waits (a call that never returns): a watcher thread then
+// ends the process, as a second signal would, so no hang makes a signal wait.
 #include "shell/app/QuitSignals.h"
 
 #include <QCoreApplication>
@@ -11,6 +13,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,7 +33,8 @@ std::atomic<int> g_signal{0};
 std::atomic<int64_t> g_firstAt{0};  // monotonic nanoseconds of the first signal; 0 until stored
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<int64_t>::is_always_lock_free);
 pthread_t g_uiThread;
-bool g_takenUp = false;
+std::atomic<bool> g_takenUp{false};
+sem_t g_arrived;  // posted by the handler of the first signal, for the watcher
 
 int64_t MonotonicNow() {
   timespec t{};
@@ -52,7 +56,22 @@ extern "C" void OnQuitSignal(int signal) {
   g_firstAt.store(now);
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
+  sem_post(&g_arrived);  // async-signal-safe
   errno = saved;
+}
+
+// Sleeps until the first signal, then gives the user-interface thread kTakeUpLimit to take it up.
+void* WatchTakeUp(void*) {
+  while (sem_wait(&g_arrived) != 0) {
+  }
+  const int64_t until =
+      MonotonicNow() + std::chrono::duration_cast<std::chrono::nanoseconds>(kTakeUpLimit).count();
+  while (!g_takenUp.load()) {
+    if (MonotonicNow() >= until) _exit(128 + g_signal.load());
+    const timespec step{0, 10'000'000};
+    nanosleep(&step, nullptr);
+  }
+  return nullptr;
 }
 
 void TakeUp() {
@@ -82,6 +101,16 @@ void InstallQuitSignals() {
   auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { TakeUp(); });
   PlatformSetSleepHook(AfterSleep, nullptr);
+  // The watcher takes no signal itself: it is made with both blocked, and keeps them so.
+  sem_init(&g_arrived, 0, 0);
+  sigset_t quit, before;
+  sigemptyset(&quit);
+  sigaddset(&quit, SIGINT);
+  sigaddset(&quit, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &quit, &before);
+  pthread_t watcher;
+  if (pthread_create(&watcher, nullptr, WatchTakeUp, nullptr) == 0) pthread_detach(watcher);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;
   sigemptyset(&action.sa_mask);
