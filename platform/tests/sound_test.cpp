@@ -952,6 +952,52 @@ TEST_F(SoundTest, MusicCdAndAnEffectMixWithoutClipping) {
   for (float v : out) ASSERT_LE(std::fabs(v), 1.0f);
 }
 
+// A float file holds any 32 bits a sample: not-a-number plays as silence, infinities and values
+// past full scale as full scale, on every path a file's samples take to the output.
+TEST_F(SoundTest, FloatSamplesOutsideTheScaleOrNotNumbersPlayAsTheScaleAllows) {
+  // 100 frames each: in range, NaN, +inf, -1e30, in range again.
+  const float kIn[] = {0.25f, std::nanf(""), INFINITY, -1e30f, 0.25f};
+  const float kOut[] = {0.25f, 0.0f, 1.0f, -1.0f, 0.25f};
+  const auto sample = [&](int64_t i, int) { return kIn[i / 100]; };
+  struct Case {
+    const char* what;
+    bool cd;   // a ripped track played as the CD, else an effect
+    int rate;  // the file's; the output's is 44100
+  };
+  const Case cases[] = {
+      {"an effect at the output's rate", false, 44100},
+      {"an effect at another rate (resampled)", false, 22050},
+      {"a ripped track at the output's rate", true, 44100},
+      {"a ripped track at another rate (resampled)", true, 22050},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlatformSoundReset();
+    fs::remove(Path("track02.wav"));
+    const std::string file = Path(c.cd ? "track02.wav" : "fx.wav");
+    ASSERT_TRUE(WriteSound(file, kWavFloat, c.rate, 1, 500 * c.rate / 44100, sample));
+    if (c.cd) {
+      ASSERT_EQ(Send("open cdaudio shareable"), 0u);
+      ASSERT_EQ(Send("play cdaudio from 00:02:00"), 0u);
+    } else {
+      ASSERT_TRUE(PlaySoundA(file.c_str(), nullptr, SND_ASYNC | SND_NODEFAULT));
+    }
+    const std::vector<float> out = Render(1000);
+    const auto unplayable = std::count_if(out.begin(), out.end(),
+                                          [](float v) { return !std::isfinite(v) || std::fabs(v) > 1.0f; });
+    EXPECT_EQ(unplayable, 0);
+    if (c.rate == 44100) {
+      size_t wrong = 0;
+      for (size_t i = 0; i < 500; ++i) wrong += out[2 * i] == kOut[i / 100] ? 0 : 1;
+      EXPECT_EQ(wrong, 0u) << "frames 0, 100, 200, 300 give " << out[0] << " " << out[200] << " " << out[400]
+                           << " " << out[600];
+    } else {
+      EXPECT_GT(Rms(out, 2 * 420, 2 * 480), 0.2);  // the last stretch still sounds
+    }
+    Send("close cdaudio");
+  }
+}
+
 // ---- volumes -------------------------------------------------------------------------------------
 
 class VolumeTest : public SoundTest {

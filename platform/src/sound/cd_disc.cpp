@@ -505,8 +505,8 @@ int DiscReader::ReadFile(float* out, int frames) {
     if (got <= 0) return 0;
     for (sf_count_t i = 0; i < got; ++i) {
       const float* s = &scratch_[static_cast<size_t>(i) * static_cast<size_t>(fileChannels_)];
-      dst[2 * i] = s[0];
-      dst[2 * i + 1] = fileChannels_ > 1 ? s[1] : s[0];
+      dst[2 * i] = PlayableSample(s[0]);
+      dst[2 * i + 1] = PlayableSample(fileChannels_ > 1 ? s[1] : s[0]);
     }
     return static_cast<int>(got);
   };

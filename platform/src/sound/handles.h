@@ -1,6 +1,8 @@
 // Owning handles for the C libraries of the sound services.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -29,5 +31,10 @@ using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 // on whatever else stands in their name (platform/file.h). Null when refused or unreadable.
 UniqueSndfile OpenSoundFile(const std::string& path, uint64_t limit, SF_INFO& info);
 UniqueFile OpenBinaryFile(const std::string& path, uint64_t limit);
+
+// A sample read from a sound file, as it can be played: a float file may hold any 32 bits, and one
+// that is not a number would spread through the resampler and the mix (silence wherever it
+// reaches); infinities and values past full scale are full scale, as an integer file's would be.
+inline float PlayableSample(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f); }
 
 }  // namespace plat::snd

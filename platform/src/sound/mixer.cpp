@@ -111,8 +111,8 @@ std::shared_ptr<const Pcm> DecodeSoundFile(const std::string& path) {
     if (got <= 0) break;
     for (sf_count_t i = 0; i < got; ++i) {
       const float* s = &block[static_cast<size_t>(i * info.channels)];
-      pcm->samples.push_back(s[0]);
-      pcm->samples.push_back(info.channels > 1 ? s[1] : s[0]);
+      pcm->samples.push_back(PlayableSample(s[0]));
+      pcm->samples.push_back(PlayableSample(info.channels > 1 ? s[1] : s[0]));
     }
   }
   // A file whose data cannot be read at all is a failure, not a silent effect.
