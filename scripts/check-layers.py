@@ -12,6 +12,14 @@ them share belongs to the engine or the toolkit below them. shell/app and shell/
 folder here. Tests, benchmarks and test support (any tests/, bench/ or testing/ folder), tools/
 and fuzz/ stand on top and may include anything, but nothing of the program includes them.
 
+Qt stays in the desktop backends: a Qt header (#include <Q...>, <Qt...>, <q....h>) is refused
+outside toolkit/qt/, shell/ and the folders on top, except in the files of QT_REMAINING, the
+files still to be moved off Qt. That list only shrinks: a listed file that no longer includes Qt
+fails the check until it is taken off. Only direct includes count: a file off the list can
+still reach Qt through a header on it (toolkit/frmMain.h through toolkit/forms.h), which the
+build's link of the core without Qt settles. The toolkit's core (toolkit/core/) includes only
+itself and the platform layer.
+
 Usage: check-layers.py [REPO_ROOT]   (default: the repository this script is in)
 """
 
@@ -40,7 +48,59 @@ TEST_PARTS = {"tests", "bench", "testing"}
 ALLOWED = {
 }
 
-SOURCE_EXT = (".c", ".cc", ".cpp", ".h", ".hpp")
+# Program files that still include a Qt header, and so still need the desktop build.
+# An entry whose file includes no Qt header any more fails the check: take it off.
+QT_REMAINING = {
+    # the scenario engine
+    "engine/Commands.h",
+    "engine/ContentDirectory.cpp",
+    "engine/ContentDirectory.h",
+    "engine/EngineInternal.h",
+    "engine/PlayerState.h",
+    "engine/Resources.cpp",
+    "engine/ScenarioReader.cpp",
+    "engine/ScenarioReader.h",
+    "engine/ScriptText.h",
+    "engine/TextLoad.cpp",
+    "engine/TextLoad.h",
+    "engine/operations.h",
+    # the message window
+    "message/DatePlate.cpp",
+    "message/History.cpp",
+    "message/History.h",
+    "message/MessageWindow.h",
+    # music, sound effects and CD audio
+    "sound/Sound.cpp",
+    "sound/Sound.h",
+    # the game screens
+    "screens/Bookmarks.cpp",
+    "screens/Bookmarks.h",
+    "screens/Ending.cpp",
+    "screens/Liner.cpp",
+    "screens/Map.cpp",
+    "screens/SaveLoad.cpp",
+    "screens/ScreensInternal.h",
+    # the forms services, until they split into the core and toolkit/qt/
+    "toolkit/Bmp.cpp",
+    "toolkit/Controls.cpp",
+    "toolkit/EscapeControls.h",
+    "toolkit/Gamepads.cpp",
+    "toolkit/InputServices.cpp",
+    "toolkit/NativeControls.cpp",
+    "toolkit/NativeControls.h",
+    "toolkit/Screenshot.cpp",
+    "toolkit/Screenshot.h",
+    "toolkit/Services.cpp",
+    "toolkit/Timers.cpp",
+    "toolkit/forms.h",
+}
+# Where Qt may be included: the desktop backend and shell (and everything on top).
+QT_FOLDERS = ("toolkit/qt/", "shell/")
+QT_INCLUDE = re.compile(r'^\s*#\s*include\s*<(Q[A-Za-z0-9_]*|q[a-z0-9_]+\.h)[/>]')
+CORE = "toolkit/core/"
+CORE_MAY_INCLUDE = (CORE, "platform/")
+
+SOURCE_EXT = (".c", ".cc", ".cpp", ".h", ".hpp", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 # Where the build finds headers that are not named from the repository root.
 EXTRA_DIRS = ("platform/include", "effects", "platform/tests")
@@ -107,12 +167,13 @@ def find_circle(graph):
     return None
 
 
-def check(root, allowed):
+def check(root, allowed, qt_remaining=frozenset()):
     """The problems found under root, as lines to print, and the number of sources read."""
     sources = tracked_sources(root)
     files = set(sources)
     errors = []
     used_allowances = set()
+    qt_seen = set()
     graph = {}  # folder -> folders it includes: program code only, allowed arrows left out
     for src in sources:
         here = unit(src)
@@ -120,7 +181,14 @@ def check(root, allowed):
             continue
         with open(os.path.join(root, src), encoding="utf-8", errors="replace") as fh:
             lines = fh.readlines()
+        qt_allowed = here[1] == TOP or src.startswith(QT_FOLDERS)
         for lineno, line in enumerate(lines, 1):
+            if not qt_allowed and QT_INCLUDE.match(line):
+                if src in qt_remaining:
+                    qt_seen.add(src)
+                else:
+                    errors.append(f"{src}:{lineno}: includes a Qt header outside the desktop backend "
+                                  "(toolkit/qt/, shell/)")
             m = INCLUDE.match(line)
             if not m:
                 continue
@@ -128,6 +196,10 @@ def check(root, allowed):
             if target is None:
                 errors.append(f'{src}:{lineno}: "{m.group(1)}" is no file of the repository')
                 continue
+            if (src.startswith(CORE) and here[1] != TOP
+                    and not target.startswith(CORE_MAY_INCLUDE)):
+                errors.append(f"{src}:{lineno}: includes {target}: the toolkit's core includes "
+                              "only itself and the platform layer")
             there = unit(target)
             if there is None or there[0] == here[0] or here[1] == TOP:
                 continue
@@ -142,6 +214,9 @@ def check(root, allowed):
     for stale in sorted(set(allowed) - used_allowances):
         errors.append(f"allowed arrow {stale[0]} -> {stale[1]} is gone: remove it from ALLOWED "
                       "in scripts/check-layers.py")
+    for stale in sorted(set(qt_remaining) - qt_seen):
+        errors.append(f"{stale} includes no Qt header any more: remove it from QT_REMAINING "
+                      "in scripts/check-layers.py")
     circle = find_circle(graph)
     if circle:
         errors.append("folders include each other in a circle: " + " -> ".join(circle))
@@ -150,7 +225,7 @@ def check(root, allowed):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-    errors, count = check(os.path.abspath(root), ALLOWED)
+    errors, count = check(os.path.abspath(root), ALLOWED, QT_REMAINING)
     for e in errors:
         print(e)
     if errors:

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The include-layer check on small trees: each case's files, its allowed arrows, and the problems
-the check must report (none: the tree passes). Each tree is checked as a plain folder and as a git
+"""The include-layer check on small trees: each case's files, its allowed arrows, the problems
+the check must report (none: the tree passes) and, where given, the files still allowed Qt. Each tree is checked as a plain folder and as a git
 work tree whose files are not yet added."""
 
 import importlib.util
@@ -73,6 +73,29 @@ CASES = [
       "message/Box.cpp": inc("screens/Logo.h")},
      {("message/Input.cpp", "screens/Logo.h"): "owner"},
      ["message/Box.cpp:1: includes screens/Logo.h, a higher layer (message -> screens)"]),
+    ("Qt headers in the desktop backend, the shell and the folders on top",
+     {"toolkit/qt/Window.cpp": "#include <QWidget>\n", "shell/app/Main.cpp": "#include <QtWidgets>\n",
+      "engine/tests/RunTest.cpp": "#include <QString>\n", "tools/Tool.cpp": "#include <QFile>\n",
+      "toolkit/testing/Main.cpp": "#include <QApplication>\n",
+      "engine/Run.cpp": "#include <queue>\n#include <string>\n"},
+     {}, []),
+    ("a Qt header in the game code, in any of its spellings",
+     {"engine/Run.cpp": "#include <string>\n#include <QString>\n",
+      "graphics/Draw.cpp": " #  include <QtGui/QImage>\n", "sound/Play.cpp": "#include <qglobal.h>\n"},
+     {}, ["engine/Run.cpp:2: includes a Qt header outside the desktop backend",
+          "graphics/Draw.cpp:1: includes a Qt header", "sound/Play.cpp:1: includes a Qt header"]),
+    ("a file still to be moved off Qt, and one that no longer needs its entry",
+     {"engine/Run.cpp": "#include <QString>\n", "engine/Done.cpp": "#include <string>\n",
+      "message/Box.cpp": "#include <QString>\n"},
+     {}, ["engine/Done.cpp includes no Qt header any more: remove it from QT_REMAINING",
+          "message/Box.cpp:1: includes a Qt header"],
+     {"engine/Run.cpp", "engine/Done.cpp"}),
+    ("the toolkit's core includes only itself and the platform layer",
+     {"toolkit/core/String.cpp": inc("toolkit/core/String.h", "platform/include/platform/file.h"),
+      "toolkit/core/String.h": "", "platform/include/platform/file.h": "", "toolkit/forms.h": "",
+      "toolkit/core/Files.cpp": inc("toolkit/forms.h"),
+      "toolkit/core/tests/FilesTest.cpp": inc("toolkit/forms.h")},
+     {}, ["toolkit/core/Files.cpp:1: includes toolkit/forms.h: the toolkit's core includes only itself"]),
 ]
 
 
@@ -87,12 +110,12 @@ def write_tree(root, files):
 class CheckLayersTest(unittest.TestCase):
     def test_cases(self):
         for as_git in (False, True):
-            for name, files, allowed, expected in CASES:
+            for name, files, allowed, expected, *qt_remaining in CASES:
                 with self.subTest(case=name, git=as_git), tempfile.TemporaryDirectory() as root:
                     write_tree(root, files)
                     if as_git:
                         subprocess.run(["git", "init", "-q", root], check=True)
-                    errors, count = check_layers.check(root, allowed)
+                    errors, count = check_layers.check(root, allowed, *qt_remaining)
                     self.assertEqual(count, len(files))
                     self.assertEqual(len(errors), len(expected), errors)
                     for want in expected:
