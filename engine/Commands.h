@@ -3,19 +3,17 @@
 // argument, and the readers of the arguments. The dispatcher performs commands through these and
 // the scenario checker (tools/) reads scenarios through the same ones, so both see one language.
 //
-// Only Qt Core here: the checker links this without the program's windows (it never sees the
-// operations' column, so it needs none of them).
+// Standard C++ and the core's text only: the checker links this without the program's windows (it
+// never sees the operations' column, so it needs none of them).
 #pragma once
-
-#include <QByteArrayView>
-#include <QString>
-#include <QStringList>
-#include <QStringView>
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
+
+#include "toolkit/core/String.h"
 
 namespace engine {
 
@@ -119,7 +117,7 @@ inline constexpr std::array kCommandTable{TIRU_COMMANDS(TIRU_COMMAND_SPEC)};
 #undef TIRU_COMMAND_SPEC
 
 // The row that an upper-cased command word runs, or -1: a word of no row does nothing and waits.
-int CommandIndex(QStringView upperWord);
+int CommandIndex(core::StringView upperWord);
 
 // The runner's split of one line (its line end already cut): spaces at both ends go, then the
 // text before the first ":" with its spaces trimmed is the command word (not yet upper-cased) and
@@ -127,20 +125,21 @@ int CommandIndex(QStringView upperWord);
 // whole line is the argument. Done on the raw bytes: spaces and ":" are ASCII and never part of a
 // double-byte character.
 struct LineParts {
-  QByteArrayView command, argument;
+  std::string_view command, argument;
+  bool hasCommand = false;  // the line holds a ":" (the command word may still be empty)
 };
 // Inline: the runner splits every line it reads.
-inline LineParts SplitLine(QByteArrayView raw) {
-  qsizetype begin = 0, end = raw.size();
+inline LineParts SplitLine(std::string_view raw) {
+  size_t begin = 0, end = raw.size();
   while (end > begin && raw[end - 1] == ' ') --end;
   while (begin < end && raw[begin] == ' ') ++begin;
-  const QByteArrayView line = raw.sliced(begin, end - begin);
-  const qsizetype colon = line.indexOf(':');
-  if (colon < 0) return {QByteArrayView(), line};
-  QByteArrayView head = line.first(colon);
-  while (!head.isEmpty() && head.back() == ' ') head.chop(1);
-  while (!head.isEmpty() && head.front() == ' ') head = head.sliced(1);
-  return {head, line.sliced(colon + 1)};
+  const std::string_view line = raw.substr(begin, end - begin);
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return {std::string_view(), line, false};
+  std::string_view head = line.substr(0, colon);
+  while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
+  while (!head.empty() && head.front() == ' ') head.remove_prefix(1);
+  return {head, line.substr(colon + 1), true};
 }
 
 // An argument as a command reads it: the value, or what is wrong with it (the dispatcher then
@@ -148,57 +147,57 @@ inline LineParts SplitLine(QByteArrayView raw) {
 template <typename T>
 struct Read {
   std::optional<T> value;
-  QString problem;
+  core::String problem;
   explicit operator bool() const { return value.has_value(); }
   const T* operator->() const { return &*value; }
   const T& operator*() const { return *value; }
 };
 
 struct PlacedPicture {
-  QString picture;
+  core::String picture;
   int32_t x = 0, y = 0;
 };
-Read<PlacedPicture> ReadPlaced(QStringView argument);
+Read<PlacedPicture> ReadPlaced(core::StringView argument);
 
 struct SlideArgs {
   int16_t kind = 0;
-  QString picture;  // empty when there is no "|": the name ".bmp" is then missing
+  core::String picture;  // empty when there is no "|": the name ".bmp" is then missing
 };
-Read<SlideArgs> ReadSlide(QStringView argument);
+Read<SlideArgs> ReadSlide(core::StringView argument);
 
 struct ScrollArgs {
   uint8_t kind = 0;
-  QString picture;
+  core::String picture;
   bool hasPicture = false;
 };
-Read<ScrollArgs> ReadScroll(QStringView argument);
+Read<ScrollArgs> ReadScroll(core::StringView argument);
 
 struct TransitionArgs {
-  QString mode, picture;  // the fields as written; GCLS never fails to read
+  core::String mode, picture;  // the fields as written; GCLS never fails to read
 };
-TransitionArgs ReadTransition(QStringView argument);
+TransitionArgs ReadTransition(core::StringView argument);
 // GCLS modes that load their picture (and so report a missing one); other modes ignore it.
-bool TransitionLoadsPicture(QStringView mode);
+bool TransitionLoadsPicture(core::StringView mode);
 
 struct ChoiceArgs {
-  QString caption, label;
+  core::String caption, label;
 };
-Read<ChoiceArgs> ReadChoice(QStringView argument);
+Read<ChoiceArgs> ReadChoice(core::StringView argument);
 
 struct ScenarioTarget {
-  QString file, label;
+  core::String file, label;
   bool hasLabel = false;
 };
-ScenarioTarget ReadScenarioTarget(QStringView argument);
+ScenarioTarget ReadScenarioTarget(core::StringView argument);
 
 // RND and RNDSCN: 2 to 10 alternatives, empty ones allowed.
-Read<QStringList> ReadAlternatives(QStringView argument);
+Read<std::vector<core::String>> ReadAlternatives(core::StringView argument);
 
-Read<uint8_t> ReadByte(QStringView argument);
-Read<float> ReadFontSize(QStringView argument);  // empty: 18
+Read<uint8_t> ReadByte(core::StringView argument);
+Read<float> ReadFontSize(core::StringView argument);  // empty: 18
 
 // "OFF" of MIDI, WAVE, CDA and NAME, in any case.
-bool IsOff(QStringView argument);
+bool IsOff(core::StringView argument);
 
 // A flag statement (FLAG, FLG).
 struct FlagStatement {
@@ -217,16 +216,16 @@ struct FlagStatement {
   };
   uint8_t flag = 0;
   Op op = Op::On;
-  uint8_t value = 0;  // Set: the value; IfGreater / IfLess / IfEqual: v; IfBoth: the other flag
-  QString label;      // the conditions' label
+  uint8_t value = 0;   // Set: the value; IfGreater / IfLess / IfEqual: v; IfBoth: the other flag
+  core::String label;  // the conditions' label
   bool IsJump() const { return op >= Op::IfOn; }
 };
 struct FlagRead {
   enum class Result : uint8_t { Ok, FlagError, ScriptError };
   Result result = Result::Ok;
   FlagStatement statement;
-  QString problem;
+  core::String problem;
 };
-FlagRead ReadFlagStatement(QStringView argument);
+FlagRead ReadFlagStatement(core::StringView argument);
 
 }  // namespace engine

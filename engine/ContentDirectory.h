@@ -13,37 +13,34 @@
 // Dots elsewhere ("a..b.bmp") are ordinary characters of a bare name.
 #pragma once
 
-#include <QHash>
-#include <QString>
-#include <QStringList>
+#include "toolkit/core/Files.h"
+#include "toolkit/core/String.h"
 
 namespace engine {
 
 // A name that can only mean a file directly inside the content directory.
-bool IsBareContentName(const QString& name);
+bool IsBareContentName(const core::String& name);
 
 // Whether `dir` holds the scenario `name`, plain or in its scrambled form (stem + ".scz").
-bool HoldsScenario(const QString& dir, const QString& name);
+bool HoldsScenario(const core::String& dir, const core::String& name);
 
 // The content directory when the command line names none: the program's own directory when it
 // holds the first scenario (an unpacked game folder), else the demo content installed beside the
 // program (PREFIX/share/tiru_demo for PREFIX/bin), else the program's directory all the same, whose
 // missing-file report then names it. `installed` tells whether the installed content was chosen.
 // Directories end in "/".
-QString ChooseContentDir(const QString& programDir, const QString& firstScenario, bool& installed);
+core::String ChooseContentDir(const core::String& programDir, const core::String& firstScenario,
+                              bool& installed);
 
 class ContentListing {
  public:
-  // The file's name as it lies in `dir` (which ends in "/"), or a null string.
-  QString Find(const QString& dir, const QString& name);
+  // The file's name as it lies in `dir` (which ends in "/"), or an empty string.
+  core::String Find(const core::String& dir, const core::String& name) {
+    return IsBareContentName(name) ? listing_.Find(dir, name) : core::String();
+  }
 
  private:
-  void Read(const QString& dir);
-  QString Lookup(const QString& name) const;
-
-  QString dir_;
-  bool valid_ = false;
-  QHash<QString, QStringList> byFolded_;  // folded name -> names on disk, sorted
+  core::CaseBlindDirectory listing_;
 };
 
 }  // namespace engine

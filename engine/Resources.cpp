@@ -19,6 +19,7 @@
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace engine {
 
@@ -26,7 +27,8 @@ QString ContentDir() { return Player().strAppPath.isEmpty() ? ProgramDir() : Pla
 
 QString FindContentFile(const QString& name) {
   static ContentListing listing;
-  return listing.Find(ContentDir(), name);
+  const core::String found = listing.Find(coreqt::ToCore(ContentDir()), coreqt::ToCore(name));
+  return found.isEmpty() ? QString() : coreqt::ToQString(found);
 }
 
 }  // namespace engine
@@ -120,7 +122,7 @@ QString PrepareScenarioFile(const QString& name) {
       ReportMissingFile(name);
     }
     const QString scrambled = engine::FindContentFile(name.left(dot) + QStringLiteral(".scz"));
-    if (!scrambled.isNull() && engine::IsBareContentName(name)) {
+    if (!scrambled.isNull() && engine::IsBareContentName(coreqt::ToCore(name))) {
       if (ContentTakesFiles()) {
         DescrambleFile(engine::ContentDir() + scrambled, engine::ContentDir() + name);
       } else {

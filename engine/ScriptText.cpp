@@ -1,28 +1,29 @@
 #include "engine/ScriptText.h"
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
+#include <locale>
+#include <sstream>
 #include <string>
 
 namespace script {
 
-QStringView TrimSpaces(QStringView text) {
-  qsizetype begin = 0, end = text.size();
+core::StringView TrimSpaces(core::StringView text) {
+  size_t begin = 0, end = text.size();
   while (begin < end && text[begin] == u' ') ++begin;
   while (end > begin && text[end - 1] == u' ') --end;
-  return text.sliced(begin, end - begin);
+  return text.substr(begin, end - begin);
 }
 
-bool SplitField(QStringView text, QStringView& head, QStringView& rest) {
-  const qsizetype bar = text.indexOf(u'|');
-  if (bar < 0) {
+bool SplitField(core::StringView text, core::StringView& head, core::StringView& rest) {
+  const size_t bar = text.find(u'|');
+  if (bar == core::StringView::npos) {
     head = text;
-    rest = QStringView();
+    rest = core::StringView();
     return false;
   }
-  head = text.first(bar);
-  rest = text.sliced(bar + 1);
+  head = text.substr(0, bar);
+  rest = text.substr(bar + 1);
   return true;
 }
 
@@ -31,45 +32,48 @@ namespace {
 // The parts of a number as written: sign, integer digits, fraction digits.
 struct Lexed {
   bool negative = false;
-  QStringView whole, fraction;
+  core::StringView whole, fraction;
 };
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-std::optional<Lexed> Lex(QStringView text) {
-  const QStringView t = TrimSpaces(text);
+std::optional<Lexed> Lex(core::StringView text) {
+  const core::StringView t = TrimSpaces(text);
   Lexed out;
-  qsizetype i = 0;
+  size_t i = 0;
   if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) out.negative = t[i++] == u'-';
-  const qsizetype wholeStart = i;
+  const size_t wholeStart = i;
   while (i < t.size() && IsDigit(t[i])) ++i;
-  out.whole = t.sliced(wholeStart, i - wholeStart);
+  out.whole = t.substr(wholeStart, i - wholeStart);
   if (i < t.size() && t[i] == u'.') {
-    const qsizetype fracStart = ++i;
+    const size_t fracStart = ++i;
     while (i < t.size() && IsDigit(t[i])) ++i;
-    out.fraction = t.sliced(fracStart, i - fracStart);
+    out.fraction = t.substr(fracStart, i - fracStart);
   }
-  if (i != t.size() || (out.whole.isEmpty() && out.fraction.isEmpty())) return std::nullopt;
+  if (i != t.size() || (out.whole.empty() && out.fraction.empty())) return std::nullopt;
   return out;
 }
 
+// The digits as ASCII (they are ASCII digits already).
+std::string Ascii(core::StringView digits) { return std::string(digits.begin(), digits.end()); }
+
 }  // namespace
 
-std::optional<int64_t> ToInteger(QStringView text, int64_t min, int64_t max) {
+std::optional<int64_t> ToInteger(core::StringView text, int64_t min, int64_t max) {
   const auto lexed = Lex(text);
   if (!lexed) return std::nullopt;
   // Magnitude of the integer part; anything past 18 digits is out of every range we use.
-  QStringView whole = lexed->whole;
-  while (!whole.isEmpty() && whole.front() == u'0') whole = whole.sliced(1);
+  core::StringView whole = lexed->whole;
+  while (!whole.empty() && whole.front() == u'0') whole.remove_prefix(1);
   if (whole.size() > 18) return std::nullopt;
   int64_t magnitude = 0;
-  for (const QChar c : whole) magnitude = magnitude * 10 + (c.unicode() - u'0');
+  for (const char16_t c : whole) magnitude = magnitude * 10 + (c - u'0');
   // Round the fraction exactly on its digits: above a half up, below down, a half to even.
-  const QStringView f = lexed->fraction;
-  if (!f.isEmpty()) {
-    const int lead = f[0].unicode() - u'0';
+  const core::StringView f = lexed->fraction;
+  if (!f.empty()) {
+    const int lead = f[0] - u'0';
     bool tail = false;
-    for (const QChar c : f.sliced(1)) tail = tail || c != u'0';
+    for (const char16_t c : f.substr(1)) tail = tail || c != u'0';
     if (lead > 5 || (lead == 5 && (tail || magnitude % 2 == 1))) ++magnitude;
   }
   const int64_t value = lexed->negative ? -magnitude : magnitude;
@@ -77,29 +81,32 @@ std::optional<int64_t> ToInteger(QStringView text, int64_t min, int64_t max) {
   return value;
 }
 
-std::optional<float> ToSingle(QStringView text) {
+std::optional<float> ToSingle(core::StringView text) {
   const auto lexed = Lex(text);
   if (!lexed) return std::nullopt;
-  const std::string ascii =
-      std::string(lexed->negative ? "-" : "") +
-      (lexed->whole.isEmpty() ? std::string("0") : lexed->whole.toString().toStdString()) + "." +
-      (lexed->fraction.isEmpty() ? std::string("0") : lexed->fraction.toString().toStdString());
-  // from_chars: the same result whatever the C locale's decimal point.
+  const std::string ascii = std::string(lexed->negative ? "-" : "") +
+                            (lexed->whole.empty() ? std::string("0") : Ascii(lexed->whole)) + "." +
+                            (lexed->fraction.empty() ? std::string("0") : Ascii(lexed->fraction));
+  // The classic locale: the same result whatever the C locale's decimal point. (Correctly
+  // rounded; a value past the double range fails the read.)
+  std::istringstream in(ascii);
+  in.imbue(std::locale::classic());
   double v = 0;
-  const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-  if (error != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(v) ||
-      std::fabs(v) > FLT_MAX)
+  in >> v;
+  if (in.fail() || in.peek() != std::char_traits<char>::eof() || !std::isfinite(v) || std::fabs(v) > FLT_MAX)
     return std::nullopt;
+  // A number too small for a double is out of range too, not zero.
+  if (v == 0 && ascii.find_first_of("123456789") != std::string::npos) return std::nullopt;
   return static_cast<float>(v);
 }
 
-void LabelKeyFolded(QStringView name, std::string& key) {
+void LabelKeyFolded(core::StringView name, std::string& key) {
   key.clear();
-  const QByteArray utf8 = name.toString().toCaseFolded().toUtf8();
+  const std::string utf8 = core::String(name).toCaseFolded().toUtf8();
   bool asciiFold = true;
   for (const char c : utf8) asciiFold = asciiFold && static_cast<unsigned char>(c) < 0x80;
   if (!asciiFold) key.push_back('\xFF');
-  key.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+  key.append(utf8);
 }
 
 int RandomIndex(double r, int k) {

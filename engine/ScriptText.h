@@ -11,51 +11,50 @@
 //   even neighbour, before the range check, so "255.5" does not fit a byte while "254.5" gives 254.
 #pragma once
 
-#include <QString>
-#include <QStringView>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "toolkit/core/String.h"
+
 namespace script {
 
 // Views into the caller's text: they live as long as it does.
-QStringView TrimSpaces(QStringView text);  // U+0020 at both ends
+core::StringView TrimSpaces(core::StringView text);  // U+0020 at both ends
 
 // Splits at the first "|": head before it, rest after it. False (head = whole text, rest empty)
 // when the text holds no "|".
-bool SplitField(QStringView text, QStringView& head, QStringView& rest);
+bool SplitField(core::StringView text, core::StringView& head, core::StringView& rest);
 
 // The number conversion. nullopt when the text is not a number or the rounded value lies outside
 // [min, max].
-std::optional<int64_t> ToInteger(QStringView text, int64_t min, int64_t max);
-inline std::optional<uint8_t> ToByte(QStringView text) {
+std::optional<int64_t> ToInteger(core::StringView text, int64_t min, int64_t max);
+inline std::optional<uint8_t> ToByte(core::StringView text) {
   auto v = ToInteger(text, 0, 255);
   return v ? std::optional<uint8_t>(static_cast<uint8_t>(*v)) : std::nullopt;
 }
-inline std::optional<int16_t> ToInt16(QStringView text) {
+inline std::optional<int16_t> ToInt16(core::StringView text) {
   auto v = ToInteger(text, INT16_MIN, INT16_MAX);
   return v ? std::optional<int16_t>(static_cast<int16_t>(*v)) : std::nullopt;
 }
-inline std::optional<int32_t> ToInt32(QStringView text) {
+inline std::optional<int32_t> ToInt32(core::StringView text) {
   auto v = ToInteger(text, INT32_MIN, INT32_MAX);
   return v ? std::optional<int32_t>(static_cast<int32_t>(*v)) : std::nullopt;
 }
 // Single precision, same syntax, not rounded; nullopt beyond the float range.
-std::optional<float> ToSingle(QStringView text);
+std::optional<float> ToSingle(core::StringView text);
 
 // The key of a label name, into `key`: equal for two names exactly when their Unicode case
 // foldings are equal (labels compare without regard to case). The folding itself when it is ASCII
 // (where folding only lowers A-Z), else a mark byte and its UTF-8.
 // Inline for the ASCII names of nearly every label: each jump computes one.
-void LabelKeyFolded(QStringView name, std::string& key);
-inline void LabelKey(QStringView name, std::string& key) {
+void LabelKeyFolded(core::StringView name, std::string& key);
+inline void LabelKey(core::StringView name, std::string& key) {
   key.clear();
-  for (const QChar c : name)
-    if (c.unicode() >= 0x80) return LabelKeyFolded(name, key);
-  for (const QChar c : name) {
-    const char a = static_cast<char>(c.unicode());
+  for (const char16_t c : name)
+    if (c >= 0x80) return LabelKeyFolded(name, key);
+  for (const char16_t c : name) {
+    const char a = static_cast<char>(c);
     key.push_back(a >= 'A' && a <= 'Z' ? static_cast<char>(a + ('a' - 'A')) : a);
   }
 }

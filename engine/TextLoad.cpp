@@ -39,7 +39,10 @@
 #include "engine/ScriptText.h"
 #include "engine/operations.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 
+using coreqt::ToQString;
+using coreqt::View;
 using engine::Flow;
 using script::SplitField;
 
@@ -195,7 +198,7 @@ struct LabelIndex {
   LabelTable after;
 };
 
-bool IsAscii(QByteArrayView bytes) {
+bool IsAscii(std::string_view bytes) {
   for (const char c : bytes)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
@@ -203,7 +206,8 @@ bool IsAscii(QByteArrayView bytes) {
 
 // The same key straight from a label name's CP932 bytes.
 void LabelKey(ScenarioReader& reader, QByteArrayView bytes, std::string& key) {
-  if (!IsAscii(bytes)) return script::LabelKey(reader.Decode(bytes), key);
+  if (!IsAscii(std::string_view(bytes.data(), static_cast<size_t>(bytes.size()))))
+    return script::LabelKey(View(reader.Decode(bytes)), key);
   key.clear();
   for (const char c : bytes) key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
 }
@@ -301,30 +305,32 @@ bool NextLine(uint64_t& word, QString& command, QString& argument) {
     }
   } while (raw.isEmpty());
   g_lastLine = {reader.Generation(), start};
-  const engine::LineParts parts = engine::SplitLine(raw);
-  if (parts.command.isNull()) {
+  const engine::LineParts parts =
+      engine::SplitLine(std::string_view(raw.data(), static_cast<size_t>(raw.size())));
+  const QByteArrayView rawArgument(parts.argument.data(), static_cast<qsizetype>(parts.argument.size()));
+  if (!parts.hasCommand) {
     word = PackWord(std::string_view());
-    argument = reader.Decode(parts.argument);
+    argument = reader.Decode(rawArgument);
     return true;
   }
   // A command word in ASCII, the usual case, needs no decoding of its own.
-  const QByteArrayView head = parts.command;
+  const std::string_view head = parts.command;
   if (head.size() <= 8 && IsAscii(head)) {
     word = static_cast<uint64_t>(head.size());
     for (const char c : head)
       word = (word << 7) | static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
   } else {
-    command = reader.Decode(head).toUpper();
+    command = reader.Decode(QByteArrayView(head.data(), static_cast<qsizetype>(head.size()))).toUpper();
     word = PackWord(command);
   }
-  argument = reader.Decode(parts.argument);
+  argument = reader.Decode(rawArgument);
   return true;
 }
 
 void OpenScenario(const QString& name) { OpenScenarioFile(PrepareScenarioFile(name), name); }
 
 // A random one of 2 to 10 alternatives (RND, RNDSCN).
-const QString& DrawAlternative(const QStringList& alternatives) {
+const core::String& DrawAlternative(const std::vector<core::String>& alternatives) {
   const int k = static_cast<int>(alternatives.size()) - 1;
   return alternatives[script::RandomIndex(forms::App::Rnd(), k)];
 }
@@ -386,8 +392,8 @@ void HideDate() { frmMain().PicDate.SetVisible(false); }
 
 void ExitProgram() { EndProgram(0); }
 
-void JumpToOneOf(const QStringList& labels) { FindLabel(DrawAlternative(labels)); }
-void OpenOneOf(const QStringList& files) { OpenScenario(DrawAlternative(files)); }
+void JumpToOneOf(const std::vector<core::String>& labels) { FindLabel(ToQString(DrawAlternative(labels))); }
+void OpenOneOf(const std::vector<core::String>& files) { OpenScenario(ToQString(DrawAlternative(files))); }
 
 void SwitchScenario(const QString& file, const QString& label, bool hasLabel) {
   OpenScenario(file);
@@ -447,29 +453,29 @@ auto Fields(const QString& a) {
                        S == Name || S == Message) {
     return std::tie(a);
   } else if constexpr (S == Labels || S == Scenarios) {
-    return std::tuple(Required(engine::ReadAlternatives(a)));
+    return std::tuple(Required(engine::ReadAlternatives(View(a))));
   } else if constexpr (S == Scenario) {
-    engine::ScenarioTarget t = engine::ReadScenarioTarget(a);
-    return std::tuple(std::move(t.file), std::move(t.label), t.hasLabel);
+    const engine::ScenarioTarget t = engine::ReadScenarioTarget(View(a));
+    return std::tuple(ToQString(t.file), ToQString(t.label), t.hasLabel);
   } else if constexpr (S == Byte) {
-    return std::tuple(Required(engine::ReadByte(a)));
+    return std::tuple(Required(engine::ReadByte(View(a))));
   } else if constexpr (S == Slide) {
-    engine::SlideArgs slide = Required(engine::ReadSlide(a));
-    return std::tuple(std::move(slide.picture), slide.kind);
+    const engine::SlideArgs slide = Required(engine::ReadSlide(View(a)));
+    return std::tuple(ToQString(slide.picture), slide.kind);
   } else if constexpr (S == Placed) {
-    engine::PlacedPicture p = Required(engine::ReadPlaced(a));
-    return std::tuple(std::move(p.picture), p.x, p.y);
+    const engine::PlacedPicture p = Required(engine::ReadPlaced(View(a)));
+    return std::tuple(ToQString(p.picture), p.x, p.y);
   } else if constexpr (S == Choice) {
-    engine::ChoiceArgs choice = Required(engine::ReadChoice(a));
-    return std::tuple(std::move(choice.caption), std::move(choice.label));
+    const engine::ChoiceArgs choice = Required(engine::ReadChoice(View(a)));
+    return std::tuple(ToQString(choice.caption), ToQString(choice.label));
   } else if constexpr (S == Transition) {
-    engine::TransitionArgs t = engine::ReadTransition(a);
-    return std::tuple(std::move(t.mode), std::move(t.picture));
+    const engine::TransitionArgs t = engine::ReadTransition(View(a));
+    return std::tuple(ToQString(t.mode), ToQString(t.picture));
   } else if constexpr (S == FontSize) {
-    return std::tuple(Required(engine::ReadFontSize(a)));
+    return std::tuple(Required(engine::ReadFontSize(View(a))));
   } else if constexpr (S == Scroll) {
-    engine::ScrollArgs scroll = Required(engine::ReadScroll(a));
-    return std::tuple(scroll.kind, std::move(scroll.picture), scroll.hasPicture);
+    const engine::ScrollArgs scroll = Required(engine::ReadScroll(View(a)));
+    return std::tuple(scroll.kind, ToQString(scroll.picture), scroll.hasPicture);
   } else {
     static_assert(kNoReader<S>, "a kind of argument that the dispatcher does not read");
   }
@@ -645,7 +651,7 @@ void FindLabel(const QString& label) {
     index.after.Clear(reader.Size());
   }
   static std::string key;
-  script::LabelKey(label, key);
+  script::LabelKey(View(label), key);
   if (const auto known = index.after.Find(key)) {
     reader.Seek(*known);
     return;
@@ -673,7 +679,7 @@ void CloseScenarioFile() { engine::ScenarioFile().Close(); }
 
 void RunFlagCommand(const QString& argument) {
   using Op = engine::FlagStatement::Op;
-  const engine::FlagRead read = engine::ReadFlagStatement(argument);
+  const engine::FlagRead read = engine::ReadFlagStatement(View(argument));
   if (read.result == engine::FlagRead::Result::ScriptError) ScriptError();
   if (read.result == engine::FlagRead::Result::FlagError) return FlagError(argument);
   const engine::FlagStatement& s = read.statement;
@@ -715,7 +721,7 @@ void RunFlagCommand(const QString& argument) {
       jump = flag != 0 && flags[s.value] != 0;
       break;
   }
-  if (jump) FindLabel(s.label);
+  if (jump) FindLabel(ToQString(s.label));
   RefreshDebugMonitor();
 }
 

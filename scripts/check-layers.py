@@ -52,15 +52,11 @@ ALLOWED = {
 # An entry whose file includes no Qt header any more fails the check: take it off.
 QT_REMAINING = {
     # the scenario engine
-    "engine/Commands.h",
-    "engine/ContentDirectory.cpp",
-    "engine/ContentDirectory.h",
     "engine/EngineInternal.h",
     "engine/PlayerState.h",
     "engine/Resources.cpp",
     "engine/ScenarioReader.cpp",
     "engine/ScenarioReader.h",
-    "engine/ScriptText.h",
     "engine/TextLoad.cpp",
     "engine/TextLoad.h",
     "engine/operations.h",

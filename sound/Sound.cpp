@@ -15,11 +15,13 @@
 #include "engine/operations.h"
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 #include "platform/mmsystem.h"
 
 namespace {
 
-using engine::IsOff;
+// The argument is still Qt text here.
+bool IsOff(const QString& argument) { return engine::IsOff(coreqt::View(argument)); }
 
 // strMciBuffer: the replies of the CD status commands.
 constexpr UINT kMciBufferLength = 256;

@@ -10,6 +10,7 @@
 #include "engine/ContentDirectory.h"
 #include "engine/Scramble.h"
 #include "engine/TextLoad.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace engine_test {
 namespace {
@@ -70,7 +71,9 @@ TEST_F(InstalledContentTest, TheProgramsOwnDirectoryWinsWhenItHoldsTheFirstScena
     QDir(root).removeRecursively();
     for (const QString& f : c.files) Touch(root + f);
     bool installed = !c.installed;
-    EXPECT_EQ(engine::ChooseContentDir(root + QStringLiteral("bin"), c.first, installed), root + c.chosen)
+    EXPECT_EQ(coreqt::ToQString(engine::ChooseContentDir(coreqt::ToCore(root + QStringLiteral("bin")),
+                                                         coreqt::ToCore(c.first), installed)),
+              root + c.chosen)
         << c.what;
     EXPECT_EQ(installed, c.installed) << c.what;
   }

@@ -5,8 +5,11 @@
 
 #include "engine/ScriptText.h"
 #include "engine/TextLoad.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
+
+using coreqt::View;
 
 TEST(SplitAt, ReturnsTheHeadAndKeepsTheRest) {
   struct Case {
@@ -21,10 +24,10 @@ TEST(SplitAt, ReturnsTheHeadAndKeepsTheRest) {
 }
 
 TEST(TrimSpaces, RemovesOnlyU0020) {
-  EXPECT_EQ(script::TrimSpaces(QStringLiteral("  a b  ")), QStringLiteral("a b"));
-  EXPECT_EQ(script::TrimSpaces(QStringLiteral("\ta\t")), QStringLiteral("\ta\t"));
-  EXPECT_EQ(script::TrimSpaces(QStringLiteral("　a　")), QStringLiteral("　a　"));
-  EXPECT_EQ(script::TrimSpaces(QStringLiteral("   ")), QString());
+  EXPECT_TRUE(script::TrimSpaces(u"  a b  ") == u"a b");
+  EXPECT_TRUE(script::TrimSpaces(u"\ta\t") == u"\ta\t");
+  EXPECT_TRUE(script::TrimSpaces(u"　a　") == u"　a　");
+  EXPECT_TRUE(script::TrimSpaces(u"   ").empty());
 }
 
 struct NumberCase {
@@ -76,19 +79,25 @@ TEST(Numbers, ConvertRoundAndCheckTheRange) {
   };
   for (const NumberCase& c : cases) {
     const QString t = QString::fromUtf8(c.text);
-    EXPECT_EQ(script::ToInteger(t, 0, 255), c.byte) << c.text;
-    EXPECT_EQ(script::ToInteger(t, INT16_MIN, INT16_MAX), c.int16) << c.text;
-    EXPECT_EQ(script::ToInteger(t, INT32_MIN, INT32_MAX), c.int32) << c.text;
+    EXPECT_EQ(script::ToInteger(View(t), 0, 255), c.byte) << c.text;
+    EXPECT_EQ(script::ToInteger(View(t), INT16_MIN, INT16_MAX), c.int16) << c.text;
+    EXPECT_EQ(script::ToInteger(View(t), INT32_MIN, INT32_MAX), c.int32) << c.text;
   }
 }
 
 TEST(Numbers, SinglePrecisionKeepsTheFraction) {
-  EXPECT_EQ(script::ToSingle(QStringLiteral(" 12.5 ")), 12.5f);
-  EXPECT_EQ(script::ToSingle(QStringLiteral("-3")), -3.0f);
-  EXPECT_EQ(script::ToSingle(QStringLiteral(".25")), 0.25f);
-  EXPECT_EQ(script::ToSingle(QStringLiteral("")), std::nullopt);
-  EXPECT_EQ(script::ToSingle(QStringLiteral("x")), std::nullopt);
-  EXPECT_EQ(script::ToSingle(QStringLiteral("1") + QString(40, u'0')), std::nullopt);
+  EXPECT_EQ(script::ToSingle(u" 12.5 "), 12.5f);
+  EXPECT_EQ(script::ToSingle(u"-3"), -3.0f);
+  EXPECT_EQ(script::ToSingle(u".25"), 0.25f);
+  EXPECT_EQ(script::ToSingle(u"0.1"), 0.1f);  // the nearest double, then the nearest float
+  EXPECT_EQ(script::ToSingle(u""), std::nullopt);
+  EXPECT_EQ(script::ToSingle(u"x"), std::nullopt);
+  EXPECT_EQ(script::ToSingle(View(QStringLiteral("1") + QString(40, u'0'))), std::nullopt);   // past a float
+  EXPECT_EQ(script::ToSingle(View(QStringLiteral("1") + QString(400, u'0'))), std::nullopt);  // past a double
+  // Too small for a double is out of range too, not zero; a tiny double is a float zero.
+  EXPECT_EQ(script::ToSingle(View(QStringLiteral("0.") + QString(400, u'0') + u'1')), std::nullopt);
+  EXPECT_EQ(script::ToSingle(View(QStringLiteral("0.") + QString(300, u'0') + u'1')), 0.0f);
+  EXPECT_EQ(script::ToSingle(u"0.000"), 0.0f);
 }
 
 TEST(RandomIndex, RoundsHalvesToEven) {

@@ -15,6 +15,7 @@
 #include "engine/ContentDirectory.h"
 #include "engine/TextLoad.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Settings.h"
@@ -360,7 +361,8 @@ int RunProgram(int argc, char** argv) {
   } else {
     bool installed = false;
     const QString first = o.scenario.isEmpty() ? QStringLiteral("OPEN.SCN") : o.scenario;
-    forms::App::SetPath(engine::ChooseContentDir(QCoreApplication::applicationDirPath(), first, installed));
+    forms::App::SetPath(coreqt::ToQString(engine::ChooseContentDir(
+        coreqt::ToCore(QCoreApplication::applicationDirPath()), coreqt::ToCore(first), installed)));
     SetContentIsInstalled(installed);
   }
   // The settings folder. A headless run is a check: unless told otherwise it keeps its own

@@ -21,6 +21,7 @@
 #include "engine/Scramble.h"
 #include "engine/ScriptText.h"
 #include "toolkit/EscapeControls.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace check {
 
@@ -31,6 +32,8 @@ QString Format(const Finding& f) {
 
 namespace {
 
+using coreqt::ToQString;
+using coreqt::View;
 using engine::Syntax;
 
 // What the screens open by fixed names (pictures as stems, before ".bmp" is added).
@@ -89,7 +92,11 @@ class Check {
     seen_.insert(key);
     findings_.push_back({file, line, message});
   }
-  QString Find(const QString& name) { return listing_.Find(dir_, name); }
+  // A null string when the file is not there.
+  QString Find(const QString& name) {
+    const core::String found = listing_.Find(coreqt::ToCore(dir_), coreqt::ToCore(name));
+    return found.isEmpty() ? QString() : ToQString(found);
+  }
 
   // The script a scenario name opens, loading it on first use; -1 when the name opens nothing,
   // `problem` then saying why.
@@ -121,7 +128,7 @@ int Check::Open(const QString& name, QString& problem) {
   QString disk = plain;
   if (disk.isNull()) {
     const qsizetype dot = name.indexOf(u'.');
-    if (dot < 0 || !engine::IsBareContentName(name)) {
+    if (dot < 0 || !engine::IsBareContentName(coreqt::ToCore(name))) {
       problem = dot < 0
                     ? QStringLiteral("scenario %1 is missing, and a name without \".\" has no scrambled form")
                           .arg(Quoted(name))
@@ -177,12 +184,16 @@ void Check::ReadLines(Script& s, ScenarioReader& reader) {
     if (!ScenarioReader::IsValidText(raw))
       Add(s.name, number,
           QStringLiteral("bytes that are not CP932 text (they show as substitute characters)"));
-    const engine::LineParts parts = engine::SplitLine(raw);
+    const engine::LineParts parts =
+        engine::SplitLine(std::string_view(raw.data(), static_cast<size_t>(raw.size())));
+    const auto bytes = [](std::string_view v) {
+      return QByteArrayView(v.data(), static_cast<qsizetype>(v.size()));
+    };
     Line line;
     line.number = number;
-    line.word = parts.command.isNull() ? QString() : reader.Decode(parts.command).toUpper();
-    const QString argument = reader.Decode(parts.argument);
-    const int command = engine::CommandIndex(line.word);
+    line.word = !parts.hasCommand ? QString() : reader.Decode(bytes(parts.command)).toUpper();
+    const QString argument = reader.Decode(bytes(parts.argument));
+    const int command = engine::CommandIndex(View(line.word));
     if (command < 0) {
       const QString nearest = NearestCommand(line.word);
       QString message = QStringLiteral("unknown command %1").arg(Quoted(line.word));
@@ -204,7 +215,7 @@ void Check::ReadLines(Script& s, ScenarioReader& reader) {
 
 void Check::LabelDefined(Script& s, const Line& l, const QString& name, size_t next) {
   std::string key;
-  script::LabelKey(name, key);
+  script::LabelKey(View(name), key);
   const auto [at, added] = s.labels.emplace(key, next);
   if (!added) {
     Add(s.name, l.number,
@@ -317,13 +328,14 @@ void Check::ReadCommand(Script& s, Line& l, int command, const QString& argument
       break;
     case Syntax::Labels:
     case Syntax::Scenarios: {
-      const auto alternatives = engine::ReadAlternatives(argument);
+      const auto alternatives = engine::ReadAlternatives(View(argument));
       if (!alternatives) {
-        problem(alternatives.problem);
+        problem(ToQString(alternatives.problem));
         break;
       }
       l.fallsThrough = false;
-      for (const QString& a : *alternatives) {
+      for (const core::String& alternative : *alternatives) {
+        const QString a = ToQString(alternative);
         if (spec.syntax == Syntax::Labels) {
           l.jumps.push_back({QString(), a, !a.isEmpty(), false});
         } else {
@@ -333,51 +345,52 @@ void Check::ReadCommand(Script& s, Line& l, int command, const QString& argument
       break;
     }
     case Syntax::Scenario: {
-      const engine::ScenarioTarget t = engine::ReadScenarioTarget(argument);
-      scenario(t.file, t.label, t.hasLabel && !t.label.isEmpty());
+      const engine::ScenarioTarget t = engine::ReadScenarioTarget(View(argument));
+      scenario(ToQString(t.file), ToQString(t.label), t.hasLabel && !t.label.isEmpty());
       l.fallsThrough = false;
       break;
     }
     case Syntax::Byte:
-      if (const auto b = engine::ReadByte(argument); !b) problem(b.problem);
+      if (const auto b = engine::ReadByte(View(argument)); !b) problem(ToQString(b.problem));
       break;
     case Syntax::Slide:
-      if (const auto r = engine::ReadSlide(argument); !r) {
-        problem(r.problem);
+      if (const auto r = engine::ReadSlide(View(argument)); !r) {
+        problem(ToQString(r.problem));
       } else {
-        NeedPicture(s, l, r->picture);
+        NeedPicture(s, l, ToQString(r->picture));
       }
       break;
     case Syntax::Placed:
-      if (const auto r = engine::ReadPlaced(argument); !r) {
-        problem(r.problem);
+      if (const auto r = engine::ReadPlaced(View(argument)); !r) {
+        problem(ToQString(r.problem));
       } else {
-        NeedPicture(s, l, r->picture);
+        NeedPicture(s, l, ToQString(r->picture));
       }
       break;
     case Syntax::Flag: {
-      const engine::FlagRead r = engine::ReadFlagStatement(argument);
+      const engine::FlagRead r = engine::ReadFlagStatement(View(argument));
       if (r.result == engine::FlagRead::Result::ScriptError) {
-        problem(r.problem);
+        problem(ToQString(r.problem));
       } else if (r.result == engine::FlagRead::Result::FlagError) {
-        problem(r.problem + QStringLiteral(" (the flag error box; the statement does nothing)"), false);
+        problem(ToQString(r.problem) + QStringLiteral(" (the flag error box; the statement does nothing)"),
+                false);
       } else if (r.statement.IsJump()) {
-        here(r.statement.label);
+        here(ToQString(r.statement.label));
         if (r.statement.label.isEmpty()) l.jumps.back().hasLabel = false;
       }
       break;
     }
     case Syntax::Music:
-      if (!engine::IsOff(argument)) NeedFile(s, l, argument, QStringLiteral("MIDI file"));
+      if (!engine::IsOff(View(argument))) NeedFile(s, l, argument, QStringLiteral("MIDI file"));
       break;
     case Syntax::Sound:
-      if (!engine::IsOff(argument)) NeedFile(s, l, argument, QStringLiteral("WAVE file"));
+      if (!engine::IsOff(View(argument))) NeedFile(s, l, argument, QStringLiteral("WAVE file"));
       break;
     case Syntax::Track: {
       // The loop check compares the track with the device's decimal reply, text for text.
       bool plain = !argument.isEmpty() && argument.size() <= 2 && !argument.startsWith(u'0');
       for (const QChar c : argument) plain = plain && c >= u'0' && c <= u'9';
-      if (!engine::IsOff(argument) && !plain)
+      if (!engine::IsOff(View(argument)) && !plain)
         problem(QStringLiteral("track %1 is not written as plain digits 1-99 without a leading zero, so the "
                                "loop check restarts it every second")
                     .arg(Quoted(argument)),
@@ -385,19 +398,20 @@ void Check::ReadCommand(Script& s, Line& l, int command, const QString& argument
       break;
     }
     case Syntax::Choice:
-      if (const auto r = engine::ReadChoice(argument); !r) {
-        problem(r.problem);
+      if (const auto r = engine::ReadChoice(View(argument)); !r) {
+        problem(ToQString(r.problem));
       } else {
-        l.jumps.push_back({QString(), r->label, !r->label.isEmpty(), false});
+        l.jumps.push_back({QString(), ToQString(r->label), !r->label.isEmpty(), false});
         l.fallsThrough = l.word != u"SELECT3";  // a choice always jumps
       }
       break;
     case Syntax::Transition: {
-      const engine::TransitionArgs t = engine::ReadTransition(argument);
+      const engine::TransitionArgs t = engine::ReadTransition(View(argument));
       if (engine::TransitionLoadsPicture(t.mode)) {
-        NeedPicture(s, l, t.picture);
+        NeedPicture(s, l, ToQString(t.picture));
       } else if (t.mode != u"0" && t.mode != u"1" && t.mode != u"3") {
-        problem(QStringLiteral("mode %1 is none of 0-6, so nothing happens").arg(Quoted(t.mode)), false);
+        problem(QStringLiteral("mode %1 is none of 0-6, so nothing happens").arg(Quoted(ToQString(t.mode))),
+                false);
       }
       break;
     }
@@ -405,13 +419,13 @@ void Check::ReadCommand(Script& s, Line& l, int command, const QString& argument
       NeedPicture(s, l, argument);
       break;
     case Syntax::FontSize:
-      if (const auto r = engine::ReadFontSize(argument); !r) problem(r.problem);
+      if (const auto r = engine::ReadFontSize(View(argument)); !r) problem(ToQString(r.problem));
       break;
     case Syntax::Scroll:
-      if (const auto r = engine::ReadScroll(argument); !r) {
-        problem(r.problem);
+      if (const auto r = engine::ReadScroll(View(argument)); !r) {
+        problem(ToQString(r.problem));
       } else if (r->hasPicture) {
-        NeedPicture(s, l, r->picture);
+        NeedPicture(s, l, ToQString(r->picture));
       }
       break;
   }
@@ -433,7 +447,7 @@ void Check::ResolveJumps() {
         }
         if (!j.hasLabel) continue;
         std::string key;
-        script::LabelKey(j.label, key);
+        script::LabelKey(View(j.label), key);
         const Script& t = *scripts_[static_cast<size_t>(target)];
         if (t.labels.count(key) == 0) {
           Add(scripts_[i]->name, l.number,
@@ -471,7 +485,7 @@ void Check::Follow(const std::vector<int>& entries) {
     line = 0;
     if (!j.hasLabel) return true;
     std::string key;
-    script::LabelKey(j.label, key);
+    script::LabelKey(View(j.label), key);
     const Script& t = *scripts_[static_cast<size_t>(script)];
     const auto found = t.labels.find(key);
     if (found == t.labels.end()) return false;
