@@ -1,5 +1,6 @@
 #include "toolkit/Screenshot.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,16 +8,31 @@
 #include <QImageWriter>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "platform/file.h"
+#include "platform/profile.h"
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
 
 namespace {
 
+// What a write cut short leaves in the folder: hidden, so picture viewers never list it.
+constexpr char kTemporaryPrefix[] = ".tiru_demo-screenshot-";
+// A 640x480 PNG is under a megabyte even when nothing compresses; nothing larger is ours.
+constexpr long long kLargestTemporary = 4 << 20;
+
 std::function<void(const QString&)>& NoticeSink() {
   static std::function<void(const QString&)> sink;
   return sink;
+}
+
+std::function<ssize_t(int, const void*, size_t)>& WriteForTests() {
+  static std::function<ssize_t(int, const void*, size_t)> write;
+  return write;
 }
 
 void Fail(const QString& why) {
@@ -24,6 +40,11 @@ void Fail(const QString& why) {
   std::fprintf(stderr, "tiru_demo: no screenshot: %s\n", forms::EscapeControls(why).toUtf8().constData());
   std::fflush(stderr);
   if (NoticeSink()) NoticeSink()(QStringLiteral("no screenshot: ") + why);
+}
+
+QString Reason(int error) {
+  if (error == ENOSPC) return QStringLiteral("the disk is full");
+  return QString::fromLocal8Bit(std::strerror(error));
 }
 
 }  // namespace
@@ -53,12 +74,31 @@ QString SaveScreenshot() {
       QDir(folder).filePath(QStringLiteral("tiru_demo_") +
                             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
   QString path = stem + QStringLiteral(".png");
-  for (int n = 2; QFileInfo::exists(path); ++n) path = stem + QStringLiteral("_%1.png").arg(n);
-  QImageWriter writer(path, "PNG");
-  if (!writer.write(picture)) {
-    const QString why = writer.errorString();
-    QFile::remove(path);
-    Fail(path + QStringLiteral(" (") + why + QLatin1Char(')'));
+  // Encoded whole first, so every error of the write below is our own to see.
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter encoder(&buffer, "PNG");
+  if (!encoder.write(picture)) {
+    Fail(path + QStringLiteral(" (") + encoder.errorString() + QLatin1Char(')'));
+    return {};
+  }
+  platform::NewFile file;
+  int error = file.Create(QFile::encodeName(folder).toStdString(), kTemporaryPrefix, 0666);
+  if (error == 0) {
+    error = WriteForTests() ? file.Write(png.constData(), size_t(png.size()), WriteForTests())
+                            : file.Write(png.constData(), size_t(png.size()));
+  }
+  if (error == 0) error = file.Finish();
+  // Two in one second, or anything else under the name (a link too), keep theirs: the next number.
+  for (int n = 2; error == 0; ++n) {
+    error = file.Name(QFile::encodeName(path).toStdString());
+    if (error != EEXIST || n > 9999) break;
+    error = 0;
+    path = stem + QStringLiteral("_%1.png").arg(n);
+  }
+  if (error != 0) {
+    Fail(path + QStringLiteral(" (") + Reason(error) + QLatin1Char(')'));
     return {};
   }
   forms::Trace(QStringLiteral("screenshot"), path);
@@ -66,4 +106,13 @@ QString SaveScreenshot() {
   return path;
 }
 
+void RemoveStaleScreenshotTemporaries(int ageSeconds) {
+  const QByteArray folder = QFile::encodeName(ScreenshotFolder());
+  PlatformRemoveStaleTemporaries(folder.constData(), kTemporaryPrefix, kLargestTemporary, ageSeconds);
+}
+
 void SetNoticeSink(std::function<void(const QString&)> sink) { NoticeSink() = std::move(sink); }
+
+void SetScreenshotWriteForTests(std::function<ssize_t(int fd, const void* data, size_t size)> write) {
+  WriteForTests() = std::move(write);
+}

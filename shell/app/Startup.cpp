@@ -7,6 +7,7 @@
 
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
+#include "toolkit/Screenshot.h"
 #include "toolkit/frmMain.h"
 #include "graphics/Surfaces.h"
 #include "shell/app/InputRoutes.h"
@@ -34,15 +35,16 @@ std::optional<uint32_t>& SeedOverride() {
   return seed;
 }
 
-// What writes of ours left when a run died before their rename: beside the settings, the slots
-// and the descrambled scenarios. A write in progress lasts milliseconds; another copy's is spared
-// by the age.
+// What writes of ours left when a run died before their rename: beside the settings, the slots,
+// the descrambled scenarios and the screenshots. A write in progress lasts milliseconds; another copy's is
+// spared by the age.
 void RemoveStaleTemporaries() {
   constexpr int kAge = 10;  // seconds
   PlatformRemoveStaleProfileTemporaries(kSettingsFile, kAge);
   PlatformRemoveStaleProfileTemporaries(kOwnSettingsFile, kAge);
   bookmarks::RemoveStaleTemporaries(kAge);
   RemoveStaleScenarioTemporaries(kAge);
+  RemoveStaleScreenshotTemporaries(kAge);
 }
 
 }  // namespace

@@ -2,14 +2,19 @@
 // stand for anything: a pipe or a device (which would block the open or never end), a link to one, or a file
 // far larger than any real one of its kind. Every read goes through here: the file is opened without waiting,
 // must be a regular file once open, and may not be larger than the limit of its kind.
+//
+// And writing a new file so that nothing half-written ever stands under its name (NewFile).
 #pragma once
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace platform {
 
@@ -110,5 +115,114 @@ int ReadRegularFile(const char* path, uint64_t limit, Bytes& out) {
   out.resize(static_cast<decltype(out.size())>(got));
   return 0;
 }
+
+// A new file written under a temporary name in its folder and named only once it is whole and on
+// the disk: a kill leaves at most the temporary, `prefix` and six letters and digits as mkstemp
+// makes them (PlatformRemoveStaleTemporaries knows them by that), and a failure leaves nothing.
+// Neither name is ever written through: the temporary is made new (O_EXCL), so a link lying under
+// it is not followed, and the name is given by a rename that never replaces what stands there.
+class NewFile {
+ public:
+  NewFile() = default;
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() { Discard(); }
+
+  // Makes the temporary in `dir` with the permissions `mode` less the umask. 0 or the errno.
+  int Create(const std::string& dir, const std::string& prefix, mode_t mode) {
+    Discard();
+    static constexpr char kCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      unsigned char random[6];
+      if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) return errno != 0 ? errno : EIO;
+      std::string name = dir + "/" + prefix;
+      for (const unsigned char r : random) name += kCharacters[r % 62];
+      fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (fd_ >= 0) {
+        temporary_ = std::move(name);
+        dir_ = dir;
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
+
+  // Appends `size` bytes through `write` (::write, or a stand-in of its shape). 0 or the errno; a
+  // write that takes nothing counts as a full disk.
+  template <class WriteFunction>
+  int Write(const void* data, size_t size, WriteFunction&& write) {
+    if (fd_ < 0) return EBADF;
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t n = write(fd_, bytes, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      if (n == 0) return ENOSPC;
+      bytes += n;
+      size -= size_t(n);
+    }
+    return 0;
+  }
+  int Write(const void* data, size_t size) { return Write(data, size, ::write); }
+
+  // Syncs and closes the temporary: a failure the disk reports late is seen here. 0 or the errno.
+  int Finish() {
+    if (fd_ < 0) return EBADF;
+    int error = ::fsync(fd_) == 0 ? 0 : errno;
+    if (::close(fd_) != 0 && error == 0) error = errno;
+    fd_ = -1;
+    return error;
+  }
+
+  // Gives the finished temporary the name `path` in the same folder, never replacing anything
+  // that stands there: EEXIST then, and the temporary stays for another name. 0 or the errno.
+  int Name(const std::string& path) {
+    if (temporary_.empty() || fd_ >= 0) return EBADF;
+    int error = 0;
+    if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+      error = errno;
+      // A file system without that kind of rename: a hard link fails on a taken name just as well.
+      if (error == EINVAL || error == ENOSYS) {
+        error = ::link(temporary_.c_str(), path.c_str()) == 0 ? 0 : errno;
+        if (error == 0) ::unlink(temporary_.c_str());
+        // Nor links: a rename onto a name that was free a moment ago.
+        struct stat st {};
+        if (error == EPERM || error == EOPNOTSUPP) {
+          if (::lstat(path.c_str(), &st) == 0) {
+            error = EEXIST;
+          } else if (errno == ENOENT) {
+            error = ::rename(temporary_.c_str(), path.c_str()) == 0 ? 0 : errno;
+          }
+        }
+      }
+    }
+    if (error != 0) return error;
+    temporary_.clear();
+    // The new name reaches the disk with its folder.
+    const int dirFd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+      ::fsync(dirFd);
+      ::close(dirFd);
+    }
+    return 0;
+  }
+
+  // Removes the temporary (nothing once it has its name).
+  void Discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+
+  // The temporary's path while there is one.
+  const std::string& Temporary() const { return temporary_; }
+
+ private:
+  int fd_ = -1;
+  std::string temporary_;
+  std::string dir_;
+};
 
 }  // namespace platform
