@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gamepad.h"
@@ -208,18 +210,30 @@ class GamepadMappingsFile : public ::testing::Test {
     return m.substr(from, m.find(',', from) - from);
   }
 
-  // pad::Open on a thread of its own. False if it still waits after 10 s: a writer on `pipe` then
-  // lets the open it waits in go on.
+  // pad::Open, watched: false if it still waits after 10 s, when the watch lets the open it waits
+  // in go on by writing to `pipe`. (SDL runs on this thread: on one of the test's own, what it
+  // keeps for that thread would be left behind.)
   static bool OpensAtOnce(const std::string& pipe) {
-    std::future<bool> opened = std::async(std::launch::async, [] {
-      std::string why;
-      return pad::Open(&why);
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, released = false;
+    std::thread watch([&] {
+      std::unique_lock lock(m);
+      if (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
+        released = true;
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+      }
     });
-    if (opened.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return opened.get();
-    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-    if (writer >= 0) ::close(writer);
-    opened.wait();
-    return false;
+    std::string why;
+    const bool opened = pad::Open(&why);
+    {
+      std::lock_guard lock(m);
+      done = true;
+    }
+    cv.notify_one();
+    watch.join();
+    return opened && !released;
   }
 
   std::filesystem::path dir_;
