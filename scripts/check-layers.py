@@ -64,6 +64,7 @@ QT_REMAINING = {
     "message/DatePlate.cpp",
     "message/History.cpp",
     "message/History.h",
+    "message/MessageWindow.cpp",
     "message/MessageWindow.h",
     # music, sound effects and CD audio
     "sound/Sound.cpp",
