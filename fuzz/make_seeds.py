@@ -71,8 +71,9 @@ class SfInfo(ctypes.Structure):
                 ("format", ctypes.c_int), ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
 
 
-def encoded(fmt, rate, channels, frames):
-    """A short tone through libsndfile in the given major/minor format."""
+def encoded(fmt, rate, channels, frames, title=None, floats=None):
+    """A short tone through libsndfile in the given major/minor format (with a title: a LIST INFO
+    chunk in a WAVE, a comment header in an Ogg); `floats`, interleaved, instead of the tone."""
     lib = ctypes.CDLL("libsndfile.so.1")
     lib.sf_open.restype = ctypes.c_void_p
     lib.sf_open.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(SfInfo)]
@@ -84,9 +85,15 @@ def encoded(fmt, rate, channels, frames):
         sf = lib.sf_open(path.encode(), 0x20, ctypes.byref(info))  # SFM_WRITE
         if not sf:
             raise SystemExit("libsndfile cannot write format %#x" % fmt)
-        pcm = (ctypes.c_short * (frames * channels))(
-            *[int(9000 * math.sin(2 * math.pi * 330 * (i // channels) / rate)) for i in range(frames * channels)])
-        lib.sf_writef_short(sf, pcm, frames)
+        if title is not None:
+            lib.sf_set_string(ctypes.c_void_p(sf), 0x01, title.encode())  # SF_STR_TITLE
+        tone = [math.sin(2 * math.pi * 330 * (i // channels) / rate) for i in range(frames * channels)]
+        if floats is not None or fmt & 0xFFFF in (0x0006, 0x0007):  # FLOAT, DOUBLE: kept as they are
+            values = floats if floats is not None else [0.27 * v for v in tone]
+            lib.sf_writef_float.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_float), ctypes.c_int64]
+            lib.sf_writef_float(sf, (ctypes.c_float * len(values))(*values), len(values) // channels)
+        else:
+            lib.sf_writef_short(sf, (ctypes.c_short * len(tone))(*[int(9000 * v) for v in tone]), frames)
         lib.sf_close(sf)
         with open(path, "rb") as f:
             return f.read()
@@ -97,6 +104,68 @@ put("wave", "pcm8_stereo_11025", wave(11025, 2, 8, 200))
 put("wave", "pcm16_stereo_44100", wave(44100, 2, 16, 300))
 put("wave", "flac_mono", encoded(0x170000 | 0x0002, 16000, 1, 800))  # SF_FORMAT_FLAC | PCM_16
 put("wave", "ogg_vorbis_stereo", encoded(0x200000 | 0x0060, 22050, 2, 2000))  # OGG | VORBIS
+# The kinds real effects and ripped tracks come in, each written by libsndfile as a program would.
+WAV, OGG = 0x010000, 0x200000
+put("wave", "pcm8_unsigned_mono_8000", encoded(WAV | 0x0005, 8000, 1, 300))  # PCM_U8
+put("wave", "pcm24_stereo_48000", encoded(WAV | 0x0003, 48000, 2, 300))  # PCM_24
+put("wave", "pcm32_mono_44100", encoded(WAV | 0x0004, 44100, 1, 200))  # PCM_32
+put("wave", "float_stereo_44100", encoded(WAV | 0x0006, 44100, 2, 300))  # FLOAT
+put("wave", "double_mono_22050", encoded(WAV | 0x0007, 22050, 1, 200))  # DOUBLE
+put("wave", "ima_adpcm_mono_22050", encoded(WAV | 0x0012, 22050, 1, 1500))  # IMA_ADPCM
+put("wave", "ima_adpcm_stereo_44100", encoded(WAV | 0x0012, 44100, 2, 1500))  # IMA_ADPCM
+put("wave", "ms_adpcm_mono_11025", encoded(WAV | 0x0013, 11025, 1, 1500))  # MS_ADPCM
+put("wave", "ms_adpcm_stereo_22050", encoded(WAV | 0x0013, 22050, 2, 1500))  # MS_ADPCM
+put("wave", "ulaw_mono_8000", encoded(WAV | 0x0010, 8000, 1, 400))  # ULAW
+put("wave", "alaw_mono_8000", encoded(WAV | 0x0011, 8000, 1, 400))  # ALAW
+put("wave", "wavex_pcm16_stereo_44100", encoded(0x130000 | 0x0002, 44100, 2, 300))  # WAVEX | PCM_16
+put("wave", "pcm16_titled_mono_22050", encoded(WAV | 0x0002, 22050, 1, 300, title="chime"))
+put("wave", "ogg_vorbis_mono_44100", encoded(OGG | 0x0060, 44100, 1, 6000))
+put("wave", "ogg_vorbis_titled_mono_22050", encoded(OGG | 0x0060, 22050, 1, 3000, title="bell"))
+# A float file holds any 32 bits: not-a-number and infinities among ordinary samples (one such sample
+# once reached the mix).
+put("wave", "float_not_numbers_stereo_22050", encoded(WAV | 0x0006, 22050, 2, 0, floats=(
+    [0.2, -0.2] * 50 + [math.nan, 0.1, math.inf, -math.inf] * 10 + [-1e30, 3e38] * 20 + [0.2, -0.2] * 50)))
+put("wave", "ogg_vorbis_stereo_48000_long", encoded(OGG | 0x0060, 48000, 2, 30000))  # several pages
+
+
+def ogg_crc(data):
+    crc = 0
+    for b in data:
+        crc ^= b << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7 if crc & 0x80000000 else crc << 1) & 0xFFFFFFFF
+    return crc
+
+
+def ogg_pages(data):
+    pages, at = [], 0
+    while at < len(data):
+        lacing = data[at + 27:at + 27 + data[at + 26]]
+        end = at + 27 + len(lacing) + sum(lacing)
+        pages.append(data[at:end])
+        at = end
+    return pages
+
+
+def comment_header_then_end(ogg):
+    """The identification page, then the comment header alone on a page of its own, then nothing:
+    the setup header never comes. libsndfile gives up on such a stream without clearing what
+    libvorbis made of the comments."""
+    first, second = ogg_pages(ogg)[:2]
+    lacing = second[27:27 + second[26]]
+    comment = 0
+    while lacing[comment] == 255:
+        comment += 1
+    size = sum(lacing[:comment + 1])
+    page = (bytearray(second[:26]) + bytes([comment + 1]) + lacing[:comment + 1] +
+            second[27 + len(lacing):27 + len(lacing) + size])
+    page[22:26] = b"\0\0\0\0"
+    page[22:26] = struct.pack("<I", ogg_crc(bytes(page)))
+    return first + bytes(page)
+
+
+put("wave", "ogg_comment_header_then_end_leaks_in_libvorbis",
+    comment_header_then_end(encoded(OGG | 0x0060, 22050, 1, 3000, title="bell")))
 
 
 # ---- discs ----------------------------------------------------------------------------------------------
