@@ -189,3 +189,9 @@ put("cd", "cue_motorola_pregap", disc("FILE \"DISC.BIN\" MOTOROLA\n  TRACK 01 MO
 put("cd", "cue_cp932_name", disc(b"FILE \"\x83\x66\x83\x42\x83\x58\x83\x4e.bin\" BINARY\n  TRACK 01 AUDIO\n"
                                  b"    INDEX 01 00:00:00\n", bytes(tone)))
 put("cd", "ripped_track", b"\x01" + wave(44100, 2, 16, 1200))
+# Ripped tracks come in the sound files' other kinds too (read by libsndfile whatever the name says).
+put("cd", "ripped_float_track", b"\x01" + encoded(WAV | 0x0006, 44100, 2, 1200))
+put("cd", "ripped_ima_adpcm_track", b"\x01" + encoded(WAV | 0x0012, 22050, 2, 2000))
+put("cd", "ripped_ogg_vorbis_track", b"\x01" + encoded(OGG | 0x0060, 44100, 2, 6000))
+put("cd", "ripped_float_not_numbers_track", b"\x01" + encoded(WAV | 0x0006, 44100, 1, 0, floats=(
+    [0.3] * 200 + [math.nan, math.inf, -math.inf, 5e30] * 50 + [0.3] * 200)))
