@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -47,11 +46,51 @@ QString Reason(int error) {
   return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// XDG_PICTURES_DIR of user-dirs.dirs by the rules xdg-user-dirs reads it with: a value in double
+// quotes (a backslash keeps the next character as it is) that is "$HOME", starts with "$HOME/", or is
+// an absolute path. Anything else ("rel/pics", "", "~/x", no quotes) names no folder: empty.
+QString UserPicturesDir() {
+  const QString home = QDir::homePath();
+  const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+  // Only an absolute XDG_CONFIG_HOME counts, as the base directory rules ask.
+  const QString config = xdg.startsWith('/') ? QFile::decodeName(xdg) : home + QStringLiteral("/.config");
+  QByteArray bytes;
+  // Non-blocking and regular files only, so a pipe in its place cannot hold up the key press.
+  const QByteArray file = QFile::encodeName(config + QStringLiteral("/user-dirs.dirs"));
+  if (platform::ReadRegularFile(file.constData(), platform::kLimitSettings, bytes) != 0) return {};
+  QString found;
+  for (const QByteArray& raw : bytes.split('\n')) {
+    const QByteArray line = raw.trimmed();
+    constexpr QByteArrayView kKey = "XDG_PICTURES_DIR";
+    if (!line.startsWith(kKey)) continue;
+    QByteArray rest = line.mid(kKey.size()).trimmed();
+    if (!rest.startsWith('=')) continue;
+    rest = rest.mid(1).trimmed();
+    if (!rest.startsWith('"')) continue;
+    QByteArray value;
+    qsizetype i = 1;
+    for (; i < rest.size() && rest[i] != '"'; ++i) {
+      if (rest[i] == '\\' && i + 1 < rest.size()) ++i;
+      value += rest[i];
+    }
+    if (i >= rest.size()) continue;  // no closing quote
+    QString path;
+    if (value == "$HOME" || value.startsWith("$HOME/")) {
+      path = home + QFile::decodeName(value.mid(5));
+    } else if (value.startsWith('/')) {
+      path = QFile::decodeName(value);
+    } else {
+      continue;
+    }
+    found = QDir::cleanPath(path);  // the last valid line counts, as a shell reading the file would have it
+  }
+  return found;
+}
+
 }  // namespace
 
 QString ScreenshotFolder() {
-  // Qt reads XDG_PICTURES_DIR from user-dirs.dirs and falls back to ~/Pictures.
-  QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  QString pictures = UserPicturesDir();
   if (pictures.isEmpty()) pictures = QDir::home().filePath(QStringLiteral("Pictures"));
   return QDir(pictures).filePath(QStringLiteral("tiru_demo"));
 }
@@ -66,6 +105,8 @@ QString SaveScreenshot() {
   }
   const QImage picture = frame.copy(frmMain().MainPicture.FrameRect());
   const QString folder = ScreenshotFolder();
+  // A missing pictures folder is made, as the desktop's own screenshot tools do: it is where the
+  // user's settings say pictures go, and always an absolute path.
   if (!QDir().mkpath(folder)) {
     Fail(QStringLiteral("cannot make the folder ") + folder);
     return {};

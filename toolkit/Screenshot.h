@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <functional>
 
-// $XDG_PICTURES_DIR/tiru_demo (from user-dirs.dirs), else ~/Pictures/tiru_demo.
+// $XDG_PICTURES_DIR/tiru_demo (from user-dirs.dirs, when it names "$HOME", a folder under it or an
+// absolute path), else ~/Pictures/tiru_demo.
 QString ScreenshotFolder();
 // Saves the screenshot, named by the local date and time, without ever replacing a file or writing
 // through a link: encoded whole, written to a temporary in the folder, synced, then named. Traces

@@ -1,8 +1,8 @@
 // Screenshots. In headless runs of the bundled demo: F12 writes the game screen as it is shown at
 // that moment, the same picture that --frames wrote last, into the pictures folder named in
 // user-dirs.dirs, without ever writing through a link or leaving a cut file; a failure is one line
-// on standard error and in the trace, and the run goes on. In this process: a write the disk
-// refuses.
+// on standard error and in the trace, and the run goes on. In this process: the pictures folder by
+// the rules of user-dirs.dirs, and a write the disk refuses.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -317,6 +317,40 @@ class ScreenshotHere : public tiru_testing::MainWindowTest {
   std::vector<std::pair<const char*, QByteArray>> kept_;
   QStringList notices_;
 };
+
+// Only a value that is "$HOME", starts with "$HOME/" or is an absolute path names the pictures
+// folder; anything else is $HOME/Pictures, and nothing is ever made in the current directory. A
+// missing pictures folder is made.
+TEST_F(ScreenshotHere, ThePicturesFolderIsAbsoluteOrUnderHomeElsePictures) {
+  const QString absolute = root_.filePath(QStringLiteral("abs/path"));
+  struct Case {
+    QByteArray line;
+    QString folder;  // from HOME, or absolute
+  };
+  const Case cases[] = {
+      {"XDG_PICTURES_DIR=\"rel/pics\"", QStringLiteral("Pictures")},
+      {"XDG_PICTURES_DIR=\"\"", QStringLiteral("Pictures")},
+      {"XDG_PICTURES_DIR=\"~/x\"", QStringLiteral("Pictures")},
+      {"XDG_PICTURES_DIR=\"$HOMEx\"", QStringLiteral("Pictures")},
+      {"XDG_PICTURES_DIR=$HOME/Shots", QStringLiteral("Pictures")},  // no quotes: not the format
+      {"XDG_PICTURES_DIR=\"$HOME/Shots\"", QStringLiteral("Shots")},
+      {"XDG_PICTURES_DIR=\"$HOME/My \\\"Shots\\\"/\"", QStringLiteral("My \"Shots\"")},
+      {"XDG_PICTURES_DIR=\"$HOME\"", QString()},
+      {"XDG_PICTURES_DIR=\"" + QFile::encodeName(absolute) + '"', absolute},
+  };
+  for (const Case& c : cases) {
+    WriteUserDirs(home_, c.line);
+    const QString expected = QDir::cleanPath(QDir(home_).filePath(c.folder)) + QStringLiteral("/tiru_demo");
+    EXPECT_EQ(ScreenshotFolder(), expected) << c.line.constData();
+    const QString shot = SaveScreenshot();
+    EXPECT_EQ(QFileInfo(shot).absolutePath(), expected) << c.line.constData();
+    EXPECT_EQ(QImage(shot).size(), QSize(640, 480)) << c.line.constData();
+    EXPECT_TRUE(Everything(cwd_).isEmpty())
+        << c.line.constData() << ": " << Everything(cwd_).join(u' ').toStdString();
+  }
+  QFile::remove(home_ + QStringLiteral("/.config/user-dirs.dirs"));
+  EXPECT_EQ(ScreenshotFolder(), home_ + QStringLiteral("/Pictures/tiru_demo"));
+}
 
 // A full disk part way through the picture: no file, and "the disk is full" in the notice and the
 // trace; the next press, with room again, writes the picture whole.
