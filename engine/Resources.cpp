@@ -1,7 +1,6 @@
 // Content files: the program directory, picture extensions, the case-blind lookup that keeps every
 // name inside the content directory (engine/ContentDirectory.h), the missing-file report, and
 // scrambled scenario files.
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +17,7 @@
 #include "engine/TextLoad.h"
 #include "platform/file.h"
 #include "platform/profile.h"
+#include "toolkit/core/Sha1.h"
 #include "toolkit/frmMain.h"
 #include "toolkit/qt/CoreQt.h"
 
@@ -95,9 +95,10 @@ QString ScenarioCacheDir() {
   const QByteArray xdg = qgetenv("XDG_CACHE_HOME");
   const QString base = !xdg.isEmpty() && xdg.startsWith('/') ? QFile::decodeName(xdg)
                                                              : QDir::homePath() + QStringLiteral("/.cache");
-  const QByteArray key =
-      QCryptographicHash::hash(engine::ContentDir().toUtf8(), QCryptographicHash::Sha1).toHex();
-  return base + QStringLiteral("/tiru_demo/scenarios/") + QString::fromLatin1(key.left(16)) + u'/';
+  const QByteArray dir = engine::ContentDir().toUtf8();
+  const std::string key =
+      core::Sha1::Hex(core::Sha1::Of(std::string_view(dir.constData(), size_t(dir.size()))));
+  return base + QStringLiteral("/tiru_demo/scenarios/") + QString::fromLatin1(key.data(), 16) + u'/';
 }
 
 bool ContentTakesFiles() {

@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "platform/file.h"
-
-ScenarioReader::ScenarioReader() : decoder_("CP932", QStringConverter::Flag::Stateless) {}
+#include "toolkit/core/Cp932.h"
 
 bool ScenarioReader::Open(const QString& path, int* error) {
   Close();
@@ -38,9 +37,7 @@ int64_t ScenarioReader::LineNumberAt(const QByteArray& data_, int64_t pos) {
 }
 
 bool ScenarioReader::IsValidText(QByteArrayView bytes) {
-  QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
-  const QString text = decoder.decode(bytes);
-  return !decoder.hasError();
+  return core::IsCp932Text(std::string_view(bytes.data(), size_t(bytes.size())));
 }
 
 void ScenarioReader::Close() {
@@ -76,6 +73,12 @@ void ScenarioReader::Seek(int64_t pos) {
 QString ScenarioReader::Decode(QByteArrayView bytes) {
   // Code page 932 keeps ASCII as it is (0x5C and 0x7E included), so ASCII text skips the converter.
   for (const char c : bytes)
-    if (static_cast<unsigned char>(c) >= 0x80) return decoder_.decode(bytes);
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      QString text(bytes.size(), Qt::Uninitialized);
+      text.truncate(qsizetype(core::DecodeCp932(
+          std::string_view(bytes.data(), size_t(bytes.size())),
+          std::span<char16_t>(reinterpret_cast<char16_t*>(text.data()), size_t(text.size())))));
+      return text;
+    }
   return QString::fromLatin1(bytes);
 }

@@ -11,14 +11,11 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringDecoder>
 
 #include <cstdint>
 
 class ScenarioReader {
  public:
-  ScenarioReader();
-
   // False if it cannot be read (the reader is then closed), with the reason in `error` when given:
   // an errno, as platform::ReadRegularFile gives it.
   bool Open(const QString& path, int* error = nullptr);
@@ -55,5 +52,4 @@ class ScenarioReader {
   qsizetype pos_ = 0;
   bool open_ = false;
   uint64_t generation_ = 0;
-  QStringDecoder decoder_;
 };

@@ -23,7 +23,6 @@
 #include <QRadialGradient>
 #include <QString>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <array>
 #include <cstdint>
@@ -35,6 +34,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "toolkit/core/Cp932.h"
 #include "tools/DemoContent.h"
 
 namespace demo {
@@ -698,14 +698,13 @@ void WriteScenario(const QString& source, const QString& target) {
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     joined += line + QStringLiteral("\r\n");
   }
-  QStringEncoder cp932("CP932");
-  if (!cp932.isValid()) Fail("no CP932 encoder");
-  const QByteArray bytes = cp932.encode(joined);
-  if (cp932.hasError()) Fail(source.toStdString() + " holds a character that CP932 lacks");
+  const std::u16string_view units(reinterpret_cast<const char16_t*>(joined.utf16()), size_t(joined.size()));
+  std::size_t unmappable = 0;
+  const std::string bytes = core::EncodeCp932(units, &unmappable);
+  if (unmappable != 0) Fail(source.toStdString() + " holds a character that CP932 lacks");
   // Every character must come back unchanged, or the player would show something else.
-  QStringDecoder back("CP932");
-  if (back.decode(bytes) != joined) Fail(source.toStdString() + " does not survive CP932");
-  WriteFile(target, bytes);
+  if (core::DecodeCp932(bytes) != units) Fail(source.toStdString() + " does not survive CP932");
+  WriteFile(target, QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 
 std::vector<Painter>& Painters() {
