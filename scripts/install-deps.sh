@@ -13,7 +13,7 @@ $SUDO apt-get install -y --no-install-recommends \
   libpixman-1-dev \
   libfluidsynth-dev timgm6mb-soundfont libsndfile1-dev libsdl2-dev libcdio-dev \
   qt6-translations-l10n \
-  clang libclang-rt-14-dev \
+  clang libclang-rt-14-dev clang-14 libc++-14-dev libc++abi-14-dev googletest \
   desktop-file-utils man-db \
   librsvg2-bin debhelper dpkg-dev fakeroot lintian appstream \
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk \
