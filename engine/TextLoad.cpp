@@ -395,9 +395,9 @@ void ExitProgram() { EndProgram(0); }
 void JumpToOneOf(const std::vector<core::String>& labels) { FindLabel(ToQString(DrawAlternative(labels))); }
 void OpenOneOf(const std::vector<core::String>& files) { OpenScenario(ToQString(DrawAlternative(files))); }
 
-void SwitchScenario(const QString& file, const QString& label, bool hasLabel) {
-  OpenScenario(file);
-  if (hasLabel) FindLabel(label);
+void SwitchScenario(const core::String& file, const core::String& label, bool hasLabel) {
+  OpenScenario(ToQString(file));
+  if (hasLabel) FindLabel(ToQString(label));
 }
 
 void SetLoopCount(uint8_t count) { Player().bytLoopCount = count; }
@@ -409,19 +409,19 @@ void LoopTo(const QString& label) {
   }
 }
 
-void SetChoice1(const QString& caption, const QString& label) {
-  Player().strSelLabel1 = label;
-  engine::Ops().SetChoice(1, caption, Player().strSelLabel1);
+void SetChoice1(const core::String& caption, const core::String& label) {
+  Player().strSelLabel1 = ToQString(label);
+  engine::Ops().SetChoice(1, caption, label);
 }
 
-void SetChoice2(const QString& caption, const QString& label) {
-  Player().strSelLabel2 = label;
-  engine::Ops().SetChoice(2, caption, Player().strSelLabel2);
+void SetChoice2(const core::String& caption, const core::String& label) {
+  Player().strSelLabel2 = ToQString(label);
+  engine::Ops().SetChoice(2, caption, label);
 }
 
-void OpenChoices(const QString& caption, const QString& label) {
-  Player().strSelLabel3 = label;
-  engine::Ops().SetChoice(3, caption, Player().strSelLabel3);
+void OpenChoices(const core::String& caption, const core::String& label) {
+  Player().strSelLabel3 = ToQString(label);
+  engine::Ops().SetChoice(3, caption, label);
   frmMain_t& f = frmMain();
   Player().intTextPos = 0;
   Player().bytKeySel = 0;
@@ -449,33 +449,34 @@ auto Fields(const QString& a) {
   using enum engine::Syntax;
   if constexpr (S == Ignored || S == Comment || S == LabelLine) {
     return std::tuple<>();
-  } else if constexpr (S == Label || S == Flag || S == Music || S == Sound || S == Track || S == Picture ||
-                       S == Name || S == Message) {
-    return std::tie(a);
+  } else if constexpr (S == Label || S == Flag) {
+    return std::tie(a);  // the engine's own actions, still on Qt text
+  } else if constexpr (S == Music || S == Sound || S == Track || S == Picture || S == Name || S == Message) {
+    return std::tuple(coreqt::ToCore(a));
   } else if constexpr (S == Labels || S == Scenarios) {
     return std::tuple(Required(engine::ReadAlternatives(View(a))));
   } else if constexpr (S == Scenario) {
-    const engine::ScenarioTarget t = engine::ReadScenarioTarget(View(a));
-    return std::tuple(ToQString(t.file), ToQString(t.label), t.hasLabel);
+    engine::ScenarioTarget t = engine::ReadScenarioTarget(View(a));
+    return std::tuple(std::move(t.file), std::move(t.label), t.hasLabel);
   } else if constexpr (S == Byte) {
     return std::tuple(Required(engine::ReadByte(View(a))));
   } else if constexpr (S == Slide) {
-    const engine::SlideArgs slide = Required(engine::ReadSlide(View(a)));
-    return std::tuple(ToQString(slide.picture), slide.kind);
+    engine::SlideArgs slide = Required(engine::ReadSlide(View(a)));
+    return std::tuple(std::move(slide.picture), slide.kind);
   } else if constexpr (S == Placed) {
-    const engine::PlacedPicture p = Required(engine::ReadPlaced(View(a)));
-    return std::tuple(ToQString(p.picture), p.x, p.y);
+    engine::PlacedPicture p = Required(engine::ReadPlaced(View(a)));
+    return std::tuple(std::move(p.picture), p.x, p.y);
   } else if constexpr (S == Choice) {
-    const engine::ChoiceArgs choice = Required(engine::ReadChoice(View(a)));
-    return std::tuple(ToQString(choice.caption), ToQString(choice.label));
+    engine::ChoiceArgs choice = Required(engine::ReadChoice(View(a)));
+    return std::tuple(std::move(choice.caption), std::move(choice.label));
   } else if constexpr (S == Transition) {
-    const engine::TransitionArgs t = engine::ReadTransition(View(a));
-    return std::tuple(ToQString(t.mode), ToQString(t.picture));
+    engine::TransitionArgs t = engine::ReadTransition(View(a));
+    return std::tuple(std::move(t.mode), std::move(t.picture));
   } else if constexpr (S == FontSize) {
     return std::tuple(Required(engine::ReadFontSize(View(a))));
   } else if constexpr (S == Scroll) {
-    const engine::ScrollArgs scroll = Required(engine::ReadScroll(View(a)));
-    return std::tuple(scroll.kind, ToQString(scroll.picture), scroll.hasPicture);
+    engine::ScrollArgs scroll = Required(engine::ReadScroll(View(a)));
+    return std::tuple(scroll.kind, std::move(scroll.picture), scroll.hasPicture);
   } else {
     static_assert(kNoReader<S>, "a kind of argument that the dispatcher does not read");
   }

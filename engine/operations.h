@@ -5,36 +5,36 @@
 // it draws anything, so a missing file ends the program first.
 #pragma once
 
-#include <QString>
-
 #include <cstdint>
 
+#include "toolkit/core/String.h"
+
 // graphics/ : surfaces and compositing
-void GrpCommand(const QString& picture);
-void ChrCommand(const QString& picture, int32_t x, int32_t y);   // FadeInCharacter
-void CchrCommand(const QString& picture, int32_t x, int32_t y);  // DissolveCharacter
+void GrpCommand(const core::String& picture);
+void ChrCommand(const core::String& picture, int32_t x, int32_t y);   // FadeInCharacter
+void CchrCommand(const core::String& picture, int32_t x, int32_t y);  // DissolveCharacter
 void ChrGclsCommand();
 // graphics/ : transitions. mode is the first field as written, picture the second ("" if none).
-void GclsCommand(const QString& mode, const QString& picture);
+void GclsCommand(const core::String& mode, const core::String& picture);
 // graphics/ : camera effects
 void ZoomScreen(uint8_t kind);
-void ScrollCommand(uint8_t kind, const QString& picture, bool hasPicture);
-void SlideInPicture(const QString& picture, int16_t kind);
+void ScrollCommand(uint8_t kind, const core::String& picture, bool hasPicture);
+void SlideInPicture(const core::String& picture, int16_t kind);
 void PunchScreen();
 
 // message/ : message window
-void ShowMessage(const QString& text);  // a text line
-void NameCommand(const QString& argument);
+void ShowMessage(const core::String& text);  // a text line
+void NameCommand(const core::String& argument);
 void TextSizeCommand(float points);  // TEXTSIZE and FONTSIZE
 
 // message/ : choices. index 1..3; SELECT3 then opens the window with ShowChoices.
-void SetChoice(int index, const QString& caption, const QString& label);
+void SetChoice(int index, const core::String& caption, const core::String& label);
 void ShowChoices();
 
 // sound/
-void MidiCommand(const QString& argument);
-void WaveCommand(const QString& argument);
-void CdaCommand(const QString& argument);
+void MidiCommand(const core::String& argument);
+void WaveCommand(const core::String& argument);
+void CdaCommand(const core::String& argument);
 
 // screens/
 void LogoCommand();         // stops tmrDemo, loads "title" and shows it (SCN and the timer: dispatcher)

@@ -12,6 +12,7 @@
 #include "engine/TextLoad.h"
 #include "toolkit/frmMain.h"
 #include "fuzz/FuzzSupport.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ template <typename T>
 QVariant Shown(const T& value) {
   if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, bool>) {
     return QVariant::fromValue(value);
+  } else if constexpr (std::is_same_v<T, core::String>) {
+    return QVariant::fromValue(coreqt::ToQString(value));
   } else if constexpr (std::is_floating_point_v<T>) {
     return QVariant::fromValue(static_cast<double>(value));
   } else {

@@ -4,6 +4,7 @@
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
+#include "toolkit/qt/CoreQt.h"
 #include "toolkit/frmMain.h"
 #include "graphics/StepTiming.h"
 #include "graphics/Surfaces.h"
@@ -92,14 +93,14 @@ void ScrollScreen(uint8_t kind) {
   }
 }
 
-void ScrollCommand(uint8_t kind, const QString& picture, bool hasPicture) {
-  if (hasPicture) LoadContentPicture(frmMain().Master, picture);
+void ScrollCommand(uint8_t kind, const core::String& picture, bool hasPicture) {
+  if (hasPicture) LoadContentPicture(frmMain().Master, coreqt::ToQString(picture));
   ScrollScreen(kind);
 }
 
-void SlideInPicture(const QString& picture, int16_t kind) {
+void SlideInPicture(const core::String& picture, int16_t kind) {
   frmMain_t& f = frmMain();
-  LoadContentPicture(f.Master, picture);
+  LoadContentPicture(f.Master, coreqt::ToQString(picture));
   if (kind < 0 || kind > 3) return;
   const HDC screen = f.MainPicture.hDC();
   const HDC master = f.Master.hDC();

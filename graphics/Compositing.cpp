@@ -5,6 +5,7 @@
 
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
+#include "toolkit/qt/CoreQt.h"
 #include "toolkit/frmMain.h"
 #include "graphics/Surfaces.h"
 #include "graphics/StepTiming.h"
@@ -96,24 +97,24 @@ void DissolveCharacter(HDC destination, HDC background, int x, int y, HDC charac
   }
 }
 
-void GrpCommand(const QString& picture) {
+void GrpCommand(const core::String& picture) {
   frmMain_t& f = frmMain();
-  LoadContentPicture(f.Master, picture);
+  LoadContentPicture(f.Master, coreqt::ToQString(picture));
   f.MainPicture.SetPictureFrom(f.Master);
   HideMessageWindow();
 }
 
-void ChrCommand(const QString& picture, int32_t x, int32_t y) {
+void ChrCommand(const core::String& picture, int32_t x, int32_t y) {
   frmMain_t& f = frmMain();
-  LoadContentPicture(f.PicChr, picture);
+  LoadContentPicture(f.PicChr, coreqt::ToQString(picture));
   HideMessageWindow();
   FadeInCharacter(f.MainPicture.hDC(), f.MainPicture.hDC(), f.MainPicture.Width(), f.MainPicture.Height(), x,
                   y, f.PicChr.hDC(), f.PicChr.Width(), f.PicChr.Height());
 }
 
-void CchrCommand(const QString& picture, int32_t x, int32_t y) {
+void CchrCommand(const core::String& picture, int32_t x, int32_t y) {
   frmMain_t& f = frmMain();
-  LoadContentPicture(f.PicChr, picture);
+  LoadContentPicture(f.PicChr, coreqt::ToQString(picture));
   HideMessageWindow();
   DissolveCharacter(f.MainPicture.hDC(), f.Master.hDC(), x, y, f.PicChr.hDC(), f.PicChr.Width(),
                     f.PicChr.Height());

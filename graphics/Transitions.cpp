@@ -5,6 +5,7 @@
 #include "engine/TextLoad.h"
 #include "engine/TransitionKinds.h"
 #include "engine/operations.h"
+#include "toolkit/qt/CoreQt.h"
 #include "toolkit/frmMain.h"
 #include "graphics/Surfaces.h"
 #include "toolkit/VexelDLL.h"
@@ -135,7 +136,8 @@ void BlindsWipe() {
   }
 }
 
-void GclsCommand(const QString& mode, const QString& picture) {
+void GclsCommand(const core::String& modeText, const core::String& pictureText) {
+  const QString mode = coreqt::ToQString(modeText), picture = coreqt::ToQString(pictureText);
   frmMain_t& f = frmMain();
   if (mode == QLatin1String("0")) {
     f.MainPicture.DrawBox(0, 0, f.MainPicture.Width(), f.MainPicture.Height(), f.MainPicture.BackColor, true);

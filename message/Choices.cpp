@@ -7,6 +7,7 @@
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
+#include "toolkit/qt/CoreQt.h"
 #include "toolkit/frmMain.h"
 #include "message/MessageWindow.h"
 
@@ -38,10 +39,11 @@ void SetFrontColour(forms::Label& front, COLORREF colour) {
 
 }  // namespace
 
-void SetChoice(int index, const QString& caption, const QString& label) {
+void SetChoice(int index, const core::String& caption, const core::String& label) {
   if (index < 1 || index > 3) return;
-  RowLabel(index) = label;
-  for (forms::Label& l : Row(index)) l.SetCaption(caption);
+  RowLabel(index) = coreqt::ToQString(label);
+  const QString text = coreqt::ToQString(caption);
+  for (forms::Label& l : Row(index)) l.SetCaption(text);
 }
 
 void ShowChoices() {

@@ -13,6 +13,7 @@
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
+#include "toolkit/qt/CoreQt.h"
 #include "message/History.h"
 #include "toolkit/frmMain.h"
 #include "platform/win.h"
@@ -252,7 +253,8 @@ void ToggleFastText() {
 
 // ---- operations of the dispatcher ----
 
-void ShowMessage(const QString& text) {
+void ShowMessage(const core::String& line) {
+  const QString text = coreqt::ToQString(line);
   frmMain_t& f = frmMain();
   const QString& name = Player().strPlayerName;
   QString message;
@@ -281,7 +283,8 @@ void ShowMessage(const QString& text) {
   }
 }
 
-void NameCommand(const QString& argument) {
+void NameCommand(const core::String& text) {
+  const QString argument = coreqt::ToQString(text);
   frmMain_t& f = frmMain();
   if (argument.toUpper() == QLatin1String("OFF")) {
     f.PicName.SetVisible(false);

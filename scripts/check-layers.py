@@ -59,7 +59,6 @@ QT_REMAINING = {
     "engine/ScenarioReader.h",
     "engine/TextLoad.cpp",
     "engine/TextLoad.h",
-    "engine/operations.h",
     # the message window
     "message/DatePlate.cpp",
     "message/History.cpp",

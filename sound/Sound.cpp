@@ -152,7 +152,8 @@ void MidiLoopCheck() {
   }
 }
 
-void MidiCommand(const QString& argument) {
+void MidiCommand(const core::String& text) {
+  const QString argument = coreqt::ToQString(text);
   if (IsOff(argument)) {
     StopMusic();
     CloseMusic();
@@ -166,7 +167,8 @@ void MidiCommand(const QString& argument) {
   PlayMusic();
 }
 
-void WaveCommand(const QString& argument) {
+void WaveCommand(const core::String& text) {
+  const QString argument = coreqt::ToQString(text);
   if (IsOff(argument)) {
     StopSounds();
     return;
@@ -176,7 +178,8 @@ void WaveCommand(const QString& argument) {
   Player().lngRet = Sound(path, SND_ASYNC | SND_NODEFAULT);
 }
 
-void CdaCommand(const QString& argument) {
+void CdaCommand(const core::String& text) {
+  const QString argument = coreqt::ToQString(text);
   if (IsOff(argument)) {
     Mci(QStringLiteral("stop cdaudio"));
     Player().strCdTrack.clear();

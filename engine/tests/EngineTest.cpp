@@ -10,6 +10,7 @@
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "shell/debug/frmDebug.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace engine_test {
 
@@ -25,6 +26,8 @@ template <typename T>
 QString Arg(const T& value) {
   if constexpr (std::is_same_v<T, QString>) {
     return u'[' + value + u']';
+  } else if constexpr (std::is_same_v<T, core::String>) {
+    return Arg(coreqt::ToQString(value));
   } else if constexpr (std::is_floating_point_v<T>) {
     return Arg(QString::number(value));
   } else {

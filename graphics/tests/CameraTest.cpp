@@ -116,10 +116,10 @@ TEST_F(CameraTest, ScrollStartedFromTheEventsOfARunningPanGoesOnFromItsOffset) {
     demo.Tick = [&] {
       demo.SetEnabled(false);
       innerStart = Player().lngScrollPos;
-      ScrollCommand(0, QString(), false);
+      ScrollCommand(0, core::String(), false);
     };
     demo.SetEnabled(true);
-    ScrollCommand(row.outerKind, QString(), false);
+    ScrollCommand(row.outerKind, core::String(), false);
     ASSERT_TRUE(innerStart.has_value());
     EXPECT_GT(*innerStart, 0);
     // The inner pan draws from where the outer one stood to the edge at 640; then the outer loop

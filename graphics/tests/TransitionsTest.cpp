@@ -148,7 +148,7 @@ TEST_F(TransitionsTest, ModesOtherThanTheSevenDigitsDoNothing) {
   f().Master.LoadPicture(content_.filePath("old16.bmp"));
   for (const char* mode : {"7", "1 ", "", " 1", "01", "０"}) {
     SCOPED_TRACE(std::string("mode '") + mode + "'");
-    GclsCommand(QString::fromUtf8(mode), "new16");
+    GclsCommand(core::String::fromUtf8(mode), "new16");
     EXPECT_EQ(Player().intGclsType, 0);
     EXPECT_FALSE(f().tmrGcls.Enabled());
     EXPECT_TRUE(frames_.empty());

@@ -47,10 +47,10 @@ void MakeChoiceScreen() {
   QImage view = f.MainPicture.ImageView();
   for (int y = 0; y < view.height(); ++y)
     for (int x = 0; x < view.width(); ++x) view.setPixel(x, y, qRgb(x % 256, y % 256, 160));
-  ShowMessage(QStringLiteral("どうしよう？"));
-  SetChoice(1, QStringLiteral("「よし、行こう。競争だ！」"), QStringLiteral("a"));
-  SetChoice(2, QStringLiteral("「ここからでも十分きれいだよ」"), QStringLiteral("b"));
-  SetChoice(3, QStringLiteral("「もう遅いし、また今度にしよう」"), QStringLiteral("c"));
+  ShowMessage(u"どうしよう？");
+  SetChoice(1, u"「よし、行こう。競争だ！」", u"a");
+  SetChoice(2, u"「ここからでも十分きれいだよ」", u"b");
+  SetChoice(3, u"「もう遅いし、また今度にしよう」", u"c");
   Player().intTextPos = 0;
   ShowChoices();
   ShowWindowWhenHeadless(true);

@@ -16,6 +16,7 @@
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
 #include "toolkit/testing/BenchSupport.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -34,13 +35,13 @@ void MakeHistoryScreen(int length) {
   ShowWindowWhenHeadless(true);
   ShowMainWindowOnScreen();
   QCoreApplication::processEvents();
-  NameCommand(QStringLiteral("美咲"));
+  NameCommand(u"美咲");
   const QString sentence = QStringLiteral("坂の上から見る海は、夕日を映して金色に光っていた。");
   QString message;
   message.reserve(length);
   while (message.size() < length) message += sentence;
   message.truncate(length);
-  ShowMessage(message);
+  ShowMessage(coreqt::ToCore(message));
   Player().intTextPos = -1;  // typed: the history may open
   forms::Screen::Instance().Present();
 }

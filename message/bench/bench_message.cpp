@@ -39,7 +39,7 @@ void MakeScreen() {
   QImage view = f.MainPicture.ImageView();
   for (int y = 0; y < view.height(); ++y)
     for (int x = 0; x < view.width(); ++x) view.setPixel(x, y, qRgb(x % 256, y % 256, 160));
-  NameCommand(QStringLiteral("美咲"));  // the plate is shown, as in most messages
+  NameCommand(u"美咲");  // the plate is shown, as in most messages
   tiru_bench::PresentIntoNothing();
 }
 
@@ -68,7 +68,7 @@ BENCHMARK(BM_OpenMessageWindow)->UseRealTime()->Unit(benchmark::kMicrosecond);
 // plate shown: the cost that every synchronous repaint adds on top of the window's own work.
 void BM_PresentFrame(benchmark::State& state) {
   MakeScreen();
-  ShowMessage(QStringLiteral("x"));
+  ShowMessage(u"x");
   {
     const TickShare share(state);
     for (auto _ : state) forms::Screen::Instance().Present();
@@ -82,7 +82,7 @@ BENCHMARK(BM_PresentFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
 void TypeOneChar(benchmark::State& state, bool present) {
   MakeScreen();
   frmMain_t& f = frmMain();
-  ShowMessage(QString(20, QChar(0x3042)));
+  ShowMessage(core::String(20, char16_t(0x3042)));
   forms::Screen::Instance().PresentIfDirty();
   {
     const TickShare share(state);

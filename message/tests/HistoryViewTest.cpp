@@ -13,6 +13,7 @@
 #include "message/MessageWindow.h"
 #include "message/tests/PlayFixture.h"
 #include "toolkit/forms.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace play_test {
 namespace {
@@ -31,7 +32,7 @@ class HistoryViewTest : public PlayTest {
 
   // A message shown and typed to its end (the history records it when it is shown).
   static void Show(const QString& text) {
-    ShowMessage(text);
+    ShowMessage(coreqt::ToCore(text));
     Player().intTextPos = -1;
   }
 
@@ -48,19 +49,19 @@ class HistoryViewTest : public PlayTest {
 // line breaks, colour marks, a line that wraps, Latin text. The pictures are those the view drew
 // before an entry kept only what the message window can show; nothing of them may move.
 TEST_F(HistoryViewTest, OrdinaryMessagesLookAsBefore) {
-  NameCommand(QStringLiteral("美咲"));
+  NameCommand(u"美咲");
   Show(QStringLiteral("おはよう、$くん。;今日もいい天気だね。"));
-  NameCommand(QStringLiteral("OFF"));
+  NameCommand(u"OFF");
   Show(QStringLiteral("<red>赤い<white>屋根の家が、坂の下に小さく見えている。"));
-  NameCommand(QStringLiteral("$"));
+  NameCommand(u"$");
   Show(QStringLiteral(
       "「あの家、昔は駄菓子屋だったんだよ。夏になると、かき氷を食べに毎日のように通っていたっけ。"
       "店のおばあちゃんは、いつもおまけをしてくれたんだ」"));
-  NameCommand(QStringLiteral("美咲"));
+  NameCommand(u"美咲");
   Show(QStringLiteral("Hello! <YELLOW>Latin words<WHITE>, digits 0123456789 and (marks) wrap too."));
   Show(QStringLiteral("<blue>青;<green>緑;<purple>紫;<white>白"));
   for (int i = 1; i <= 6; ++i) Show(QStringLiteral("第%1の台詞。").arg(i));
-  NameCommand(QStringLiteral("OFF"));
+  NameCommand(u"OFF");
   Show(QStringLiteral("そして、最後の一行。"));
 
   struct Case {
@@ -109,7 +110,7 @@ TEST_F(HistoryViewTest, AnEntryKeepsWhatTheWindowShows) {
   forms::PictureBox& pic = f().PicText;
   for (const Case& c : cases) {
     TextSizeCommand(c.points);
-    ShowMessage(c.message);
+    ShowMessage(coreqt::ToCore(c.message));
     qsizetype shown = c.message.size();
     while (Player().intTextPos > 0) {
       const int at = Player().intTextPos - 1;

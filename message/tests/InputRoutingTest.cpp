@@ -17,6 +17,7 @@
 #include "shell/app/Settings.h"
 #include "shell/app/Startup.h"
 #include "shell/app/basDichange.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace play_test {
 namespace {
@@ -489,8 +490,8 @@ TEST_F(RoutingTest, AKeyArrivingWhileOneIsHandledIsDropped) {
   // The message operation lets a second Enter in, as long work that handles events would.
   static std::vector<QString> shown;
   shown.clear();
-  engine::Ops().ShowMessage = [](const QString& text) {
-    shown.push_back(text);
+  engine::Ops().ShowMessage = [](const core::String& text) {
+    shown.push_back(coreqt::ToQString(text));
     Do({QStringLiteral("key Enter")});
   };
   Start({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("EXIT:")});

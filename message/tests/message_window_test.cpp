@@ -96,7 +96,7 @@ class TypingTest : public MessageWindowTest, public ::testing::WithParamInterfac
 TEST_P(TypingTest, TypesDrawsAndCompletes) {
   const TypingCase& c = GetParam();
   PaintScene([](int x, int y) { return qRgb(120 + x % 50, 160, 200 - y % 60); });
-  ShowMessage(QString::fromUtf8(c.message));
+  ShowMessage(core::String::fromUtf8(c.message));
   forms::PictureBox& pic = F().PicText;
   ASSERT_EQ(Player().intTextPos, 1);
 
@@ -169,7 +169,7 @@ TEST_F(MessageWindowTest, ThePenIsRoundedToTheNearestPixelWithHalvesToEven) {
   forms::PictureBox& pic = F().PicText;
   const double w = pic.TextWidth(QStringLiteral("a"));
   for (const Case& c : cases) {
-    ShowMessage(QStringLiteral("a"));
+    ShowMessage(u"a");
     pic.CurrentX = c.pen;
     forms::PictureBox ref(QStringLiteral("ref"), 608, 120);
     BitBlt(ref.hDC(), 0, 0, 608, 120, pic.hDC(), 0, 0, SRCCOPY);
@@ -183,9 +183,9 @@ TEST_F(MessageWindowTest, ThePenIsRoundedToTheNearestPixelWithHalvesToEven) {
 }
 
 TEST_F(MessageWindowTest, ColourStaysForLaterMessages) {
-  ShowMessage(QStringLiteral("<blue>x"));
+  ShowMessage(u"<blue>x");
   TypeAll();
-  ShowMessage(QStringLiteral("y"));
+  ShowMessage(u"y");
   EXPECT_EQ(F().PicText.ForeColor, kBlue);
   TypeNextChar();
   // The front copy of y is blue: some pixel of the first character cell is pure blue.
@@ -198,9 +198,9 @@ TEST_F(MessageWindowTest, ColourStaysForLaterMessages) {
 
 TEST_F(MessageWindowTest, EachMessageStartsAtTheMarginAndClearsTheOldOne) {
   PaintScene([](int, int) { return qRgb(180, 180, 180); });
-  ShowMessage(QStringLiteral("first;line"));
+  ShowMessage(u"first;line");
   TypeAll();
-  ShowMessage(QStringLiteral("z"));
+  ShowMessage(u"z");
   const forms::PictureBox& pic = F().PicText;
   EXPECT_EQ(pic.CurrentX, 9);
   EXPECT_EQ(pic.CurrentY, 9);
@@ -215,7 +215,7 @@ TEST_F(MessageWindowTest, WrapsBeforeTheCharacterThatReachesTheRightMargin) {
   forms::PictureBox& pic = F().PicText;
   ASSERT_DOUBLE_EQ(pic.TextWidth(QStringLiteral("あ")), 24.0) << "18 pt at 96 dpi is 24 pixels";
   const double lineHeight = pic.TextHeight();
-  ShowMessage(QString(30, QChar(0x3042)));
+  ShowMessage(core::String(30, char16_t(0x3042)));
   // 24 characters end at 9 + 24 * 24 = 585; the 25th would end at 609.
   for (int i = 0; i < 24; ++i) TypeNextChar();
   EXPECT_DOUBLE_EQ(pic.CurrentX, 585);
@@ -230,7 +230,7 @@ TEST_F(MessageWindowTest, WrapsWhenTheRightEdgeLandsExactlyOnTheMargin) {
   TextSizeCommand(7.5f);  // 10 pixels
   ASSERT_DOUBLE_EQ(pic.TextWidth(QStringLiteral("あ")), 10.0);
   const double lineHeight = pic.TextHeight();
-  ShowMessage(QString(60, QChar(0x3042)));
+  ShowMessage(core::String(60, char16_t(0x3042)));
   // 58 characters end at 589; the 59th would end exactly at 599, which already wraps.
   for (int i = 0; i < 58; ++i) TypeNextChar();
   EXPECT_DOUBLE_EQ(pic.CurrentX, 589);
@@ -243,7 +243,7 @@ TEST_F(MessageWindowTest, WrapsWhenTheRightEdgeLandsExactlyOnTheMargin) {
 TEST_F(MessageWindowTest, TypesACharacterBeyondTheBasicPlaneInOneTick) {
   // Only a player's name can bring one in; both halves are one character.
   Player().strPlayerName = QString::fromUtf8("\xF0\xA0\x80\x8B");  // U+2000B
-  ShowMessage(QStringLiteral("$x"));
+  ShowMessage(u"$x");
   ASSERT_EQ(Player().strMessage.size(), 3);
   TypeNextChar();
   EXPECT_EQ(Player().intTextPos, 3);
@@ -267,7 +267,7 @@ class SubstitutionTest : public MessageWindowTest, public ::testing::WithParamIn
 
 TEST_P(SubstitutionTest, PutsTheNameInOnceForEachDollar) {
   Player().strPlayerName = QString::fromUtf8(GetParam().name);
-  ShowMessage(QString::fromUtf8(GetParam().line));
+  ShowMessage(core::String::fromUtf8(GetParam().line));
   EXPECT_EQ(Player().strMessage, QString::fromUtf8(GetParam().expected));
 }
 
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MessageWindowTest, FastTextShowsTheLineAtOnceWithMarksLiterally) {
   ToggleFastText();
   ASSERT_TRUE(F().mnuTxtSpeed.Checked);
-  ShowMessage(QStringLiteral("<RED>hi;there"));
+  ShowMessage(u"<RED>hi;there");
   EXPECT_EQ(F().lblAddText.Caption(), QStringLiteral("<RED>hi\nthere"));
   EXPECT_EQ(Player().strMessage, QStringLiteral("<RED>hi;there"));
   EXPECT_EQ(Player().intTextPos, 0);
@@ -312,7 +312,7 @@ TEST_F(MessageWindowTest, FastTextOnOpensAnEmptyWindowAndOffTypesTheMessageAgain
   EXPECT_EQ(F().PicText.Point(300, 60), RGB(50, 50, 50));
   ToggleFastText();
 
-  ShowMessage(QStringLiteral("ab"));
+  ShowMessage(u"ab");
   TypeAll();
   ToggleFastText();  // on: typing and the marker stop, the message is not shown again
   EXPECT_EQ(Player().intTextPos, 0);
@@ -343,7 +343,7 @@ TEST_F(MessageWindowTest, InitWiresTheMenuItemAndTheTimers) {
 TEST_F(MessageWindowTest, TimersTypeTheMessageAndBlinkTheMarker) {
   ASSERT_TRUE(PlatformIsVirtualClock());
   frmMain_t& f = F();
-  ShowMessage(QStringLiteral("abc"));
+  ShowMessage(u"abc");
   const DWORD t0 = timeGetTime();
   for (forms::Timer* t : {&f.tmrText, &f.tmrNext}) {  // both periods start now
     t->SetEnabled(false);
@@ -368,7 +368,7 @@ TEST_F(MessageWindowTest, TimersTypeTheMessageAndBlinkTheMarker) {
   // A new message hides the marker at its first tick and keeps it hidden while typing.
   forms::App::Run(t0 + 1500);
   ASSERT_TRUE(f.lblNext[1].Visible());
-  ShowMessage(QString(200, QLatin1Char('x')));
+  ShowMessage(core::String(200, u'x'));
   forms::App::Run(t0 + 1503);
   EXPECT_FALSE(f.lblNext[0].Visible());
   EXPECT_FALSE(f.lblNext[1].Visible());
@@ -392,7 +392,7 @@ class NameTest : public MessageWindowTest, public ::testing::WithParamInterface<
 
 TEST_P(NameTest, ShowsOrHidesThePlate) {
   F().PicName.SetVisible(!GetParam().shown);
-  NameCommand(QString::fromUtf8(GetParam().argument));
+  NameCommand(core::String::fromUtf8(GetParam().argument));
   EXPECT_EQ(F().PicName.Visible(), GetParam().shown);
   if (GetParam().shown) {
     EXPECT_EQ(F().lblPicName[0].Caption(), QString::fromUtf8(GetParam().caption));

@@ -67,7 +67,7 @@ void Setup() {
 
 double TimeMidiLine() {
   const Clock::time_point start = Clock::now();
-  MidiCommand(QStringLiteral("song.mid"));
+  MidiCommand(u"song.mid");
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -80,7 +80,7 @@ void BM_MidiLine(benchmark::State& state) {
   Setup();
   PlatformSoundReset();
   OpenSoundDevices();
-  MidiCommand(QStringLiteral("song.mid"));
+  MidiCommand(u"song.mid");
   if (!HaveSoundFont()) state.SkipWithError("no soundfont");
   for (auto _ : state) state.SetIterationTime(TimeMidiLine());
   PlatformSoundReset();

@@ -15,6 +15,7 @@
 #include "platform/mmsystem.h"
 #include "sound/Sound.h"
 #include "sound_files.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -61,12 +62,12 @@ class SoundCommandTest : public tiru_testing::MainWindowTest {
   static void Line(const char* command, const QString& argument) {
     const std::string c = command;
     if (c == "MIDI") {
-      MidiCommand(argument);
+      MidiCommand(coreqt::ToCore(argument));
     } else if (c == "WAVE") {
-      WaveCommand(argument);
+      WaveCommand(coreqt::ToCore(argument));
     } else {
       ASSERT_EQ(c, "CDA");
-      CdaCommand(argument);
+      CdaCommand(coreqt::ToCore(argument));
     }
   }
   static void Clear() { ::testing::TraceLines().clear(); }

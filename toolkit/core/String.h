@@ -38,6 +38,7 @@ class String {
 
   String() = default;
   String(const char16_t* text) : s_(text) {}            // NOLINT: literals convert, as u"..." to QString
+  String(const char* utf8) : String(fromUtf8(utf8)) {}  // NOLINT: as "..." to QString, UTF-8
   String(std::u16string text) : s_(std::move(text)) {}  // NOLINT
   explicit String(StringView text) : s_(text) {}
   String(size_type count, char16_t c) : s_(static_cast<size_t>(count), c) {}

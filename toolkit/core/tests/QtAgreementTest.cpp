@@ -112,7 +112,9 @@ TEST(QtAgreement, PiecesAndSearching) {
     EXPECT_EQ(s.right(pos), FromQt(q.right(pos))) << pos;
     EXPECT_EQ(s.indexOf(u'|', pos), q.indexOf(u'|', pos)) << pos;
     // (Below -size the toolkit reads before the string's start for a longer needle.)
-    if (pos >= -q.size()) EXPECT_EQ(s.indexOf(core::StringView(u"d|"), pos), q.indexOf(u"d|", pos)) << pos;
+    if (pos >= -q.size()) {
+      EXPECT_EQ(s.indexOf(core::StringView(u"d|"), pos), q.indexOf(u"d|", pos)) << pos;
+    }
     EXPECT_EQ(s.indexOf(core::StringView(u"|"), pos), q.indexOf(u"|", pos)) << pos;
     EXPECT_EQ(s.indexOf(core::StringView(u""), pos), q.indexOf(u"", pos)) << pos;
     for (qsizetype n = -2; n <= 9; ++n) {

@@ -142,6 +142,7 @@ TEST(String, Utf8BothWays) {
   const char16_t lone[] = {0xDC00, u'a', 0xD800, 0};
   EXPECT_EQ(String(lone).toUtf8(), "?a?");
   EXPECT_EQ(String::fromLatin1("\xE9z").str(), u"\u00E9z");
+  EXPECT_EQ(String("\xE6\x97\xA5\xE8\xA8\x98"), u"日記");  // a plain literal is UTF-8, as for QString
   EXPECT_EQ(String::number(-2147483648LL), u"-2147483648");
 }
 
