@@ -1,6 +1,7 @@
 // Message boxes, the trace, and the program services (instance lock, paths, screen, random
 // numbers, ending the process).
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTranslator>
 
 #include <algorithm>
@@ -225,29 +227,42 @@ void ReportFatal(const QString& what, const QString& text) {
 
 // ---- program services ----------------------------------------------------------------------------
 
+namespace {
+
+// A lock at `path`, held for as long as the copy runs: never stale by age, only when its process is
+// gone. Null with the reason when it cannot be taken.
+std::unique_ptr<QLockFile> TakeInstanceLock(const QString& path, QLockFile::LockError* error) {
+  auto lock = std::make_unique<QLockFile>(path);
+  lock->setStaleLockTime(0);
+  bool locked = lock->tryLock(0);
+  qint64 pid = 0;
+  QString host, app;
+  if (!locked && lock->error() == QLockFile::LockFailedError && !lock->getLockInfo(&pid, &host, &app) &&
+      QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) > 5) {
+    // A lock file without its owner's details is one a copy died writing: it counts for nothing.
+    lock->removeStaleLockFile();
+    locked = lock->tryLock(0);
+  }
+  *error = lock->error();
+  return locked ? std::move(lock) : nullptr;
+}
+
+}  // namespace
+
 bool App::PrevInstance() {
   if (!S().lockTried) {
     S().lockTried = true;
     QDir().mkpath(QDir(S().instanceScope).absolutePath());  // the settings folder of a first run
-    auto lock = std::make_unique<QLockFile>(InstanceLockPath());
-    // Held for as long as the copy runs: never stale by age, only when its process is gone.
-    lock->setStaleLockTime(0);
-    bool locked = lock->tryLock(0);
-    qint64 pid = 0;
-    QString host, app;
-    if (!locked && lock->error() == QLockFile::LockFailedError && !lock->getLockInfo(&pid, &host, &app) &&
-        QFileInfo(InstanceLockPath()).lastModified().secsTo(QDateTime::currentDateTime()) > 5) {
-      // A lock file without its owner's details is one a copy died writing: it counts for nothing.
-      lock->removeStaleLockFile();
-      locked = lock->tryLock(0);
+    QLockFile::LockError error = QLockFile::NoError;
+    S().lock = TakeInstanceLock(InstanceLockPath(), &error);
+    if (!S().lock && error != QLockFile::LockFailedError) {
+      // The settings folder takes no new file (read-only, or not a folder at all): the user's
+      // runtime folder holds the lock for it instead, so one copy per settings folder still holds.
+      const QString fallback = RuntimeInstanceLockPath();
+      if (!fallback.isEmpty()) S().lock = TakeInstanceLock(fallback, &error);
     }
-    if (locked) {
-      S().lock = std::move(lock);
-    } else {
-      // A lock nobody can take for another reason (a settings folder closed to new files) does not
-      // stop the game.
-      S().otherInstance = lock->error() == QLockFile::LockFailedError;
-    }
+    // A lock nobody can take anywhere for another reason does not stop the game.
+    S().otherInstance = !S().lock && error == QLockFile::LockFailedError;
   }
   return S().otherInstance;
 }
@@ -262,6 +277,19 @@ QString App::InstanceLockPath() {
   // In the settings folder itself: one copy per settings folder, whatever runtime or temporary
   // folder each copy's session names.
   return QDir(S().instanceScope).absoluteFilePath(QStringLiteral(".tiru_demo.lock"));
+}
+
+QString App::RuntimeInstanceLockPath() {
+  // The user's own private folder (Qt refuses one that is not), named by the settings folder's
+  // real path, so every way of naming that folder (a link, "..") meets the same lock.
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (runtime.isEmpty()) return {};
+  const QFileInfo scope(S().instanceScope);
+  QString real = scope.canonicalFilePath();
+  if (real.isEmpty()) real = QDir::cleanPath(scope.absoluteFilePath());
+  const QByteArray key = QCryptographicHash::hash(QFile::encodeName(real), QCryptographicHash::Sha1).toHex();
+  return QDir(runtime).absoluteFilePath(
+      QStringLiteral("tiru_demo.%1.lock").arg(QString::fromLatin1(key.left(16))));
 }
 
 QString App::Path() {

@@ -462,11 +462,14 @@ struct App {
   // Runs the event loop until the program ends or, in virtual time, until `untilMs` (0: forever).
   static int Run(DWORD untilMs = 0);
   // Another copy of the program runs with the same settings: a lock file in `scope` (the settings
-  // folder), held for the life of the process. A lock left by a crashed copy does not count.
+  // folder), held for the life of the process; where that folder takes no new file, one in the
+  // user's runtime folder named by the folder's path. A lock left by a crashed copy does not count.
   static bool PrevInstance();
   static void SetInstanceScope(const QString& scope);
   static void ReleaseInstanceLock();  // at the end of the process, before its folders go
   static QString InstanceLockPath();
+  static QString RuntimeInstanceLockPath();  // empty without a private runtime folder
+
   static QString Path();                    // the program's directory, without a trailing separator
   static void SetPath(const QString& dir);  // content directory override (tests, headless runs)
   static QString Command();                 // the command-line text

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -13,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "toolkit/testing/TestMain.h"
 
 namespace {
@@ -21,6 +26,12 @@ const QStringList kKinds{QStringLiteral("dialog"), QStringLiteral("settings"), Q
                          QStringLiteral("msgbox"), QStringLiteral("end")};
 
 QByteArray Cp932(const QString& s) { return QStringEncoder("CP932").encode(s); }
+
+// A headless run of three seconds answered by `answers`.
+QStringList Demo(const QString& answers) {
+  return {QStringLiteral("--headless"), QStringLiteral("OPEN.SCN"),  QStringLiteral("--run-for"),
+          QStringLiteral("3"),          QStringLiteral("--answers"), answers};
+}
 
 class StartupOrderTest : public ::testing::Test {
  protected:
@@ -65,10 +76,6 @@ class StartupOrderTest : public ::testing::Test {
   QByteArray IniBytes() const {
     QFile f(config.filePath(QStringLiteral("KESTREL.INI")));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
-  static QStringList Demo(const QString& answers) {
-    return {QStringLiteral("--headless"), QStringLiteral("OPEN.SCN"),  QStringLiteral("--run-for"),
-            QStringLiteral("3"),          QStringLiteral("--answers"), answers};
   }
 
   QTemporaryDir config, content;
@@ -353,6 +360,156 @@ TEST_F(StartupOrderTest, StaleTemporariesOfOurOwnWritesGoAtStartUp) {
   EXPECT_TRUE(QFileInfo(cache + QStringLiteral("MAP.SCN.L1n2k3")).isSymLink());
   EXPECT_TRUE(QFileInfo(config.filePath(QStringLiteral("KESTREL.INI"))).isSymLink());
   EXPECT_TRUE(QFileInfo::exists(content.filePath(QStringLiteral("map.scz"))));
+}
+
+// A settings folder the program may not write to. Permission bits do not stop root, so when the
+// tests run as root the copies run as "nobody", whom they do stop; every copy has home, runtime and
+// cache folders of its own.
+class ReadOnlySettingsTest : public ::testing::Test {
+ protected:
+  static constexpr uid_t kNobody = 65534;
+  static constexpr int kNoSuchUser = 125;  // the child could not become nobody
+
+  void SetUp() override {
+    ASSERT_TRUE(base.isValid());
+    asNobody = ::geteuid() == 0;
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    for (const char* sub : {"home", "runtime", "out", "settings", "other"}) {
+      const QString dir = base.filePath(QLatin1String(sub));
+      ASSERT_TRUE(QDir().mkpath(dir));
+      if (asNobody) {
+        ASSERT_EQ(::chown(QFile::encodeName(dir).constData(), kNobody, kNobody), 0);
+      }
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(Dir("runtime")).constData(), 0700), 0);
+  }
+  void TearDown() override {
+    // Writable again, so the temporary folder can go.
+    for (const char* sub : {"settings", "other"}) ::chmod(QFile::encodeName(Dir(sub)).constData(), 0755);
+  }
+
+  QString Dir(const char* sub) const { return base.filePath(QLatin1String(sub)); }
+  static void Pin(const QString& dir) { ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0555), 0); }
+  void PutIni(const QString& dir, const QByteArray& bytes) const {
+    const QString path = QDir(dir).filePath(QStringLiteral("KESTREL.INI"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    if (asNobody) {
+      ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+    }
+  }
+  static QByteArray IniBytes(const QString& dir) {
+    QFile f(QDir(dir).filePath(QStringLiteral("KESTREL.INI")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+  }
+
+  void Prepare(QProcess& p) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), Dir("home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), Dir("home") + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), Dir("home") + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), Dir("home") + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Dir("runtime"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (asNobody) {
+      p.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+          ::_exit(kNoSuchUser);
+      });
+    }
+  }
+
+  // A headless run on `settings`: its trace lines of `kinds` (all with `kinds` empty), with their
+  // times when `times`.
+  QStringList Run(const QString& settings, const QStringList& args, int* exitCode, const QStringList& kinds,
+                  bool times = false) {
+    QProcess p;
+    Prepare(p);
+    const QString trace = QDir(Dir("out")).filePath(QStringLiteral("trace%1.txt").arg(++runs));
+    p.start(QStringLiteral(TIRU_DEMO_PATH),
+            args + QStringList{QStringLiteral("--config"), settings, QStringLiteral("--trace"), trace});
+    if (!p.waitForFinished(60000)) {
+      p.kill();
+      p.waitForFinished();
+      ADD_FAILURE() << "tiru_demo did not finish";
+    }
+    *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    QFile t(trace);
+    QStringList out;
+    if (!t.open(QIODevice::ReadOnly)) return out;
+    for (const QString& line : QString::fromUtf8(t.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      const QString rest = line.section(QLatin1Char(' '), 1);
+      if (kinds.isEmpty() || kinds.contains(rest.section(QLatin1Char(' '), 0, 0)))
+        out << (times ? line : rest);
+    }
+    return out;
+  }
+
+  // Any lock file in the runtime folder, once its owner has written it whole.
+  bool RuntimeLockHeld() const {
+    QDirIterator it(Dir("runtime"), {QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden);
+    while (it.hasNext())
+      if (QFileInfo(it.next()).size() > 0) return true;
+    return false;
+  }
+
+  QTemporaryDir base;
+  bool asNobody = false;
+  int runs = 0;
+};
+
+TEST_F(ReadOnlySettingsTest, OneCopyPerSettingsFolderWhereNoLockCanBeMadeInIt) {
+  const QString notMade = Dir("out") + QStringLiteral("/file/settings");
+  {
+    QFile file(Dir("out") + QStringLiteral("/file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  Pin(Dir("settings"));
+  Pin(Dir("other"));
+  struct Case {
+    const char* what;
+    QString settings;
+  };
+  const Case cases[] = {
+      {"a read-only folder", Dir("settings")},
+      {"a folder that cannot be made: a file lies on its way", notMade},
+  };
+  const QStringList kRefused{QStringLiteral("msgbox none 既に起動されています -> OK"),
+                             QStringLiteral("end 1")};
+  for (const Case& c : cases) {
+    // A windowed copy waits in its name dialog, holding what lock it could make.
+    QProcess first;
+    Prepare(first);
+    first.start(QStringLiteral(TIRU_DEMO_PATH), {QStringLiteral("--config"), c.settings});
+    ASSERT_TRUE(first.waitForStarted()) << c.what;
+    // Until its lock is written whole (a copy without one has long reached its dialog by then).
+    for (int i = 0; i < 300 && !RuntimeLockHeld() && first.state() == QProcess::Running; ++i)
+      QThread::msleep(10);
+    if (first.state() != QProcess::Running && first.exitCode() == kNoSuchUser)
+      GTEST_SKIP() << "running as root, and cannot run a copy as nobody";
+    ASSERT_EQ(first.state(), QProcess::Running) << c.what << ": " << first.readAll().toStdString();
+
+    int code = -1;
+    EXPECT_EQ(Run(c.settings, Demo(QString()), &code, kKinds), kRefused) << c.what;
+    EXPECT_EQ(code, 1) << c.what;
+    // Another read-only folder, another lock: that copy starts.
+    const QStringList beside = Run(Dir("other"), Demo(QString()), &code, kKinds);
+    EXPECT_EQ(code, 0) << c.what;
+    EXPECT_EQ(beside.value(0), QStringLiteral("dialog frmName -> OK 健太")) << c.what;
+
+    // The lock of a copy that died counts for nothing.
+    first.kill();
+    first.waitForFinished();
+    const QStringList after = Run(c.settings, Demo(QString()), &code, kKinds);
+    EXPECT_EQ(code, 0) << c.what;
+    EXPECT_EQ(after.value(0), QStringLiteral("dialog frmName -> OK 健太")) << c.what;
+    EXPECT_FALSE(RuntimeLockHeld()) << c.what << ": a copy that ended leaves no lock behind";
+  }
+  EXPECT_EQ(IniBytes(Dir("settings")), QByteArray("(none)"));
 }
 
 }  // namespace
