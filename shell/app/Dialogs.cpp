@@ -357,7 +357,13 @@ void RunNameDialog(void (*startGame)()) {
   Player().strPlayerName = ReadSetting(QStringLiteral("Name"), QStringLiteral("健太"));
   const auto confirm = [&](const QString& name) {
     TraceDialog("frmName", QStringLiteral("OK ") + name);
-    WriteSetting(QStringLiteral("Name"), name);
+    if (!WriteSetting(QStringLiteral("Name"), name)) {
+      // Told with the normal pointer, though the dialog is busy already.
+      const bool busy = QApplication::overrideCursor() != nullptr;
+      if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+      KeepUnstoredName(name);
+      if (busy) QApplication::restoreOverrideCursor();
+    }
     startGame();
   };
   if (forms::AnswersScripted()) {

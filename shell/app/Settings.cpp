@@ -29,6 +29,11 @@ bool& ReadFlag() {
   return read;
 }
 
+std::optional<QString>& UnstoredName() {
+  static std::optional<QString> name;
+  return name;
+}
+
 OwnSettings& OwnSlot() {
   static OwnSettings own;
   return own;
@@ -157,9 +162,16 @@ bool WriteSetting(const QString& key, const QString& value, int* error) {
 
 bool SwitchOn(const QString& text) { return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; }
 
+void KeepUnstoredName(const QString& name) {
+  UnstoredName() = name;
+  forms::MsgBox(QStringLiteral("設定を保存できません。") + QChar(10) + SettingsDirectory(),
+                forms::vbOKOnly | forms::vbExclamation);
+}
+
 void ReadSettings() {
   PlayerState& g = Player();
-  g.strPlayerName = ReadSetting(QStringLiteral("Name"), QStringLiteral("健汰"));
+  g.strPlayerName =
+      UnstoredName() ? *UnstoredName() : ReadSetting(QStringLiteral("Name"), QStringLiteral("健汰"));
   g.blnMidiOn = SwitchOn(ReadSetting(QStringLiteral("Midi"), QStringLiteral("True")));
   g.blnWaveOn = SwitchOn(ReadSetting(QStringLiteral("Wave"), QStringLiteral("True")));
   g.strFontName = ReadSetting(QStringLiteral("FontName"), QStringLiteral("ＭＳ ゴシック"));
@@ -194,7 +206,10 @@ void WriteSettings() {
 
 bool SettingsRead() { return ReadFlag(); }
 
-void ForgetSettingsRead() { ReadFlag() = false; }
+void ForgetSettingsRead() {
+  ReadFlag() = false;
+  UnstoredName().reset();
+}
 
 void ApplyFont() {
   const QString face = Player().strFontName;

@@ -19,7 +19,7 @@ QString SettingsDirectory();
 // at its first NUL.
 QString ReadSetting(const QString& key, const QString& def);
 // One value written; false when it was not (the file then keeps what it had), with the errno in
-// `error`. Failures are never shown to the player.
+// `error`. Shown to the player only by the name dialog (KeepUnstoredName).
 bool WriteSetting(const QString& key, const QString& value, int* error = nullptr);
 // The text as the settings file (CP932) holds it: the wave dash, the double bar, the minus, the
 // em dash and the cent, pound and not signs as input methods type them become CP932's forms of
@@ -28,6 +28,10 @@ bool WriteSetting(const QString& key, const QString& value, int* error = nullptr
 QString StorableSetting(const QString& text, int* pos = nullptr);
 // A switch is on when its text equals "True" without regard to letter case.
 bool SwitchOn(const QString& text);
+
+// The name dialog's name when the settings file would not take it: the name of this run all the
+// same (ReadSettings gives it), and the player is told the settings cannot be kept.
+void KeepUnstoredName(const QString& name);
 
 // Start-up: the name, the two sound switches and the font face; ApplyFont for a face other than
 // "ＭＳ ゴシック".

@@ -125,8 +125,6 @@ bool InOrder(const QStringList& lines, const QStringList& wanted) {
   return true;
 }
 
-const QString kDefaults =
-    QStringLiteral("settings read Name=健汰 Midi=True Wave=True FontName=ＭＳ ゴシック");
 const QString kConfirmed =
     QStringLiteral("settings read Name=健太 Midi=True Wave=True FontName=ＭＳ ゴシック");
 const QString kEnd = QStringLiteral("end 0");
@@ -134,27 +132,30 @@ const char* const kCue = "FILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    IN
 
 TEST_F(SpecialFilesTest, NothingBlocksOrReadsWithoutEndAndTheFileStaysAsItWas) {
   const QByteArray settings = "[tiru]\r\nName=健一\r\nMidi=False\r\n";
+  // The name dialog offers its own default and cannot write it: the player is told, and the name
+  // is played all the same.
+  const QString notKept =
+      QStringLiteral("msgbox warning 設定を保存できません。\\n") + config.path() + QStringLiteral(" -> OK");
   const Case cases[] = {
-      // The name dialog cannot write its name either, so ReadSettings finds its own defaults.
       {"settings file as a pipe",
        "config/KESTREL.INI",
        MakePipe,
        "",
-       {kDefaults, kEnd},
+       {notKept, kConfirmed, kEnd},
        0,
        QStringLiteral("pipe")},
       {"settings file as a link to /dev/zero",
        "config/KESTREL.INI",
        LinkToZero,
        "",
-       {kDefaults, kEnd},
+       {notKept, kConfirmed, kEnd},
        0,
        QStringLiteral("link to /dev/zero")},
       {"settings file of more than 1 MiB",
        "config/KESTREL.INI",
        [&](const QString& p) { Sparse(p, settings, kMiB + 1); },
        "",
-       {kDefaults, kEnd},
+       {notKept, kConfirmed, kEnd},
        0,
        QStringLiteral("file of %1 bytes").arg(kMiB + 1)},
       {"our own settings file as a pipe",
@@ -233,7 +234,8 @@ TEST_F(SpecialFilesTest, NothingBlocksOrReadsWithoutEndAndTheFileStaysAsItWas) {
     EXPECT_EQ(KindOf(path), c.after);
     // Nothing else was left beside it: no temporary of a write that read nothing.
     const QStringList left = QFileInfo(path).dir().entryList(QDir::Files | QDir::System | QDir::Hidden);
-    for (const QString& f : left) EXPECT_FALSE(f.startsWith(u'.' + QFileInfo(path).fileName() + u'.')) << f.toStdString();
+    for (const QString& f : left)
+      EXPECT_FALSE(f.startsWith(u'.' + QFileInfo(path).fileName() + u'.')) << f.toStdString();
     QFile::remove(path);
     QFile::remove(content.filePath(QStringLiteral("disc.cue")));
     QFile::remove(config.filePath(QStringLiteral("KESTREL.INI")));

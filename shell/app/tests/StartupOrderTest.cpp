@@ -512,4 +512,36 @@ TEST_F(ReadOnlySettingsTest, OneCopyPerSettingsFolderWhereNoLockCanBeMadeInIt) {
   EXPECT_EQ(IniBytes(Dir("settings")), QByteArray("(none)"));
 }
 
+// The name typed is the name played, though the settings file cannot keep it; the player is told
+// once, and the run is otherwise the one a writable folder gives, line for line.
+TEST_F(ReadOnlySettingsTest, TheTypedNameIsPlayedAndThePlayerIsToldOnceThatItCannotBeKept) {
+  const QByteArray ini = "[tiru]\r\nName=" + Cp932(QStringLiteral("健太")) + "\r\n";
+  PutIni(Dir("settings"), ini);
+  PutIni(Dir("other"), ini);
+  Pin(Dir("settings"));
+  int code = -1;
+  const QStringList pinned = Run(Dir("settings"), Demo(QStringLiteral("name=太郎")), &code, {}, true);
+  if (code == kNoSuchUser) GTEST_SKIP() << "running as root, and cannot run a copy as nobody";
+  EXPECT_EQ(code, 0);
+  const QStringList writable = Run(Dir("other"), Demo(QStringLiteral("name=太郎")), &code, {}, true);
+  ASSERT_EQ(code, 0);
+
+  QStringList expected;
+  for (const QString& line : writable) {
+    const QString time = line.section(QLatin1Char(' '), 0, 0);
+    const QString rest = line.section(QLatin1Char(' '), 1);
+    if (rest == QStringLiteral("settings written")) {
+      expected << time + QStringLiteral(" settings not written (Permission denied)");
+      continue;
+    }
+    expected << line;
+    if (rest == QStringLiteral("dialog frmName -> OK 太郎"))
+      expected << time + QStringLiteral(" msgbox warning 設定を保存できません。\\n") + Dir("settings") +
+                      QStringLiteral(" -> OK");
+  }
+  EXPECT_EQ(pinned, expected);
+  EXPECT_TRUE(expected.filter(QStringLiteral(" settings read Name=太郎 Midi=True")).size() == 1);
+  EXPECT_EQ(IniBytes(Dir("settings")), ini);
+}
+
 }  // namespace
