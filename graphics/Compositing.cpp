@@ -48,11 +48,11 @@ void FadeInCharacter(HDC destination, HDC background, int screenWidth, int scree
       BitBlt(r.dc(), 0, 0, w, h, r.dc(), 0, 0, MERGECOPY);
     }
     BitBlt(q.dc(), 0, 0, w, h, r.dc(), 0, 0, NOTSRCCOPY);  // 0 where the figure shows
-    BitBlt(s.dc(), 0, 0, screenWidth, screenHeight, background, 0, 0, SRCCOPY);
-    BitBlt(s.dc(), x, y, w, h, q.dc(), 0, 0, SRCAND);  // punch black holes for the shown pixels
     BitBlt(p.dc(), 0, 0, w, h, character, 0, 0, SRCCOPY);
     BitBlt(p.dc(), 0, 0, w, h, r.dc(), 0, 0, SRCAND);  // the shown figure pixels, black elsewhere
-    BitBlt(s.dc(), x, y, w, h, p.dc(), 0, 0, SRCINVERT);
+    BitBlt(s.dc(), 0, 0, screenWidth, screenHeight, background, 0, 0, SRCCOPY);
+    // Black holes punched for the shown pixels, the figure's pixels put into them: one pass.
+    PlatformKeyedBlt(s.dc(), x, y, w, h, q.dc(), 0, 0, p.dc(), 0, 0, SRCINVERT);
     BitBlt(destination, 0, 0, screenWidth, screenHeight, s.dc(), 0, 0, SRCCOPY);
     f.MainPicture.Refresh();
     SleepRestOfStep(t0, kFadeFloorMs);
@@ -73,11 +73,10 @@ void DissolveCharacter(HDC destination, HDC background, int x, int y, HDC charac
 
   // The finished patch once: the figure standing on the clean background.
   BitBlt(q.dc(), 0, 0, w, h, m.dc(), 0, 0, NOTSRCCOPY);
-  BitBlt(s.dc(), 0, 0, w, h, background, x, y, SRCCOPY);
-  BitBlt(s.dc(), 0, 0, w, h, m.dc(), 0, 0, SRCAND);
   BitBlt(r.dc(), 0, 0, w, h, character, 0, 0, SRCCOPY);
   BitBlt(r.dc(), 0, 0, w, h, q.dc(), 0, 0, SRCAND);
-  BitBlt(s.dc(), 0, 0, w, h, r.dc(), 0, 0, SRCINVERT);
+  BitBlt(s.dc(), 0, 0, w, h, background, x, y, SRCCOPY);
+  PlatformKeyedBlt(s.dc(), 0, 0, w, h, m.dc(), 0, 0, r.dc(), 0, 0, SRCINVERT);
 
   for (const int k : kSteps) {
     const DWORD t0 = timeGetTime();

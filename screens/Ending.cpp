@@ -59,8 +59,9 @@ void DrawRollFrame(int i) {
   const int x = W - Ws;
   // Only rows the staff picture has; below them the screen keeps what earlier frames left.
   BitBlt(screen.hDC(), x, H - i, Ws, std::min(i, Hs), f.PicScroll.hDC(), 0, 0, SRCCOPY);
-  BitBlt(screen.hDC(), x, 0, Ws, kBandHeight, f.PicEndMask.hDC(), 0, 0, SRCAND);
-  BitBlt(screen.hDC(), x, 0, Ws, kBandHeight, f.PicEndBrush.hDC(), 0, 0, SRCPAINT);
+  // The band: the mask ANDed in, the thinned white ORed over it, in one pass.
+  PlatformKeyedBlt(screen.hDC(), x, 0, Ws, kBandHeight, f.PicEndMask.hDC(), 0, 0, f.PicEndBrush.hDC(), 0, 0,
+                   SRCPAINT);
   for (const EndingPicture& p : kPictures) {
     if (p.at != i) continue;
     LoadContentPicture(f.PicChr, QString::fromLatin1(p.picture));

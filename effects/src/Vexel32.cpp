@@ -186,13 +186,13 @@ int32_t VxlTransBlt(HDC dest, HDC background, int32_t width, int32_t height, int
   BitBlt(mask.hdc(), 0, 0, pictureWidth, pictureHeight, picture, 0, 0, SRCCOPY);
   SetBkColor(picture, oldBk);
   BitBlt(inverse.hdc(), 0, 0, pictureWidth, pictureHeight, mask.hdc(), 0, 0, NOTSRCCOPY);
-  // The background patch, black under the figure.
-  BitBlt(patch.hdc(), 0, 0, width, height, background, x, y, SRCCOPY);
-  BitBlt(patch.hdc(), 0, 0, pictureWidth, pictureHeight, mask.hdc(), 0, 0, SRCAND);
   // The figure, black where transparent.
   BitBlt(figure.hdc(), 0, 0, pictureWidth, pictureHeight, picture, 0, 0, SRCCOPY);
   BitBlt(figure.hdc(), 0, 0, pictureWidth, pictureHeight, inverse.hdc(), 0, 0, SRCAND);
-  BitBlt(patch.hdc(), 0, 0, pictureWidth, pictureHeight, figure.hdc(), 0, 0, SRCINVERT);
+  // The background patch, black under the figure, and the figure laid into it.
+  BitBlt(patch.hdc(), 0, 0, width, height, background, x, y, SRCCOPY);
+  PlatformKeyedBlt(patch.hdc(), 0, 0, pictureWidth, pictureHeight, mask.hdc(), 0, 0, figure.hdc(), 0, 0,
+                   SRCINVERT);
   BitBlt(dest, 0, 0, width, height, patch.hdc(), 0, 0, SRCCOPY);
   return 0;
 }

@@ -99,6 +99,33 @@ void BM_ColourKeyedSrcAndSrcInvert(benchmark::State& state) {
   }
 }
 
+// The same lay-over through the one-pass call that the compositing uses.
+void BM_ColourKeyedOnePass(benchmark::State& state) {
+  Image screen(false), figure(false), mask(true);
+  for (auto _ : state) {
+    PlatformKeyedBlt(screen.dc(), 0, 0, kW, kH, mask.dc(), 0, 0, figure.dc(), 0, 0, SRCINVERT);
+    benchmark::ClobberMemory();
+  }
+}
+
+// The staff roll's band: a colour mask ANDed in, then the band ORed over it.
+void BM_ColourMaskSrcAndSrcPaint(benchmark::State& state) {
+  Image screen(false), band(false), mask(false);
+  for (auto _ : state) {
+    BitBlt(screen.dc(), 0, 0, kW, kH, mask.dc(), 0, 0, SRCAND);
+    BitBlt(screen.dc(), 0, 0, kW, kH, band.dc(), 0, 0, SRCPAINT);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_ColourMaskOnePass(benchmark::State& state) {
+  Image screen(false), band(false), mask(false);
+  for (auto _ : state) {
+    PlatformKeyedBlt(screen.dc(), 0, 0, kW, kH, mask.dc(), 0, 0, band.dc(), 0, 0, SRCPAINT);
+    benchmark::ClobberMemory();
+  }
+}
+
 void BM_PixmanBlt(benchmark::State& state) {
   Image src(false), dst(false);
   for (auto _ : state) {
@@ -140,6 +167,9 @@ BENCHMARK(BM_MergeCopyOwnSource);
 BENCHMARK(BM_ColourToOneBit);
 BENCHMARK(BM_OneBitToColour);
 BENCHMARK(BM_ColourKeyedSrcAndSrcInvert);
+BENCHMARK(BM_ColourKeyedOnePass);
+BENCHMARK(BM_ColourMaskSrcAndSrcPaint);
+BENCHMARK(BM_ColourMaskOnePass);
 BENCHMARK(BM_PixmanBlt);
 BENCHMARK(BM_PixmanCompositeA1Over);
 

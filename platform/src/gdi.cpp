@@ -420,6 +420,21 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
   return DoBlit(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop);
 }
 
+BOOL PlatformKeyedBlt(HDC hdcDest, int x, int y, int width, int height, HDC hdcMask, int xMask, int yMask,
+                      HDC hdcSrc, int xSrc, int ySrc, DWORD rop) {
+  PlatformDC* dst = FindDC(hdcDest);
+  PlatformDC* mask = FindDC(hdcMask);
+  PlatformDC* src = FindDC(hdcSrc);
+  if (dst && mask && src &&
+      KeyedRasterOp(*DCSurface(dst), x, y, width, height, *DCSurface(mask), xMask, yMask, *DCSurface(src),
+                    xSrc, ySrc, ColorsFor(dst, src), rop)) {
+    return TRUE;
+  }
+  const BOOL masked = BitBlt(hdcDest, x, y, width, height, hdcMask, xMask, yMask, SRCAND);
+  const BOOL laid = BitBlt(hdcDest, x, y, width, height, hdcSrc, xSrc, ySrc, rop);
+  return masked && laid ? TRUE : FALSE;
+}
+
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
   if (RopUsesSource(RopTable(rop))) return FALSE;
   return DoBlit(hdc, x, y, width, height, nullptr, 0, 0, width, height, rop);

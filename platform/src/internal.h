@@ -127,6 +127,13 @@ struct BlitColors {
 bool RasterOp(Surface& dst, int x, int y, int w, int h, const Surface* src, int sx, int sy, int sw, int sh,
               const BrushPattern* pattern, const BlitColors& colors, DWORD rop);
 
+// The pair RasterOp(mask, SRCAND) then RasterOp(src, rop) over one destination rectangle, both
+// unscaled, in one pass; rop is SRCINVERT or SRCPAINT. False, with nothing drawn, where the pass
+// cannot give exactly the pair's pixels (other formats or codes, a source that is the
+// destination, sources that clip differently): the caller then runs the pair.
+bool KeyedRasterOp(Surface& dst, int x, int y, int w, int h, const Surface& mask, int mx, int my,
+                   const Surface& src, int sx, int sy, const BlitColors& colors, DWORD rop);
+
 // Whether the ROP3 code reads the pattern / the source / the destination.
 constexpr uint8_t RopTable(DWORD rop) { return static_cast<uint8_t>(rop >> 16); }
 constexpr bool RopUsesPattern(uint8_t t) { return ((t ^ (t >> 4)) & 0x0F) != 0; }

@@ -367,6 +367,102 @@ inline int64_t Sample(int64_t j, int64_t srcStart, int64_t srcLen, int64_t dstLe
   return srcStart + num / den;
 }
 
+// The colour-keyed lay-over, d = (d AND mask) OP s, in one pass over the rows: the pair of blits
+// reads and writes the destination twice and expands a one-bit mask into a row of its own. No
+// branch on the pixels, so the vectoriser keeps every lane busy.
+template <bool kOr>
+inline uint32_t Combine(uint32_t d, uint32_t s) {
+  return kOr ? d | s : d ^ s;
+}
+
+template <bool kOr>
+inline void KeyedRowMonoT(uint32_t* __restrict d, const uint8_t* __restrict m, const uint32_t* __restrict s,
+                          int n, uint32_t one, uint32_t zero) {
+  const uint32_t flip = one ^ zero;
+  for (int i = 0; i < n; ++i) {
+    // 1 is the destination's background colour, 0 its text colour, as a one-bit source always is.
+    const uint32_t e = zero ^ (flip & (0u - static_cast<uint32_t>(m[i] != 0)));
+    d[i] = Combine<kOr>(d[i] & e, s[i]) & kRgbMask;
+  }
+}
+
+template <bool kOr>
+inline void KeyedRowColourT(uint32_t* __restrict d, const uint32_t* __restrict m,
+                            const uint32_t* __restrict s, int n) {
+  for (int i = 0; i < n; ++i) d[i] = Combine<kOr>(d[i] & m[i], s[i]) & kRgbMask;
+}
+
+__attribute__((target_clones("avx2", "sse4.1", "default"))) void KeyedRowMonoPlain(
+    bool orOp, uint32_t* d, const uint8_t* m, const uint32_t* s, int n, uint32_t one, uint32_t zero) {
+  if (orOp) {
+    KeyedRowMonoT<true>(d, m, s, n, one, zero);
+  } else {
+    KeyedRowMonoT<false>(d, m, s, n, one, zero);
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
+// Left to itself the vectoriser widens the mask bytes in three steps; eight of them go straight
+// to words here. Returns how many pixels it did; the plain loop does the rest.
+template <bool kOr>
+__attribute__((target("avx2"))) int KeyedRowMonoAvx2(uint32_t* d, const uint8_t* m, const uint32_t* s, int n,
+                                                     uint32_t one, uint32_t zero) {
+  const __m256i vOne = _mm256_set1_epi32(static_cast<int>(one));
+  const __m256i vFlip = _mm256_set1_epi32(static_cast<int>(one ^ zero));
+  const __m256i vRgb = _mm256_set1_epi32(static_cast<int>(kRgbMask));
+  const __m256i vNone = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i bits = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i)));
+    // 0 turns the background colour into the text colour.
+    const __m256i e = _mm256_xor_si256(vOne, _mm256_and_si256(vFlip, _mm256_cmpeq_epi32(bits, vNone)));
+    auto* dp = reinterpret_cast<__m256i*>(d + i);
+    const __m256i kept = _mm256_and_si256(_mm256_loadu_si256(dp), e);
+    const __m256i fig = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i out = kOr ? _mm256_or_si256(kept, fig) : _mm256_xor_si256(kept, fig);
+    _mm256_storeu_si256(dp, _mm256_and_si256(out, vRgb));
+  }
+  return i;
+}
+#endif
+
+void KeyedRowMono(bool orOp, uint32_t* d, const uint8_t* m, const uint32_t* s, int n, uint32_t one,
+                  uint32_t zero) {
+  int i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (kHasAvx2)
+    i = orOp ? KeyedRowMonoAvx2<true>(d, m, s, n, one, zero) : KeyedRowMonoAvx2<false>(d, m, s, n, one, zero);
+#endif
+  if (i < n) KeyedRowMonoPlain(orOp, d + i, m + i, s + i, n - i, one, zero);
+}
+
+__attribute__((target_clones("avx2", "sse4.1", "default"))) void KeyedRowColour(bool orOp, uint32_t* d,
+                                                                                const uint32_t* m,
+                                                                                const uint32_t* s, int n) {
+  if (orOp) {
+    KeyedRowColourT<true>(d, m, s, n);
+  } else {
+    KeyedRowColourT<false>(d, m, s, n);
+  }
+}
+
+struct Clip {
+  int64_t j0, j1, i0, i1;  // destination columns and rows, relative to (x, y)
+  bool operator==(const Clip&) const = default;
+};
+
+// The rectangle an unscaled blit from src at (sx, sy) touches, as RasterOp clips it.
+Clip ClipBoth(const Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy) {
+  Clip c{};
+  c.j0 = std::max({int64_t{0}, -int64_t{x}, -int64_t{sx}});
+  c.j1 = std::min({int64_t{w}, int64_t{dst.width} - x, int64_t{src.width} - sx});
+  c.i0 = std::max({int64_t{0}, -int64_t{y}, -int64_t{sy}});
+  c.i1 = std::min({int64_t{h}, int64_t{dst.height} - y, int64_t{src.height} - sy});
+  return c;
+}
+
 }  // namespace
 
 void SetRopFastPaths(bool on) { g_fastPaths.store(on, std::memory_order_relaxed); }
@@ -442,6 +538,37 @@ bool RasterOp(Surface& dst, int x, int y, int w, int h, const Surface* src, int 
     Execute<uint8_t>(pl);
   } else {
     Execute<uint32_t>(pl);
+  }
+  return true;
+}
+
+bool KeyedRasterOp(Surface& dst, int x, int y, int w, int h, const Surface& mask, int mx, int my,
+                   const Surface& src, int sx, int sy, const BlitColors& colors, DWORD rop) {
+  const uint8_t t = RopTable(rop);
+  if (!g_fastPaths.load(std::memory_order_relaxed)) return false;
+  if (t != 0x66 && t != 0xEE) return false;  // SRCINVERT, SRCPAINT
+  if (w <= 0 || h <= 0) return false;
+  if (dst.format != Format::Rgb32 || src.format != Format::Rgb32) return false;
+  if (mask.format == Format::Bgr24) return false;
+  // The second blit of the pair reads what the first wrote when a source is the destination.
+  if (mask.bits == dst.bits || src.bits == dst.bits) return false;
+  const Clip c = ClipBoth(dst, x, y, w, h, mask, mx, my);
+  if (!(c == ClipBoth(dst, x, y, w, h, src, sx, sy))) return false;
+  if (c.j1 <= c.j0 || c.i1 <= c.i0) return true;
+
+  const int n = static_cast<int>(c.j1 - c.j0);
+  const bool orOp = t == 0xEE;
+  const int dx0 = static_cast<int>(x + c.j0), mx0 = static_cast<int>(mx + c.j0),
+            sx0 = static_cast<int>(sx + c.j0);
+  for (int64_t i = c.i0; i < c.i1; ++i) {
+    auto* d = reinterpret_cast<uint32_t*>(dst.Row(static_cast<int>(y + i))) + dx0;
+    const auto* s = reinterpret_cast<const uint32_t*>(src.Row(static_cast<int>(sy + i))) + sx0;
+    const uint8_t* mrow = mask.Row(static_cast<int>(my + i));
+    if (mask.format == Format::Mono) {
+      KeyedRowMono(orOp, d, mrow + mx0, s, n, colors.destBk, colors.destText);
+    } else {
+      KeyedRowColour(orOp, d, reinterpret_cast<const uint32_t*>(mrow) + mx0, s, n);
+    }
   }
   return true;
 }

@@ -3,8 +3,10 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "surface.h"
 
@@ -407,6 +409,169 @@ TEST_F(PlatformTest, ColourKeyedSequenceThroughAOneBitMask) {
   EXPECT_EQ(screen.at(0, 0), RGB(50, 60, 70));
   EXPECT_EQ(screen.at(1, 0), RGB(200, 10, 10));
   EXPECT_EQ(screen.at(2, 0), RGB(50, 60, 72));
+}
+
+// ---- the one-pass keyed lay-over -----------------------------------------------------------------
+
+// Random bits in every byte a surface stores: colour words with their top byte set or not, 0/1
+// for one-bit surfaces, the fill bytes of 24-bit rows too.
+void Scramble(const Surface& s, std::mt19937& rng) {
+  const PlatformBitmapInfo i = s.info();
+  auto* bytes = static_cast<uint8_t*>(i.bits);
+  const size_t n = static_cast<size_t>(i.stride) * static_cast<size_t>(i.height);
+  for (size_t k = 0; k < n; ++k) bytes[k] = static_cast<uint8_t>(i.bitsPerPixel == 1 ? rng() & 1 : rng());
+}
+
+std::vector<uint8_t> Bytes(const Surface& s) {
+  const PlatformBitmapInfo i = s.info();
+  const auto* b = static_cast<const uint8_t*>(i.bits);
+  return {b, b + static_cast<size_t>(i.stride) * static_cast<size_t>(i.height)};
+}
+
+struct KeyedLayOver {
+  Kind mask = Kind::Mono, src = Kind::Colour;
+  DWORD rop = SRCINVERT;
+  int dw = 0, dh = 0, mw = 0, mh = 0, sw = 0, sh = 0;  // destination, mask and source sizes
+  int x = 0, y = 0, w = 0, h = 0, mx = 0, my = 0, sx = 0, sy = 0;
+  enum class Alias { None, SourceIsDestination, MaskIsDestination, MaskIsSource, NoMask } alias = Alias::None;
+};
+
+std::string Describe(const KeyedLayOver& c) {
+  return std::string(KindName(c.mask)) + " mask " + std::to_string(c.mw) + "x" + std::to_string(c.mh) +
+         " at " + std::to_string(c.mx) + "," + std::to_string(c.my) + ", " + KindName(c.src) + " source " +
+         std::to_string(c.sw) + "x" + std::to_string(c.sh) + " at " + std::to_string(c.sx) + "," +
+         std::to_string(c.sy) + ", destination " + std::to_string(c.dw) + "x" + std::to_string(c.dh) +
+         " rect " + std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.w) + "x" +
+         std::to_string(c.h) + " rop " + std::to_string(c.rop >> 16) + " alias " +
+         std::to_string(static_cast<int>(c.alias));
+}
+
+// The call against the pair it stands for, from the same random pictures and colours: every byte
+// of the destination and the result must agree.
+void ExpectKeyedLikeThePair(const KeyedLayOver& c, std::mt19937& rng) {
+  using Alias = KeyedLayOver::Alias;
+  Surface dst1(Kind::Colour, c.dw, c.dh), dst2(Kind::Colour, c.dw, c.dh);
+  Surface mask(c.mask, c.mw, c.mh), src(c.src, c.sw, c.sh);
+  Scramble(dst1, rng);
+  Scramble(mask, rng);
+  Scramble(src, rng);
+  ASSERT_TRUE(BitBlt(dst2.dc(), 0, 0, c.dw, c.dh, dst1.dc(), 0, 0, SRCCOPY));
+  ASSERT_EQ(Bytes(dst1), Bytes(dst2));  // the top bytes too: a plain copy keeps them
+  // A one-bit mask takes these two colours; random ones, so that neither is white or black.
+  const COLORREF bk = rng() & 0xFFFFFF, text = rng() & 0xFFFFFF;
+  for (const Surface* d : {&dst1, &dst2}) {
+    SetBkColor(d->dc(), bk);
+    SetTextColor(d->dc(), text);
+  }
+  const auto maskOf = [&](const Surface& d) -> HDC {
+    switch (c.alias) {
+      case Alias::MaskIsDestination:
+        return d.dc();
+      case Alias::MaskIsSource:
+        return src.dc();
+      case Alias::NoMask:
+        return nullptr;
+      default:
+        return mask.dc();
+    }
+  };
+  const auto srcOf = [&](const Surface& d) {
+    return c.alias == Alias::SourceIsDestination ? d.dc() : src.dc();
+  };
+
+  const BOOL fused = PlatformKeyedBlt(dst1.dc(), c.x, c.y, c.w, c.h, maskOf(dst1), c.mx, c.my, srcOf(dst1),
+                                      c.sx, c.sy, c.rop);
+  const BOOL first = BitBlt(dst2.dc(), c.x, c.y, c.w, c.h, maskOf(dst2), c.mx, c.my, SRCAND);
+  const BOOL second = BitBlt(dst2.dc(), c.x, c.y, c.w, c.h, srcOf(dst2), c.sx, c.sy, c.rop);
+  EXPECT_EQ(fused, first && second) << Describe(c);
+  EXPECT_EQ(Bytes(dst1), Bytes(dst2)) << Describe(c);
+}
+
+TEST_F(PlatformTest, KeyedLayOverGivesThePairsPixels) {
+  using Alias = KeyedLayOver::Alias;
+  const auto same = [](int dw, int dh, int w, int h, int x, int y, int ox, int oy) {
+    KeyedLayOver c;
+    c.dw = dw, c.dh = dh, c.mw = c.sw = w, c.mh = c.sh = h, c.w = w, c.h = h, c.x = x, c.y = y;
+    c.mx = c.sx = ox, c.my = c.sy = oy;
+    return c;
+  };
+  const auto with = [](KeyedLayOver c, auto change) {
+    change(c);
+    return c;
+  };
+  const std::vector<KeyedLayOver> cases = {
+      same(64, 48, 64, 48, 0, 0, 0, 0),  // whole frames
+      same(37, 5, 19, 3, 5, 1, 0, 0),    // odd widths, inside
+      same(37, 5, 33, 4, 9, 2, 0, 0),    // past the right and bottom
+      same(37, 5, 33, 4, -7, -2, 0, 0),  // past the left and top
+      same(37, 5, 33, 4, 2, 1, 3, 1),    // offsets into the mask and the source
+      same(37, 5, 33, 4, 2, 1, -3, -1),  // negative offsets into them
+      same(16, 4, 1, 1, 15, 3, 0, 0),    // one pixel in the corner
+      same(16, 4, 17, 5, 40, 0, 0, 0),   // entirely outside
+      with(same(16, 4, 8, 2, 0, 0, 0, 0), [](auto& c) { c.w = 0; }),
+      with(same(16, 4, 8, 2, 0, 0, 0, 0), [](auto& c) { c.h = 0; }),
+      with(same(16, 4, 8, 2, 0, 0, 0, 0), [](auto& c) { c.w = -1; }),  // both blits fail
+      with(same(40, 6, 31, 5, 3, 0, 0, 0), [](auto& c) { c.rop = SRCPAINT; }),
+      with(same(40, 6, 31, 5, 3, 0, 0, 0), [](auto& c) { c.mask = Kind::Colour; }),
+      with(same(40, 6, 31, 5, 3, 0, 0, 0), [](auto& c) { c.mask = Kind::Colour, c.rop = SRCPAINT; }),
+      with(same(40, 6, 31, 5, 3, 0, 0, 0), [](auto& c) { c.mask = Kind::Dib24; }),
+      with(same(40, 6, 31, 5, 3, 0, 0, 0), [](auto& c) { c.src = Kind::Dib24; }),
+      with(same(40, 6, 31, 5, 3, 0, 0, 0), [](auto& c) { c.src = Kind::Mono; }),
+      with(same(40, 6, 31, 5, 3, 0, 0, 0), [](auto& c) { c.rop = SRCCOPY; }),
+      with(same(40, 6, 31, 5, 3, 0, 0, 0), [](auto& c) { c.rop = MERGEPAINT; }),
+      // Mask and source clip differently: the pair leaves their own parts to one blit each.
+      with(same(40, 6, 31, 5, 3, 0, 0, 0), [](auto& c) { c.mw = 20, c.mh = 3; }),
+      with(same(40, 6, 31, 5, 3, 0, 0, 0), [](auto& c) { c.sw = 12; }),
+      with(same(40, 6, 31, 5, 3, 0, 0, 0), [](auto& c) { c.mx = 4; }),
+      with(same(40, 6, 31, 5, 3, 0, 0, 0), [](auto& c) { c.sy = -2; }),
+      // Sources that are the destination, or each other, and a mask that is missing.
+      with(same(40, 6, 40, 6, 3, 1, 0, 0), [](auto& c) { c.alias = Alias::SourceIsDestination; }),
+      with(same(40, 6, 40, 6, 3, 1, 0, 0),
+           [](auto& c) { c.mask = Kind::Colour, c.alias = Alias::MaskIsDestination; }),
+      with(same(40, 6, 31, 5, 3, 1, 0, 0),
+           [](auto& c) { c.mask = Kind::Colour, c.alias = Alias::MaskIsSource; }),
+      with(same(40, 6, 31, 5, 3, 1, 0, 0), [](auto& c) { c.alias = Alias::NoMask; }),
+  };
+  std::mt19937 rng(26);
+  for (const KeyedLayOver& c : cases) ExpectKeyedLikeThePair(c, rng);
+  // And at random: sizes, places and offsets over every format and both codes.
+  std::uniform_int_distribution<int> size(1, 70), place(-20, 70), offset(-6, 6), coin(0, 1);
+  for (int round = 0; round < 300; ++round) {
+    KeyedLayOver c;
+    c.mask = coin(rng) ? Kind::Mono : Kind::Colour;
+    c.rop = coin(rng) ? SRCINVERT : SRCPAINT;
+    c.dw = size(rng), c.dh = size(rng) / 4 + 1;
+    c.mw = c.sw = size(rng), c.mh = c.sh = size(rng) / 4 + 1;
+    c.x = place(rng), c.y = place(rng) / 8, c.w = size(rng), c.h = size(rng) / 4 + 1;
+    if (coin(rng)) c.mx = c.sx = offset(rng), c.my = c.sy = offset(rng);
+    if (round % 5 == 0) c.sw = size(rng);  // now and then a source that clips apart from the mask
+    ExpectKeyedLikeThePair(c, rng);
+  }
+}
+
+// Worked by hand: a one-bit mask ANDs in the destination's background colour where it is 1 and
+// its text colour where it is 0; then the figure is XORed (or ORed) over the result.
+TEST_F(PlatformTest, KeyedLayOverExpandsAOneBitMaskToTheDestinationColours) {
+  // Three columns that repeat, eleven wide: whole vectors and the rest one by one.
+  constexpr int kW = 11;
+  for (const DWORD rop : {SRCINVERT, SRCPAINT}) {
+    Surface screen(Kind::Colour, kW, 1), mask(Kind::Mono, kW, 1), figure(Kind::Colour, kW, 1);
+    screen.fill([](int, int) { return RGB(0xF0, 0x0F, 0x99); });
+    mask.fill([](int x, int) { return x % 3 == 1 ? kBlack : kWhite; });  // 1 0 1 1 0 1 ...
+    figure.fill([](int x, int) { return RGB(0x01, 0x10 * (x % 3), 0x81); });
+    SetBkColor(screen.dc(), RGB(0x3C, 0xFF, 0x0F));
+    SetTextColor(screen.dc(), RGB(0xC3, 0x00, 0xF0));
+    ASSERT_TRUE(PlatformKeyedBlt(screen.dc(), 0, 0, kW, 1, mask.dc(), 0, 0, figure.dc(), 0, 0, rop));
+    // Under 1: F0 0F 99 AND 3C FF 0F = 30 0F 09; under 0: AND C3 00 F0 = C0 00 90.
+    const bool orOp = rop == SRCPAINT;
+    const std::array<COLORREF, 3> expected = {
+        orOp ? RGB(0x31, 0x0F, 0x89) : RGB(0x31, 0x0F, 0x88),
+        orOp ? RGB(0xC1, 0x10, 0x91) : RGB(0xC1, 0x10, 0x11),
+        orOp ? RGB(0x31, 0x2F, 0x89) : RGB(0x31, 0x2F, 0x88),
+    };
+    for (int x = 0; x < kW; ++x)
+      EXPECT_EQ(screen.at(x, 0), expected[static_cast<size_t>(x % 3)]) << rop << " " << x;
+  }
 }
 
 }  // namespace

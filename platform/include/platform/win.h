@@ -160,6 +160,13 @@ PLATFORM_API BOOL BitBlt(HDC hdcDest, int x, int y, int width, int height, HDC h
 // outside the source bitmap are left alone.
 PLATFORM_API BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
                              int ySrc, int wSrc, int hSrc, DWORD rop);
+// The colour-keyed lay-over: exactly BitBlt(hdcDest, x, y, width, height, hdcMask, xMask, yMask,
+// SRCAND) followed by BitBlt(hdcDest, x, y, width, height, hdcSrc, xSrc, ySrc, rop), with the same
+// pixels and the same result, but in one pass over the destination where the formats allow it
+// (a colour destination and source, rop SRCINVERT or SRCPAINT). A one-bit mask counts 1 as the
+// destination's background colour and 0 as its text colour, as in BitBlt.
+PLATFORM_API BOOL PlatformKeyedBlt(HDC hdcDest, int x, int y, int width, int height, HDC hdcMask, int xMask,
+                                   int yMask, HDC hdcSrc, int xSrc, int ySrc, DWORD rop);
 // Fills the rectangle with the DC's selected brush through the ROP (PATCOPY for a plain fill).
 PLATFORM_API BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 
