@@ -11,7 +11,7 @@ $SUDO apt-get install -y --no-install-recommends \
   qt6-base-dev qt6-base-dev-tools libgl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libpixman-1-dev \
-  libfluidsynth-dev timgm6mb-soundfont libsndfile1-dev libsdl2-dev libcdio-dev \
+  libfluidsynth-dev timgm6mb-soundfont libsndfile1-dev libsdl2-dev libcdio-dev libpng-dev \
   qt6-translations-l10n \
   clang libclang-rt-14-dev clang-14 libc++-14-dev libc++abi-14-dev googletest \
   desktop-file-utils man-db \

@@ -16,6 +16,7 @@
 #include "engine/TextLoad.h"
 #include "toolkit/frmMain.h"
 #include "toolkit/qt/CoreQt.h"
+#include "shell/app/FrameFiles.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Settings.h"
@@ -162,7 +163,22 @@ QString Parse(int argc, char** argv, Options& o, bool& help) {
 }
 
 // Every presented frame of the game screen (MainPicture's rectangle) as a PNG named by its
-// millisecond; frames of one millisecond get a running number after the first.
+// millisecond; frames of one millisecond get a running number after the first. The names are
+// given here, as the frames are shown; the files are written behind.
+std::unique_ptr<FrameFiles> g_frameFiles;
+
+// Whatever way the run ends, the frames shown are on disk before it does.
+void FinishFrameFiles() {
+  if (g_frameFiles) g_frameFiles->Finish();
+}
+
+struct FinishFramesOnReturn {
+  FinishFramesOnReturn() = default;
+  FinishFramesOnReturn(const FinishFramesOnReturn&) = delete;
+  FinishFramesOnReturn& operator=(const FinishFramesOnReturn&) = delete;
+  ~FinishFramesOnReturn() { FinishFrameFiles(); }
+};
+
 class FrameWriter {
  public:
   explicit FrameWriter(QString dir) : dir_(std::move(dir)) {}
@@ -179,8 +195,12 @@ class FrameWriter {
     // "_" sorts after ".": in name order a millisecond's frames follow each other as shown.
     if (sequence_ > 0) name += QStringLiteral("_%1").arg(sequence_, 3, 10, QLatin1Char('0'));
     const QRect screen = frmMainExists() ? frmMain().MainPicture.FrameRect() : frame.rect();
-    // Fast compression: a run writes hundreds of frames.
-    frame.copy(screen).save(dir_ + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG", 80);
+    const QString path = dir_ + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (g_frameFiles) {
+      g_frameFiles->Add(path, frame.copy(screen));
+    } else {
+      WritePngFile(path, frame.copy(screen));
+    }
   }
 
  private:
@@ -268,6 +288,7 @@ void TraceToolkitMessages() {
 // command that loops and sleeps, too).
 void EndHeadlessRun() {
   PlatformSetClockDeadline(0, nullptr, nullptr);
+  FinishFrameFiles();
   // The shutdown's steps as when the session ends, then the run's last line.
   if (frmMainExists()) ReleaseMainWindowResources();
   forms::Trace(QStringLiteral("end"), QStringLiteral("timeout"));
@@ -336,6 +357,7 @@ int RunProgram(int argc, char** argv) {
   g_openingDisplay = true;
   QApplication app(argc, argv);
   g_openingDisplay = false;
+  const FinishFramesOnReturn framesBeforeApp;  // declared after the application: ends before it
   InstallQuitSignals();
   QApplication::setQuitOnLastWindowClosed(false);  // the main window's Unload ends the program
   forms::InstallFontSubstitutions();
@@ -354,6 +376,7 @@ int RunProgram(int argc, char** argv) {
                    Printable(o.frames).constData());
       return 2;
     }
+    g_frameFiles = std::make_unique<FrameFiles>();
     forms::Screen::Instance().AddPresenter(FrameWriter(o.frames));
   }
   if (!o.content.isEmpty()) {
@@ -378,6 +401,7 @@ int RunProgram(int argc, char** argv) {
     // Ends once the frame is on the window (or written out headless), not before.
     forms::Screen::Instance().AddPresenter([](const QImage&, const QRect& changed) {
       if (frmMainWindow* w = MainQtWindowOnScreen()) w->Present(changed);
+      FinishFrameFiles();
       std::fflush(nullptr);
       std::_Exit(0);
     });
@@ -392,6 +416,7 @@ int RunProgram(int argc, char** argv) {
   // A person's controllers drive window runs; a headless run is driven by its input file alone.
   if (!o.headless) forms::StartGamepads();
   forms::App::SetExitCleanup([] {
+    FinishFrameFiles();
     forms::StopGamepads();
     DestroyMainWindowOnScreen();
     forms::Screen::Instance().ClearPresenters();

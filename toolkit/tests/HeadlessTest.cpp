@@ -383,6 +383,19 @@ TEST_F(HeadlessTest, EveryFramePresentedInOneMillisecondGetsItsOwnFileInOrder) {
   EXPECT_EQ(previous, 8);
 }
 
+// The frames are written behind the run: a run that ends at once after its first frame still
+// leaves that frame on disk, whole.
+TEST_F(HeadlessTest, TheFrameBeforeAnAbruptEndIsOnDisk) {
+  WriteScenario(QStringLiteral("FIRST.SCN"), "EXIT:\r\n");
+  const QString frames = dir.filePath(QStringLiteral("frames"));
+  const Outcome r = Headless(QStringLiteral("FIRST.SCN"),
+                             {QStringLiteral("--frames"), frames, QStringLiteral("--exit-on-first-frame")});
+  EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+  EXPECT_EQ(QDir(frames).entryList(QDir::Files, QDir::Name), QStringList{QStringLiteral("00000000.png")});
+  const QImage first(QDir(frames).filePath(QStringLiteral("00000000.png")));
+  EXPECT_EQ(first.size(), QSize(640, 480));
+}
+
 // ---- the program's own directory ----
 
 // Without --content the content is the program's own directory, wherever it is started from: a
