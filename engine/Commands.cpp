@@ -119,7 +119,7 @@ Read<float> ReadFontSize(StringView argument) {
   return {*v, {}};
 }
 
-bool IsOff(StringView argument) { return String(argument).compare(u"OFF", core::Case::Insensitive) == 0; }
+bool IsOff(StringView argument) { return core::CompareCaseBlind(argument, u"OFF") == 0; }
 
 FlagRead ReadFlagStatement(StringView argument) {
   using Op = FlagStatement::Op;
@@ -158,7 +158,7 @@ FlagRead ReadFlagStatement(StringView argument) {
     const StringView op = rest;
     if (IsOff(op)) {
       s.op = Op::Off;
-    } else if (String(op).compare(u"ON", core::Case::Insensitive) == 0) {
+    } else if (core::CompareCaseBlind(op, u"ON") == 0) {
       s.op = Op::On;
     } else if (op == u"+") {
       s.op = Op::Increment;
@@ -172,7 +172,7 @@ FlagRead ReadFlagStatement(StringView argument) {
   }
   s.label = String(label);
   size_t at = StringView::npos;
-  if (String(condition).compare(u"ON", core::Case::Insensitive) == 0) {
+  if (core::CompareCaseBlind(condition, u"ON") == 0) {
     s.op = Op::IfOn;
   } else if (IsOff(condition)) {
     s.op = Op::IfOff;

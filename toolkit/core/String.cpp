@@ -284,10 +284,23 @@ int String::compare(StringView other, Case cs) const {
     const int r = view().compare(other);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
   }
-  std::vector<char32_t> a, b;
-  ForEachCodePoint(view(), [&](char32_t c) { a.push_back(SimpleFold(c)); });
-  ForEachCodePoint(other, [&](char32_t c) { b.push_back(SimpleFold(c)); });
-  return a < b ? -1 : (b < a ? 1 : 0);
+  return CompareCaseBlind(view(), other);
+}
+
+int CompareCaseBlind(StringView a, StringView b) {
+  // Code point by code point, without copies: IsOff and the flag statements ask this per line.
+  const auto next = [](StringView s, size_t& i) -> char32_t {
+    const char16_t c = s[i++];
+    if (IsHigh(c) && i < s.size() && IsLow(s[i]))
+      return (char32_t(c - 0xD800) << 10) + (s[i++] - 0xDC00) + 0x10000;
+    return c;
+  };
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const char32_t x = SimpleFold(next(a, i)), y = SimpleFold(next(b, j));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return i < a.size() ? 1 : (j < b.size() ? -1 : 0);
 }
 
 String String::trimmed() const {

@@ -147,6 +147,9 @@ inline String operator+(StringView a, const String& b) { return String(a) + b; }
 inline String operator+(const char16_t* a, const String& b) { return String(a) + b; }
 inline String operator+(char16_t a, const String& b) { return String(1, a) + b; }
 
+// compare(b, Case::Insensitive) of two views.
+int CompareCaseBlind(StringView a, StringView b);
+
 // The same mappings for one code point (Unicode scalar value), and the desktop toolkit's
 // white-space test.
 char32_t SimpleFold(char32_t c);
