@@ -188,6 +188,10 @@ put("cd", "cue_motorola_pregap", disc("FILE \"DISC.BIN\" MOTOROLA\n  TRACK 01 MO
                                       "  TRACK 02 AUDIO\n    PREGAP 00:00:10\n    INDEX 01 00:00:01\n", bytes(tone)))
 put("cd", "cue_cp932_name", disc(b"FILE \"\x83\x66\x83\x42\x83\x58\x83\x4e.bin\" BINARY\n  TRACK 01 AUDIO\n"
                                  b"    INDEX 01 00:00:00\n", bytes(tone)))
+# Track numbers that go back: libcdio read such a sheet's table before its start.
+put("cd", "cue_track_numbers_going_back", disc("FILE \"disc.bin\" BINARY\r\n  TRACK 99 AUDIO\r\n"
+                                              "    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n"
+                                              "    INDEX 00 00:00:01\r\n    INDEX 01 00:00:02\r\n", bytes(tone)))
 put("cd", "ripped_track", b"\x01" + wave(44100, 2, 16, 1200))
 # Ripped tracks come in the sound files' other kinds too (read by libsndfile whatever the name says).
 put("cd", "ripped_float_track", b"\x01" + encoded(WAV | 0x0006, 44100, 2, 1200))

@@ -568,6 +568,26 @@ TEST_F(SoundTest, ADiscImagePlaysItsTracksSampleForSample) {
   }
 }
 
+// Track numbers must rise: libcdio reads its table by the number less the first one, so a sheet
+// whose numbers go back (or leave 1..99) is not handed to it, and opens as no disc or as a sane one.
+TEST_F(SoundTest, CueSheetsWhoseTrackNumbersDoNotRiseStayWithinTheTable) {
+  WriteBytes(Path("disc.bin"), std::vector<uint8_t>(2352 * 75 * 3, 0));
+  const char* const sheets[] = {
+      "  TRACK 99 AUDIO\r\n    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n    INDEX 01 00:01:00\r\n",
+      "  TRACK 05 AUDIO\r\n    INDEX 01 00:00:00\r\n  TRACK 05 AUDIO\r\n    INDEX 01 00:01:00\r\n",
+      "  TRACK 00 AUDIO\r\n    INDEX 01 00:00:00\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:01:00\r\n",
+  };
+  for (const char* tracks : sheets) {
+    SCOPED_TRACE(tracks);
+    const std::string cue = std::string("FILE \"disc.bin\" BINARY\r\n") + tracks;
+    WriteBytes(Path("disc.cue"), std::vector<uint8_t>(cue.begin(), cue.end()));
+    if (Send("open cdaudio shareable") != 0) continue;
+    const int count = std::atoi(Ask("status cdaudio number of tracks").c_str());
+    EXPECT_TRUE(count >= 1 && count <= 99) << count;
+    Send("close cdaudio");
+  }
+}
+
 // A sheet libcdio refuses: one file a track, named otherwise than the sheet, a data track first and
 // a two-second gap before the audio, as such images are often kept.
 TEST_F(SoundTest, ACueSheetWithAFileForEachTrackIsReadAsTheDisc) {

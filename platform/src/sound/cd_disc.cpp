@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -226,7 +227,9 @@ bool AbsentOrRegular(const std::string& path, uint64_t limit) {
 }
 
 // The files libcdio opens for a sheet, checked before it does: the sheet, the image named like it,
-// and every FILE the sheet names, relative to the sheet's folder.
+// and every FILE the sheet names, relative to the sheet's folder. And its TRACK numbers, which must
+// each be above the one before, within 1..99: libcdio indexes its table by the number less the
+// first, so a number below the first reads before the table (a disc of garbage, or a crash).
 bool CdioMayOpen(const std::string& cuePath) {
   std::string text;
   if (platform::ReadRegularFile(cuePath.c_str(), platform::kLimitCueSheet, text) != 0) return false;
@@ -235,12 +238,18 @@ bool CdioMayOpen(const std::string& cuePath) {
       !AbsentOrRegular(stem + "BIN", platform::kLimitDisc))
     return false;
   const std::string dir = fs::path(cuePath).parent_path().string();
+  int lastTrack = 0;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
     if (nl == std::string::npos) nl = text.size();
     const std::vector<std::string> w = CueWords(text.substr(pos, nl - pos));
     pos = nl + 1;
+    if (w.size() >= 2 && LowerAscii(w[0]) == "track") {
+      const int number = std::atoi(w[1].c_str());
+      if (number < 1 || number > 99 || number <= lastTrack) return false;
+      lastTrack = number;
+    }
     if (w.size() < 2 || LowerAscii(w[0]) != "file") continue;
     const std::string path = !w[1].empty() && w[1][0] == '/' ? w[1] : (dir.empty() ? "." : dir) + "/" + w[1];
     if (!AbsentOrRegular(path, platform::kLimitDisc)) return false;
