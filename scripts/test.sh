@@ -4,6 +4,8 @@
 # Tests are switched on whatever an earlier configure of the same directory chose, and CTest fails
 # when it finds no tests, so this command can never pass by testing nothing.
 # TIRU_CTEST_ARGS adds options to the CTest run.
+# Whatever HOME and the XDG variables name, the tests touch none of those folders: each test makes
+# its own (see "Tests and benchmarks" in README.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}

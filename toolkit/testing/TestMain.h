@@ -5,7 +5,8 @@
 //   - installs the font substitutions (the classic Japanese face names to the IPA faces),
 //   - marks the run headless (no Qt main window, screen 640x480),
 //   - points the settings folder (KESTREL.INI, our own file, the instance lock) at a temporary
-//     folder of this process,
+//     folder of this process (HOME and the XDG folders are the process's own already: every test
+//     binary carries OwnFoldersEntry.cpp),
 //   - installs an end handler that throws forms::ProgramEnded{code}, so a test sees that the
 //     program ended and how: EXPECT_THROW(..., forms::ProgramEnded) or EndCodeOf(...).
 // Before each test it

@@ -435,7 +435,8 @@ TEST_F(HeadlessTest, FindsItsContentBesideItselfFromAnotherCurrentDirectory) {
 
 // ---- generated batches ----
 
-// Runs every scenario headless, several at once; each must end by itself (its own end, a fatal
+// Runs every scenario headless, several at once, each with a settings folder of its own (copies on
+// one folder would be refused as a second copy); each must end by itself (its own end, a fatal
 // report, or the time limit), never by a crash or a hang. Returns the runs' outcomes in order.
 struct BatchRun {
   QString scenario;
@@ -454,10 +455,11 @@ std::vector<BatchRun> RunBatch(const QString& content, const QStringList& scenar
       p->setProcessChannelMode(QProcess::SeparateChannels);
       p->setStandardOutputFile(content + QStringLiteral("/trace-%1.txt").arg(i));
       p->setStandardErrorFile(QProcess::nullDevice());
-      p->start(QStringLiteral(TIRU_DEMO_PATH),
-               {QStringLiteral("--headless"), scenarios[i], QStringLiteral("--content"), content,
-                QStringLiteral("--run-for"), QString::number(runForSeconds), QStringLiteral("--trace"),
-                QStringLiteral("-")});
+      p->start(
+          QStringLiteral(TIRU_DEMO_PATH),
+          {QStringLiteral("--headless"), scenarios[i], QStringLiteral("--content"), content,
+           QStringLiteral("--run-for"), QString::number(runForSeconds), QStringLiteral("--trace"),
+           QStringLiteral("-"), QStringLiteral("--config"), content + QStringLiteral("/settings-%1").arg(i)});
       running.push_back(std::move(p));
     }
     for (size_t k = 0; k < running.size(); ++k) {
