@@ -1,14 +1,13 @@
 // Pieces of the engine shared between its source files and its tests; not for other subsystems.
 #pragma once
 
-#include <QString>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/ContentDirectory.h"
 #include "engine/operations.h"
+#include "toolkit/core/String.h"
 
 class ScenarioReader;
 
@@ -77,13 +76,13 @@ bool InsideCommand();            // a command row is being performed
 
 // "FILE:LINE" of the scenario line being performed (once another file has been opened and none
 // of its lines read yet: of the line that opened it); empty before the first line.
-QString CurrentLocation();
+core::String CurrentLocation();
 // Beside a fatal report: the place and what went wrong, to standard error and the trace ("where").
-void ReportWhere(const QString& what);
+void ReportWhere(const core::String& what);
 
 // The content directory (strAppPath once start-up has set it), ending in "/".
-QString ContentDir();
-// The file's name as it lies on disk (matched without regard to case), or a null string.
-QString FindContentFile(const QString& name);
+core::String ContentDir();
+// The file's name as it lies on disk (matched without regard to case), or an empty string.
+core::String FindContentFile(const core::String& name);
 
 }  // namespace engine

@@ -23,15 +23,23 @@
 
 namespace engine {
 
-QString ContentDir() { return Player().strAppPath.isEmpty() ? ProgramDir() : Player().strAppPath; }
+core::String ContentDir() {
+  return coreqt::ToCore(Player().strAppPath.isEmpty() ? ProgramDir() : Player().strAppPath);
+}
 
-QString FindContentFile(const QString& name) {
+core::String FindContentFile(const core::String& name) {
   static ContentListing listing;
-  const core::String found = listing.Find(coreqt::ToCore(ContentDir()), coreqt::ToCore(name));
-  return found.isEmpty() ? QString() : coreqt::ToQString(found);
+  return listing.Find(ContentDir(), name);
 }
 
 }  // namespace engine
+
+namespace {
+using coreqt::ToCore;
+using coreqt::ToQString;
+// The content directory as Qt text, for the code here that is still on Qt.
+QString ContentDirText() { return ToQString(engine::ContentDir()); }
+}  // namespace
 
 QString ProgramDir() {
   const QString dir = forms::App::Path();
@@ -40,19 +48,19 @@ QString ProgramDir() {
 
 QString AddBmpExt(const QString& name) { return name.contains(u'.') ? name : name + QStringLiteral(".bmp"); }
 
-bool FileExists(const QString& name) { return !engine::FindContentFile(name).isNull(); }
+bool FileExists(const QString& name) { return !engine::FindContentFile(ToCore(name)).isEmpty(); }
 
 QString ResolvePath(const QString& name) {
-  const QString onDisk = engine::FindContentFile(name);
-  if (onDisk.isNull()) ReportMissingFile(name);
-  return engine::ContentDir() + onDisk;
+  const core::String onDisk = engine::FindContentFile(ToCore(name));
+  if (onDisk.isEmpty()) ReportMissingFile(name);
+  return ToQString(engine::ContentDir() + onDisk);
 }
 
 namespace {
 [[noreturn]] void EndWithMissingFileReport(const QString& name, const QString& what, const QString& where) {
   const QString text = QStringLiteral("ファイル ") + name + QStringLiteral(" が見つかりません");
   forms::Trace(QStringLiteral("error"), what);
-  engine::ReportWhere(where);
+  engine::ReportWhere(ToCore(where));
   forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical);
   if (frmMainExists()) {
     frmMain().blnForceQuit = true;
@@ -63,14 +71,14 @@ namespace {
 }  // namespace
 
 void ReportMissingFile(const QString& name) {
-  EndWithMissingFileReport(name, "file " + name, "file \"" + name + "\" is not in " + engine::ContentDir());
+  EndWithMissingFileReport(name, "file " + name, "file \"" + name + "\" is not in " + ContentDirText());
 }
 
 void ReportUnreadableFile(const QString& name) {
   // The player has only the one report for a file it cannot use; the trace and standard error
   // tell the two cases apart.
   EndWithMissingFileReport(name, "file " + name + QStringLiteral(" exists but cannot be read"),
-                           "file \"" + name + "\" in " + engine::ContentDir() + " exists but cannot be read");
+                           "file \"" + name + "\" in " + ContentDirText() + " exists but cannot be read");
 }
 
 void LoadContentPicture(forms::PictureBox& box, const QString& name) {
@@ -95,15 +103,14 @@ QString ScenarioCacheDir() {
   const QByteArray xdg = qgetenv("XDG_CACHE_HOME");
   const QString base = !xdg.isEmpty() && xdg.startsWith('/') ? QFile::decodeName(xdg)
                                                              : QDir::homePath() + QStringLiteral("/.cache");
-  const QByteArray dir = engine::ContentDir().toUtf8();
-  const std::string key =
-      core::Sha1::Hex(core::Sha1::Of(std::string_view(dir.constData(), size_t(dir.size()))));
+  const std::string dir = engine::ContentDir().toUtf8();
+  const std::string key = core::Sha1::Hex(core::Sha1::Of(dir));
   return base + QStringLiteral("/tiru_demo/scenarios/") + QString::fromLatin1(key.data(), 16) + u'/';
 }
 
 bool ContentTakesFiles() {
   if (g_contentInstalled) return false;
-  const QFileInfo dir(engine::ContentDir());
+  const QFileInfo dir(ContentDirText());
   return dir.isDir() && dir.isWritable();
 }
 
@@ -122,16 +129,17 @@ QString PrepareScenarioFile(const QString& name) {
       if (engine::InsideCommand()) ScriptError();
       ReportMissingFile(name);
     }
-    const QString scrambled = engine::FindContentFile(name.left(dot) + QStringLiteral(".scz"));
-    if (!scrambled.isNull() && engine::IsBareContentName(coreqt::ToCore(name))) {
+    const QString scrambled =
+        ToQString(engine::FindContentFile(ToCore(name.left(dot) + QStringLiteral(".scz"))));
+    if (!scrambled.isEmpty() && engine::IsBareContentName(ToCore(name))) {
       if (ContentTakesFiles()) {
-        DescrambleFile(engine::ContentDir() + scrambled, engine::ContentDir() + name);
+        DescrambleFile(ContentDirText() + scrambled, ContentDirText() + name);
       } else {
         // Descrambled once into the cache, like a plain file beside it would be; again when the
         // scrambled file is newer.
         const QString dir = ScenarioCacheDir();
         const QString cached = dir + name;
-        const QFileInfo plain(cached), source(engine::ContentDir() + scrambled);
+        const QFileInfo plain(cached), source(ContentDirText() + scrambled);
         if (!plain.isFile() || plain.lastModified() < source.lastModified()) {
           QDir().mkpath(dir);
           DescrambleFile(source.filePath(), cached);
@@ -147,9 +155,9 @@ void RemoveStaleScenarioTemporaries(int ageSeconds) {
   // "NAME.SCN.XXXXXX" for a NAME.scz of the content directory, in any letter case, and no larger
   // than that file: beside it (nothing is descrambled into installed content) and in the cache.
   QStringList dirs{ScenarioCacheDir()};
-  if (!ContentIsInstalled()) dirs.prepend(engine::ContentDir());
+  if (!ContentIsInstalled()) dirs.prepend(ContentDirText());
   QHash<QString, qint64> scrambled;
-  for (const QFileInfo& f : QDir(engine::ContentDir()).entryInfoList(QDir::Files | QDir::Hidden)) {
+  for (const QFileInfo& f : QDir(ContentDirText()).entryInfoList(QDir::Files | QDir::Hidden)) {
     if (f.fileName().endsWith(QLatin1String(".scz"), Qt::CaseInsensitive))
       scrambled.insert(f.fileName().chopped(4).toCaseFolded(), f.size());
   }

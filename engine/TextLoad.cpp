@@ -38,6 +38,7 @@
 #include "engine/ScenarioReader.h"
 #include "engine/ScriptText.h"
 #include "engine/operations.h"
+#include "toolkit/core/Files.h"
 #include "toolkit/frmMain.h"
 #include "toolkit/qt/CoreQt.h"
 
@@ -167,15 +168,15 @@ const QString kFlagErrorText = QStringLiteral(
 
 [[noreturn]] void ScriptErrorReport(const QString& where) {
   forms::Trace(QStringLiteral("error"), QStringLiteral("script"));
-  engine::ReportWhere(where);
+  engine::ReportWhere(coreqt::ToCore(where));
   forms::MsgBox(kScriptErrorText, forms::vbOKOnly | forms::vbExclamation);
   EndProgram(1);
 }
 
 [[noreturn]] void LabelError(const QString& label) {
   forms::Trace(QStringLiteral("error"), "label " + label);
-  engine::ReportWhere("label \"" + label + "\" is not in " +
-                      QFileInfo(engine::ScenarioFile().Path()).fileName());
+  engine::ReportWhere(coreqt::ToCore("label \"" + label + "\" is not in " +
+                                     QFileInfo(engine::ScenarioFile().Path()).fileName()));
   forms::MsgBox(kLabelErrorText, forms::vbOKOnly | forms::vbExclamation);
   EndProgram(1);
 }
@@ -524,7 +525,7 @@ constexpr std::array<uint64_t, engine::kCommandTable.size()> kPackedWords = [] {
 void WarnUnknownWord(const QString& word) {
   static QSet<QString> seen;
   static bool told = false;
-  const QString where = engine::CurrentLocation();
+  const QString where = ToQString(engine::CurrentLocation());
   const QString key = engine::ScenarioFile().Path() + u'\n' + where;  // the file's whole path
   if (seen.contains(key)) return;
   seen.insert(key);
@@ -580,19 +581,19 @@ ScenarioReader& ScenarioFile() {
 
 bool InsideCommand() { return g_commandDepth > 0; }
 
-QString CurrentLocation() {
+core::String CurrentLocation() {
   const ScenarioReader& reader = ScenarioFile();
   if (reader.IsOpen() && g_lastLine.generation == reader.Generation())
-    return QFileInfo(reader.Path()).fileName() + u':' +
-           QString::number(reader.LineNumberAt(g_lastLine.start));
-  if (g_openedFrom.start < 0) return QString();
-  return QFileInfo(g_openedFrom.path).fileName() + u':' +
-         QString::number(ScenarioReader::LineNumberAt(g_openedFrom.data, g_openedFrom.start));
+    return core::FileName(coreqt::ToCore(reader.Path())) + u':' +
+           core::String::number(reader.LineNumberAt(g_lastLine.start));
+  if (g_openedFrom.start < 0) return core::String();
+  return core::FileName(coreqt::ToCore(g_openedFrom.path)) + u':' +
+         core::String::number(ScenarioReader::LineNumberAt(g_openedFrom.data, g_openedFrom.start));
 }
 
-void ReportWhere(const QString& what) {
-  const QString where = CurrentLocation();
-  const QString text = where.isEmpty() ? what : where + QStringLiteral(": ") + what;
+void ReportWhere(const core::String& what) {
+  const core::String where = CurrentLocation();
+  const QString text = ToQString(where.isEmpty() ? what : where + u": " + what);
   forms::Trace(QStringLiteral("where"), text);
   // Names come from the script: escaped as in the trace, so a terminal never acts on them.
   std::fprintf(stderr, "tiru_demo: %s\n", forms::EscapeControls(text).toUtf8().constData());

@@ -52,7 +52,6 @@ ALLOWED = {
 # An entry whose file includes no Qt header any more fails the check: take it off.
 QT_REMAINING = {
     # the scenario engine
-    "engine/EngineInternal.h",
     "engine/PlayerState.h",
     "engine/Resources.cpp",
     "engine/ScenarioReader.cpp",
