@@ -24,7 +24,8 @@ constexpr const char* kUsage =
     "Exit status: 0 when nothing was found, 1 when something was, 2 for a bad command line.\n";
 
 void Fail(const QString& text) {
-  std::fprintf(stderr, "tiru_check: %s\n\n%s", text.toLocal8Bit().constData(), kUsage);
+  std::fprintf(stderr, "tiru_check: %s (tiru_check --help lists the options)\n",
+               text.toLocal8Bit().constData());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -323,7 +324,14 @@ class AboutBox : public QDialog {
   }
 
  protected:
-  void reject() override {}  // no close box: only なるほど closes it
+  void reject() override {}  // no close box: なるほど closes it, or Escape as a person expects
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+      accept();
+      return;
+    }
+    QDialog::keyPressEvent(e);
+  }
   void paintEvent(QPaintEvent*) override {
     // Our own background: evening sky over a dark town line.
     QPainter p(this);

@@ -40,7 +40,8 @@ constexpr const char* kUsage =
     "  --frames DIR         write every presented frame of the game screen to DIR as PNG, named by\n"
     "                       its millisecond (00002000.png, then 00002000_001.png ...)\n"
     "  --content DIR        the content directory (default: the program's directory when it holds\n"
-    "                       the first scenario, else the installed demo content)\n"
+    "                       the first scenario, else the installed demo content); a window run\n"
+    "                       refuses one that holds neither the first scenario nor its .scz\n"
     "  --config DIR         the settings folder: KESTREL.INI (the game's five settings) and\n"
     "                       tiru_demo.ini (WindowScale, FullScreenScaling, SmoothScaling, SoundFont,\n"
     "                       MusicVolume, EffectsVolume, CdVolume, Mute, WindowSize); default\n"
@@ -314,13 +315,30 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
   if (!error.isEmpty()) {
-    std::fprintf(stderr, "tiru_demo: %s\n\n%s", Printable(error).constData(), kUsage);
+    // One line that names the mistake: the whole help would bury it.
+    std::fprintf(stderr, "tiru_demo: %s (tiru_demo --help lists the options)\n",
+                 Printable(error).constData());
     return 2;
   }
   // A content directory that is not there would only show after the dialogs, as a missing file.
   if (!o.content.isEmpty() && !QFileInfo(o.content).isDir()) {
     std::fprintf(stderr, "tiru_demo: --content %s is not a directory\n", Printable(o.content).constData());
     return 2;
+  }
+  // A window run asks for the name and the display mode before it opens the first scenario: a
+  // content directory without it is said here, not after the dialogs. (A headless run goes on to
+  // the game's own report of the missing file, which its trace shows.)
+  if (!o.content.isEmpty() && !o.headless) {
+    const QString first = o.scenario.isEmpty() ? QStringLiteral("OPEN.SCN") : o.scenario;
+    const QString dir = QDir(o.content).absolutePath() + QLatin1Char('/');
+    if (!engine::HoldsScenario(coreqt::ToCore(dir), coreqt::ToCore(first))) {
+      const qsizetype dot = first.indexOf(QLatin1Char('.'));
+      const QString scrambled =
+          dot >= 0 ? QStringLiteral(" (nor ") + first.left(dot) + QStringLiteral(".scz)") : QString();
+      std::fprintf(stderr, "tiru_demo: --content %s holds no %s%s\n", Printable(o.content).constData(),
+                   Printable(first).constData(), Printable(scrambled).constData());
+      return 2;
+    }
   }
   std::vector<forms::ScriptedAnswer> answers;
   if (!forms::ParseAnswers(o.answers, answers)) {

@@ -158,6 +158,13 @@ TEST_F(HeadlessTest, CommandLineMistakesAreRefused) {
     const Outcome r = Start(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(r.output.contains(QString::fromUtf8(c.says))) << r.output.toStdString();
+    if (c.exitCode != 0 && !r.output.contains(QStringLiteral("--answers takes"))) {
+      // One line naming the mistake, not the whole help after it.
+      EXPECT_TRUE(r.output.startsWith(QStringLiteral("tiru_demo: ")) &&
+                  r.output.endsWith(QStringLiteral(" (tiru_demo --help lists the options)\n")) &&
+                  r.output.count(QLatin1Char('\n')) == 1)
+          << r.output.toStdString();
+    }
   }
 }
 
@@ -194,6 +201,61 @@ TEST_F(HeadlessTest, AContentDirectoryThatIsNotOneIsABadCommandLine) {
   }
 }
 
+// A window run asks for the name and the display mode before it opens the first scenario, so a
+// content directory without it is refused before any of that, naming the directory.
+TEST_F(HeadlessTest, AWindowRunRefusesAContentDirectoryWithoutTheFirstScenario) {
+  const QString trace = dir.filePath(QStringLiteral("trace.txt"));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+  struct Case {
+    const char* what;
+    QStringList files;  // in the content directory
+    QStringList scenario;
+    QString says;  // after "--content DIR "; empty: not refused
+  };
+  const Case cases[] = {
+      {"empty", {}, {}, QStringLiteral("holds no OPEN.SCN (nor OPEN.scz)")},
+      {"other scenarios only",
+       {QStringLiteral("START.SCN")},
+       {},
+       QStringLiteral("holds no OPEN.SCN (nor OPEN.scz)")},
+      {"the named one missing",
+       {QStringLiteral("OPEN.SCN")},
+       {QStringLiteral("START.SCN")},
+       QStringLiteral("holds no START.SCN (nor START.scz)")},
+      {"a name without a dot",
+       {QStringLiteral("OPEN.SCN")},
+       {QStringLiteral("START")},
+       QStringLiteral("holds no START")},
+      {"the scrambled form, any case", {QStringLiteral("open.scz")}, {}, {}},
+      {"the named one", {QStringLiteral("start.scn")}, {QStringLiteral("START.SCN")}, {}},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir content;
+    ASSERT_TRUE(content.isValid());
+    for (const QString& name : c.files) {
+      QFile f(QDir(content.path()).filePath(name));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("EXIT:\r\n");
+    }
+    QFile::remove(trace);
+    const Outcome r = Start(
+        c.scenario + QStringList{QStringLiteral("--content"), content.path(), QStringLiteral("--config"),
+                                 dir.filePath(QStringLiteral("config")), QStringLiteral("--answers"),
+                                 QStringLiteral("name=x,OK,Window"), QStringLiteral("--trace"), trace},
+        env, false);
+    if (c.says.isEmpty()) {
+      EXPECT_FALSE(r.errors.contains(QStringLiteral("holds no"))) << c.what << ": " << r.errors.toStdString();
+      EXPECT_TRUE(QFile::exists(trace)) << c.what << ": the run starts";
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 2) << c.what;
+    EXPECT_EQ(r.errors, QStringLiteral("tiru_demo: --content %1 %2\n").arg(content.path(), c.says)) << c.what;
+    EXPECT_FALSE(QFile::exists(trace)) << c.what << ": no dialog may come before the refusal";
+  }
+}
+
 // ---- without a display ----
 
 TEST_F(HeadlessTest, AWindowWithoutADisplaySaysSoAndEndsWithStatusTwo) {
@@ -206,6 +268,7 @@ TEST_F(HeadlessTest, AWindowWithoutADisplaySaysSoAndEndsWithStatusTwo) {
       {"no display named", nullptr, "no display found"},
       {"a display that is not there", ":98765", "cannot open the display"},
   };
+  WriteScenario(QStringLiteral("OPEN.SCN"), "EXIT:\r\n");  // the content is fine: only the display lacks
   for (const Case& c : cases) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})

@@ -497,6 +497,45 @@ TEST_F(DialogTest, TheQuitQuestionFromTheMenuTheQuitLabelAndTheCloseBox) {
                                   QStringLiteral("none 終了しますか？ -> OK")}));
 }
 
+// The about box has no close box; besides なるほど, Escape closes it (and nothing else does).
+TEST_F(DialogTest, TheAboutBoxClosesWithEscapeOrItsButtonOnly) {
+  forms::ClearScriptedAnswers();
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"Escape", Qt::Key_Escape, Qt::NoModifier, true},
+      {"Shift+Escape", Qt::Key_Escape, Qt::ShiftModifier, false},
+      {"Q", Qt::Key_Q, Qt::NoModifier, false},
+  };
+  for (const Case& c : cases) {
+    ::testing::TraceLines().clear();
+    bool closedByKey = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->windowTitle(), QStringLiteral("about... tiruデモ版"));
+      QKeyEvent key(QEvent::KeyPress, c.key, c.modifiers);
+      QApplication::sendEvent(box, &key);
+      QApplication::processEvents();
+      closedByKey = !box->isVisible();
+      // Whatever the key did, the button ends it, so the test never hangs.
+      if (!closedByKey) {
+        for (QPushButton* b : box->findChildren<QPushButton*>()) {
+          if (b->text() == QStringLiteral("なるほど")) b->click();
+        }
+      }
+    });
+    ShowAboutBox();
+    EXPECT_EQ(closedByKey, c.closes) << c.what;
+    EXPECT_EQ(TraceDetails(QStringLiteral("dialog")), std::vector<QString>{QStringLiteral("frmVer -> OK")})
+        << c.what;
+  }
+}
+
 TEST_F(DialogTest, MenuDocumentsOpenOnlyFromTheContentDirectory) {
   WireMenus(f());
   f().mnukaihatu.Click();
