@@ -4,8 +4,8 @@
 // Which screen has the game screen is one value, `screen`; the booleans the screens were known by
 // (blnSelecting, blnMapMode, blnShioriMode, blnLinerMode) read it. No two of those screens are
 // ever up at once: each one stops the runner, and no other way in opens a screen. What can overlap
-// a screen is kept beside it: typing, a running transition, the quit overlay (the runner reads on
-// under it, so any screen may open there), a key being handled, and intLogoState (the demo and an
+// a screen is kept beside it: typing, a running transition, the quit overlay (over the story or a
+// choice; the story waits under it), a key being handled, and intLogoState (the demo and an
 // ending run over every screen; the runner reads on during the staff roll).
 #pragma once
 

@@ -66,5 +66,7 @@ void DissolveCharacter(HDC destination, HDC background, int x, int y, HDC charac
 void BlindsWipe();
 // The Timer event of frmMain().tmrGcls (wired by InitSurfaces): one frame of the running transition.
 void GclsTimerTick();
+// Called once the quit overlay's closing has given the screen back (the story waits until then).
+void SetQuitOverlayClosedHandler(void (*handler)());
 // The pan of SCROLL over Master; handles pending events between frames and may be re-entered.
 void ScrollScreen(uint8_t kind);

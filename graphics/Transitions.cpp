@@ -22,6 +22,8 @@ using engine::kQuitOverlayClose;
 using engine::kQuitOverlayOpen;
 constexpr int16 kRunning = 10;
 
+void (*g_quitOverlayClosed)() = nullptr;
+
 constexpr int kBlindCell = 8;
 constexpr int kBlindColumns = 80;  // 640 pixels of 8-pixel cells
 constexpr int kStripWidth = 5;
@@ -110,6 +112,7 @@ void CloseQuitOverlayFrame() {
     if (Player().blnSavedTextVisible) f.PicText.SetVisible(true);
     if (Player().blnSavedSelectVisible) f.PicSelect.SetVisible(true);
     if (Player().blnSavedDateVisible) f.PicDate.SetVisible(true);
+    if (g_quitOverlayClosed) g_quitOverlayClosed();
     return;
   }
   // One frame of the saved screen lightened by OR with a grey; the next tick restores it exactly.
@@ -166,6 +169,8 @@ void GclsCommand(const core::String& modeText, const core::String& pictureText) 
     BlindsWipe();
   }
 }
+
+void SetQuitOverlayClosedHandler(void (*handler)()) { g_quitOverlayClosed = handler; }
 
 void GclsTimerTick() {
   frmMain_t& f = frmMain();

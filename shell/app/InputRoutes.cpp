@@ -10,6 +10,7 @@
 
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
+#include "graphics/Surfaces.h"
 #include "message/Choices.h"
 #include "message/History.h"
 #include "message/MessageWindow.h"
@@ -392,5 +393,6 @@ void InitInputRouting() {
   InitHistory();
   f.MouseWheel = [](int notches) { Dispatch(Event{On::wheel, 0, false, 0, 0, false, notches}); };
   f.tmrDemo.Tick = [] { Dispatch(Event{On::demoTick}); };
+  SetQuitOverlayClosedHandler(ResumeStoryAfterQuitOverlay);
   forms::SetPadHandler([](PadButton b) { Dispatch(Event{On::pad, PadKey(b)}); });
 }
