@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <utility>
@@ -62,8 +63,13 @@ bool WritePngFile(const QString& path, const QImage& image) {
   return written && closed;
 }
 
+int FrameFiles::DefaultWorkers() {
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores - 1, 1, 3);  // one core stays with the run itself
+}
+
 FrameFiles::FrameFiles(int workers, size_t queued) : limit_(queued) {
-  for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+  for (int i = 0; i < std::max(workers, 1); ++i) workers_.emplace_back([this] { Work(); });
 }
 
 FrameFiles::~FrameFiles() { Finish(); }
