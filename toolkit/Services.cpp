@@ -341,7 +341,10 @@ void App::EndProcess(int code) {
   if (auto cleanup = std::exchange(S().exitCleanup, nullptr)) cleanup();
   App::ReleaseInstanceLock();
   S().traceSink = nullptr;  // the sink flushes per line; nothing must trace during exit
-  std::fflush(nullptr);
+  // Only the streams we write: flushing all of them would wait on the lock of any file another
+  // thread is reading (the soundfont loader holds its file's for a whole sample read).
+  std::fflush(stdout);
+  std::fflush(stderr);
   std::exit(code);
 }
 

@@ -420,7 +420,10 @@ int RunProgram(int argc, char** argv) {
     forms::Screen::Instance().AddPresenter([](const QImage&, const QRect& changed) {
       if (frmMainWindow* w = MainQtWindowOnScreen()) w->Present(changed);
       FinishFrameFiles();
-      std::fflush(nullptr);
+      // Our own streams only (the trace flushes per line): all of them would wait for the lock
+      // of the soundfont file while its samples are read.
+      std::fflush(stdout);
+      std::fflush(stderr);
       std::_Exit(0);
     });
   }
@@ -448,7 +451,8 @@ int RunProgram(int argc, char** argv) {
         limitMs,
         [](void*) {
           EndHeadlessRun();
-          std::fflush(nullptr);
+          std::fflush(stdout);
+          std::fflush(stderr);
           std::exit(0);
         },
         nullptr);

@@ -2,7 +2,13 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "toolkit/testing/TestMain.h"
 
@@ -128,6 +134,29 @@ TEST_F(TimerTest, AnEndInsideATickLeavesTheTimerUsable) {
   EXPECT_FALSE(a.running);
   App::Run(30);  // the period goes on: ticks at 20 and 30
   EXPECT_EQ(ticks, 3);
+}
+
+// The end flushes what the program writes, not every stream of the process: another thread
+// reading a file holds that file's lock for as long as its read takes (the soundfont loader in
+// FluidSynth's fread), and the end must not wait for it.
+TEST(EndProcessTest, AnEndDoesNotWaitForAFileAnotherThreadHolds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        App::SetEndHandler(nullptr);
+        std::FILE* file = std::tmpfile();
+        std::fputc('x', file);  // something to flush
+        std::atomic<bool> held{false};
+        std::thread([file, &held] {
+          flockfile(file);
+          held = true;
+          std::this_thread::sleep_for(std::chrono::seconds(20));
+          _exit(3);  // still here: the end waited
+        }).detach();
+        while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        App::EndProcess(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -130,7 +130,12 @@ Mixer& Mixer::Get() {
 }
 
 Mixer::~Mixer() {
-  if (loader_.joinable()) loader_.join();
+  // Nothing plays what a running load makes: the process ends without waiting for its file read.
+  if (loader_.joinable()) {
+    std::lock_guard lock(job_->mutex);
+    job_->abandoned = true;
+    loader_.detach();
+  }
   CloseOutput();
   {
     std::lock_guard lock(mutex_);
@@ -491,8 +496,18 @@ Mixer::Loaded Mixer::LoadSynth(const std::string& setting, bool systemSearch) {
 void Mixer::StartLoadLocked() {
   if (synth_ || synthTried_ || loader_.joinable()) return;
   synthTried_ = true;
-  loader_ = std::thread(
-      [this, setting = fontSetting_, search = systemSearch_] { loaded_ = LoadSynth(setting, search); });
+  job_ = std::make_shared<LoadJob>();
+  loader_ = std::thread([job = job_, setting = fontSetting_, search = systemSearch_] {
+    Loaded made = LoadSynth(setting, search);
+    std::lock_guard lock(job->mutex);
+    if (!job->abandoned) {
+      job->result = std::move(made);
+      return;
+    }
+    // The process is ending: its libraries may be going too, so nothing of FluidSynth is freed.
+    (void)made.synth.release();
+    (void)made.settings.release();
+  });
 }
 
 // The notices of the load go to the caller, to be given out once no lock is held: on the thread
@@ -500,8 +515,8 @@ void Mixer::StartLoadLocked() {
 void Mixer::FinishLoadLocked(std::vector<std::string>& notices) {
   if (!loader_.joinable()) return;
   loader_.join();
-  Loaded done = std::move(loaded_);
-  loaded_ = Loaded{};
+  Loaded done = std::move(job_->result);
+  job_.reset();
   notices = std::move(done.notices);
   if (!done.synth) return;
   fontInUse_ = std::move(done.font);

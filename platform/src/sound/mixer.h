@@ -126,9 +126,16 @@ class Mixer {
   void StartLoadLocked();
   void FinishLoadLocked(std::vector<std::string>& notices);
 
+  // A load's result, shared with its thread: a process that ends while a large soundfont is read
+  // leaves the thread to the end instead of waiting for it (the mixer is gone by then).
+  struct LoadJob {
+    std::mutex mutex;
+    bool abandoned = false;
+    Loaded result;
+  };
   std::mutex synthMutex_;
   std::thread loader_;
-  Loaded loaded_;  // written by loader_ alone while it runs
+  std::shared_ptr<LoadJob> job_;
   std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;
   std::unique_ptr<fluid_synth_t, SynthDeleter> synth_;
   fluid_synth_t* liveSynth_ = nullptr;  // set under the lock once loaded
