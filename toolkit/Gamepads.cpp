@@ -9,6 +9,7 @@
 #include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -234,7 +235,42 @@ void StartGamepads() {
   p.poll->start(0);
 }
 
+namespace {
+
+// Waits for the first window exposed; its picture is painted while the exposure is handled, so the
+// start comes from the event loop after that.
+class StartWhenShown : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Expose && watched->isWindowType() && !armed_) {
+      armed_ = true;
+      QTimer::singleShot(0, this, [this] {
+        StartGamepads();
+        deleteLater();
+      });
+    }
+    return false;
+  }
+
+ private:
+  bool armed_ = false;
+};
+
+QPointer<StartWhenShown>& PendingStart() {
+  static QPointer<StartWhenShown> pending;
+  return pending;
+}
+
+}  // namespace
+
+void StartGamepadsOnceShown() {
+  if (P().started || PendingStart() || QCoreApplication::instance() == nullptr) return;
+  PendingStart() = new StartWhenShown;
+  QCoreApplication::instance()->installEventFilter(PendingStart());
+}
+
 void StopGamepads() {
+  delete PendingStart().data();
   PadState& p = P();
   if (!p.started) return;
   p.started = false;

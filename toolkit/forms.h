@@ -132,6 +132,10 @@ bool ClickAtPointer(int button);
 // TIRU_VIRTUAL_PAD=1 in the environment a software controller that never moves is attached, so
 // a run can be measured with one.
 void StartGamepads();
+// StartGamepads once the first window of the program is on the screen (a dialog or the game
+// screen): SDL's controller start-up asks D-Bus, which may first start a session bus, and the first
+// picture need not wait for that. StopGamepads before then cancels it.
+void StartGamepadsOnceShown();
 void StopGamepads();
 
 // Replays the events at their virtual times on a timer of their own (late when the program is

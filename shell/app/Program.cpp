@@ -435,7 +435,7 @@ int RunProgram(int argc, char** argv) {
     forms::StartInputReplay(std::move(input));
   }
   // A person's controllers drive window runs; a headless run is driven by its input file alone.
-  if (!o.headless) forms::StartGamepads();
+  if (!o.headless) forms::StartGamepadsOnceShown();
   forms::App::SetExitCleanup([] {
     FinishFrameFiles();
     forms::StopGamepads();

@@ -124,6 +124,30 @@ TEST_F(Controllers, ButtonsAndSticksOfAnAttachedControllerReachTheRoutes) {
   EXPECT_EQ(tiru_testing::TraceDetails(QStringLiteral("pad")).back(), QStringLiteral("detached test pad"));
 }
 
+// The start waits for the first window on the screen, then the controllers work as ever; a stop
+// before then means no start at all.
+TEST_F(Controllers, TheStartOnceShownWaitsForTheFirstWindow) {
+  forms::StartGamepadsOnceShown();
+  forms::StopGamepads();
+  ShowScreen();
+  WaitFor([] { return false; }, 100);
+  EXPECT_FALSE(pad::IsOpen()) << "stopped before any window";
+  screen_.reset();
+
+  forms::StartGamepadsOnceShown();
+  WaitFor([] { return false; }, 100);
+  EXPECT_FALSE(pad::IsOpen()) << "no window yet";
+  ShowScreen();
+  ASSERT_TRUE(WaitFor([] { return pad::IsOpen(); }));
+  const int id = pad::AttachVirtual("test pad");
+  ASSERT_GE(id, 0);
+  ASSERT_TRUE(WaitFor([] { return pad::Attached() > 0; }));
+  pad::SetVirtualButton(id, pad::Button::A, true);
+  ASSERT_TRUE(WaitFor([&] { return !presses_.empty(); }));
+  EXPECT_EQ(presses_, std::vector<PadButton>{PadButton::A});
+  pad::DetachVirtual(id);
+}
+
 // A button whose action waits in a dialog of its own (a question before saving): the controller
 // answers it too.
 TEST_F(Controllers, ADialogOpenedByAButtonIsAnsweredWithTheController) {
