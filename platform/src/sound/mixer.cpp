@@ -451,6 +451,9 @@ Mixer::Loaded Mixer::LoadSynth(const std::string& setting, bool systemSearch) {
   fluid_settings_setnum(settings.get(), "synth.gain", 0.6);
   fluid_settings_setint(settings.get(), "synth.threadsafe-api", 0);  // every call is under the mixer's lock
   fluid_settings_setint(settings.get(), "synth.lock-memory", 0);
+  // Only the samples of the instruments a song selects are read, when it selects them: a large
+  // General MIDI soundfont (FluidR3, 141 MB) is otherwise read and kept whole.
+  fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
   std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(settings.get()));
   if (!synth) return out;
 
