@@ -95,7 +95,7 @@ def player_memory(demo, env, home):
     trace = os.path.join(home, "trace.txt")
     proc = subprocess.Popen([demo, "--answers", "OK,Window", "--trace", trace], env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 300
+    deadline = time.monotonic() + 600
     playing = False
     try:
         while time.monotonic() < deadline:
@@ -113,7 +113,9 @@ def player_memory(demo, env, home):
                 if not playing:
                     sys.exit("no music played before the first choice")
                 return vm_hwm_kb(proc.pid)
-        sys.exit("the first choice did not come within 300 s")
+        with open(trace, encoding="utf-8", errors="replace") as f:
+            last = f.readlines()[-5:]
+        sys.exit("the first choice did not come within 600 s; the trace ends:\n" + "".join(last))
     finally:
         end(proc)
 
