@@ -6,8 +6,9 @@ sentinel folders that hold a person's settings, saves and a Python start-up file
   - tests of each kind run side by side, as `ctest -j` runs them: program runs headless and in a
     window, tests that set their own folders, scripts through the launcher; and a program run
     through the launcher as a script test makes one;
-and every run passes, none of them shows the sentinel settings' name, and the sentinel folders are
-as they were, byte for byte, to the nanosecond of their times.
+and every run passes, none of them shows the sentinel settings' name, the sentinel folders are as
+they were, byte for byte, to the nanosecond of their times, and no test binary left its temporary
+folders behind (a death test's child included).
 
   own_folders_test.py BUILD_DIR WORK_DIR LAUNCHER PROGRAM
 """
@@ -21,6 +22,7 @@ import shutil
 import stat
 import subprocess
 import sys
+import tempfile
 import unittest
 
 BUILD, WORK, LAUNCHER, PROGRAM = (os.path.abspath(a) for a in sys.argv[1:5])
@@ -41,6 +43,8 @@ SAMPLE = [
     "InstalledContentTest.AScrambledScenarioIsDescrambledIntoTheCacheOnce",
     "layers.the_check_on_small_trees",
     "tiru_check.demo_is_clean",
+    # A death test: its child, a test binary again, ends by _exit.
+    "QuitSignals.ASignalFindingTheProgramStuckStillEndsIt",
 ]
 
 
@@ -131,6 +135,8 @@ class OwnFolders(unittest.TestCase):
         cls.root = os.path.join(WORK, "sentinel")
         sentinel = make_sentinels(cls.root)
         cls.env = dict(os.environ, **sentinel)
+        # Where the test binaries of the sample make their folders, and must leave none.
+        cls.tmp = tempfile.mkdtemp(prefix="own-folders-test.")
         cls.before = snapshot(cls.root)
         cls.tests = ctest_tests(cls.env)
         missing = [name for name in SAMPLE if name not in cls.tests]
@@ -145,6 +151,8 @@ class OwnFolders(unittest.TestCase):
             if is_launcher(command[0]):
                 # Not the folder of the same test that CTest may be running beside this one.
                 command = [LAUNCHER, os.path.join(WORK, "folders", name)] + command[2:]
+            else:
+                env["TMPDIR"] = cls.tmp
             jobs.append((name, command, prop(t, "WORKING_DIRECTORY", BUILD), env))
         # A program run as a script test makes one: through the launcher.
         jobs.append(("program", [LAUNCHER, os.path.join(WORK, "program-run"), PROGRAM, "--headless", "OPEN.SCN",
@@ -185,6 +193,13 @@ class OwnFolders(unittest.TestCase):
         for name, (_, out) in self.results.items():
             with self.subTest(run=name):
                 self.assertEqual([line for line in out.splitlines() if NAME in line][:5], [])
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def test_test_binaries_leave_no_folders_behind(self):
+        self.assertEqual([n for n in os.listdir(self.tmp) if n.startswith(MARK.decode())], [])
 
     def test_nothing_in_the_sentinels_changes(self):
         changed = sorted(p for p in self.before.keys() | self.after.keys()
