@@ -215,12 +215,15 @@ void InitHistory() {
 
 bool HistoryOpen() { return S().open; }
 
-// Not over the screens that wait for a pick, nor while anything runs that the pause would not
-// stop: a transition, the quit overlay, a long effect or the ending letting events in.
+// Over the story and over a waiting choice (where a reader most wants to look back: the view
+// covers the rows, so their hover and keys wait with them); not over the map, the bookmark
+// screens or the liner notes, nor while anything runs that the pause would not stop: a
+// transition, the quit overlay, a long effect or the ending letting events in.
 bool HistoryMayOpen() {
   const PlayerState& p = Player();
-  return !S().open && frmMainExists() && p.screen == Screen::story && !p.blnExitMenu && p.intGclsType == 0 &&
-         p.intLogoState != 2 && forms::App::EventDepth() == 0 && frmMain().MainPicture.ShownOnScreen();
+  return !S().open && frmMainExists() && p.ScreenIn(Screen::story, Screen::choosing) && !p.blnExitMenu &&
+         p.intGclsType == 0 && p.intLogoState != 2 && forms::App::EventDepth() == 0 &&
+         frmMain().MainPicture.ShownOnScreen();
 }
 
 bool OpenHistory() {

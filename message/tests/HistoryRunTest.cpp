@@ -1,6 +1,6 @@
 // The text history in whole headless runs of the bundled demo: opened and closed at several
-// moments (waiting for the next line, in the middle of typing) and refused at others (a long
-// scroll that lets events in, a running transition, the choice window). With the same input
+// moments (waiting for the next line, in the middle of typing, over the choice window) and refused
+// at others (a long scroll that lets events in, a running transition). With the same input
 // minus the history's, shifted by the time the view stood open, the story's trace must come out
 // the same, each line later by exactly the time the view was open before it.
 #include <QDir>
@@ -61,6 +61,83 @@ bool Story(const Line& l) {
          l.kind == QLatin1String("bookmark") || l.kind == QLatin1String("msgbox");
 }
 
+struct Open {
+  long from, to;
+};
+
+// Both runs of a script: without the steps that make the story stand still, and with them, each
+// step later by the time the story stood still before it (the steps while it stands still are
+// timed from its start).
+struct Runs {
+  std::vector<Line> plain, shown;
+  std::vector<Open> opens;
+};
+
+Runs PlayBoth(const std::vector<Step>& script, int runFor) {
+  Runs r;
+  QString with, without;
+  const auto later = [&](int at) {
+    long by = 0;
+    for (const Step& o : script) {
+      if (o.closesAfter > 0 && o.at + o.closesAfter < at) by += o.closesAfter;
+    }
+    return at + by;
+  };
+  for (const Step& s : script) {
+    with += QString::number(later(s.at)) + u' ' + QString::fromLatin1(s.event) + u'\n';
+    if (!s.history) without += QString::number(s.at) + u' ' + QString::fromLatin1(s.event) + u'\n';
+    if (s.closesAfter > 0) r.opens.push_back({later(s.at), later(s.at) + s.closesAfter});
+  }
+  long shift = 0;
+  for (const Open& o : r.opens) shift += o.to - o.from;
+
+  const QDir bundled(QStringLiteral(TIRU_CONTENT_DIR));
+  QTemporaryDir a, b;
+  EXPECT_TRUE(a.isValid() && b.isValid());
+  for (QTemporaryDir* d : {&a, &b}) {
+    for (const QFileInfo& file : bundled.entryInfoList(QDir::Files)) {
+      if (file.isExecutable() || file.fileName().contains(QStringLiteral(".so"))) continue;
+      EXPECT_TRUE(QFile::copy(file.filePath(), d->filePath(file.fileName())));
+    }
+  }
+  r.plain = Play(without, a, runFor);
+  r.shown = Play(with, b, runFor + int(shift / 1000) + 1);
+  return r;
+}
+
+// The story: each line of the run with the pauses, moved back by the time the story stood still
+// before it, is the line of the run without them. Nothing of the story happens meanwhile, and
+// the pick at the choice reached the story, so the comparison covers what comes after it too.
+void ExpectOnlyDelayed(const Runs& r, int runFor) {
+  std::vector<std::string> got, want;
+  for (const Line& l : r.shown) {
+    if (!Story(l)) continue;
+    long back = 0;
+    for (const Open& o : r.opens) {
+      EXPECT_FALSE(l.at > o.from && l.at < o.to) << "while still: " << l.at << ' ' << l.detail.toStdString();
+      if (l.at >= o.to) back += o.to - o.from;
+    }
+    if (l.at - back < runFor * 1000)
+      got.push_back((QString::number(l.at - back) + u' ' + l.kind + u' ' + l.detail).toStdString());
+  }
+  for (const Line& l : r.plain) {
+    if (Story(l) && l.at < runFor * 1000)
+      want.push_back((QString::number(l.at) + u' ' + l.kind + u' ' + l.detail).toStdString());
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(std::any_of(want.begin(), want.end(),
+                          [](const std::string& s) { return s.find("go_hill") != std::string::npos; }));
+}
+
+// The lines of one kind, as "TIME DETAIL".
+std::vector<std::string> LinesOf(const std::vector<Line>& lines, const char* kind) {
+  std::vector<std::string> out;
+  for (const Line& l : lines) {
+    if (l.kind == QLatin1String(kind)) out.push_back((QString::number(l.at) + u' ' + l.detail).toStdString());
+  }
+  return out;
+}
+
 TEST(HistoryRun, OpeningAndClosingOnlyDelaysTheStory) {
   const std::vector<Step> script{
       // Waiting for the next line: Home, End, then Page Down past the end closes.
@@ -91,56 +168,28 @@ TEST(HistoryRun, OpeningAndClosingOnlyDelaysTheStory) {
       // A right click closes.
       {58000, "key PageUp", true, 700},
       {58700, "click right 300,200", true, 0},
-      // The choice window: refused; then the story's own pick, in both runs.
-      {90000, "key PageUp", true, 0},
+      // The choice window waits under it: a click on a row and the choice keys reach only the
+      // history; then the story's own pick, in both runs.
+      {90000, "key PageUp", true, 900},
       {90100, "wheel up 300,200", true, 0},
+      {90200, "click left 200,160", true, 0},
+      {90300, "key 2", true, 0},
+      {90400, "key Down", true, 0},
+      {90500, "key Enter", true, 0},
+      {90900, "key Escape", true, 0},
       {92000, "key 1", false, 0},
   };
   constexpr int kRunFor = 110;
-  // The run with the history: each step later by the time the view stood open before it (the
-  // steps while it is open are timed from its opening). The run without: the story's own steps
-  // at their times.
-  QString with, without;
-  struct Open {
-    long from, to;
-  };
-  std::vector<Open> opens;
-  const auto later = [&](int at) {
-    long by = 0;
-    for (const Step& o : script) {
-      if (o.closesAfter > 0 && o.at + o.closesAfter < at) by += o.closesAfter;
-    }
-    return at + by;
-  };
-  for (const Step& s : script) {
-    with += QString::number(later(s.at)) + u' ' + QString::fromLatin1(s.event) + u'\n';
-    if (!s.history) without += QString::number(s.at) + u' ' + QString::fromLatin1(s.event) + u'\n';
-    if (s.closesAfter > 0) opens.push_back({later(s.at), later(s.at) + s.closesAfter});
-  }
-  long shift = 0;
-  for (const Open& o : opens) shift += o.to - o.from;
-
-  const QDir bundled(QStringLiteral(TIRU_CONTENT_DIR));
-  QTemporaryDir a, b;
-  ASSERT_TRUE(a.isValid() && b.isValid());
-  for (QTemporaryDir* d : {&a, &b}) {
-    for (const QFileInfo& file : bundled.entryInfoList(QDir::Files)) {
-      if (file.isExecutable() || file.fileName().contains(QStringLiteral(".so"))) continue;
-      ASSERT_TRUE(QFile::copy(file.filePath(), d->filePath(file.fileName())));
-    }
-  }
-  const std::vector<Line> plain = Play(without, a, kRunFor);
-  const std::vector<Line> shown = Play(with, b, kRunFor + int(shift / 1000) + 1);
+  const Runs r = PlayBoth(script, kRunFor);
+  const std::vector<Line>& plain = r.plain;
+  const std::vector<Line>& shown = r.shown;
+  const std::vector<Open>& opens = r.opens;
   ASSERT_FALSE(plain.empty());
   ASSERT_FALSE(shown.empty());
 
   // The history's own lines: one open and one close per opening step, nowhere else; it counts
   // the messages shown before it.
-  std::vector<std::string> history;
-  for (const Line& l : shown) {
-    if (l.kind == QLatin1String("history"))
-      history.push_back((QString::number(l.at) + u' ' + l.detail).toStdString());
-  }
+  const std::vector<std::string> history = LinesOf(shown, "history");
   std::vector<std::string> expectedHistory;
   for (const Open& o : opens) {
     // Messages are the text lines ("cmd :..."), as in the run without the history, where the
@@ -159,27 +208,7 @@ TEST(HistoryRun, OpeningAndClosingOnlyDelaysTheStory) {
   }
   EXPECT_EQ(history, expectedHistory);
 
-  // The story: each line of the run with the history, moved back by the time the view stood
-  // open before it, is the line of the run without it. Nothing of the story happens while open.
-  std::vector<std::string> got, want;
-  for (const Line& l : shown) {
-    if (!Story(l)) continue;
-    long back = 0;
-    for (const Open& o : opens) {
-      EXPECT_FALSE(l.at > o.from && l.at < o.to) << "while open: " << l.at << ' ' << l.detail.toStdString();
-      if (l.at >= o.to) back += o.to - o.from;
-    }
-    if (l.at - back < kRunFor * 1000)
-      got.push_back((QString::number(l.at - back) + u' ' + l.kind + u' ' + l.detail).toStdString());
-  }
-  for (const Line& l : plain) {
-    if (Story(l) && l.at < kRunFor * 1000)
-      want.push_back((QString::number(l.at) + u' ' + l.kind + u' ' + l.detail).toStdString());
-  }
-  EXPECT_EQ(got, want);
-  // The pick reached the story, so the comparison covers what comes after a choice too.
-  EXPECT_TRUE(std::any_of(want.begin(), want.end(),
-                          [](const std::string& s) { return s.find("go_hill") != std::string::npos; }));
+  ExpectOnlyDelayed(r, kRunFor);
 
   // The music's loop check went on while the view was open.
   for (const Open& o : opens) {

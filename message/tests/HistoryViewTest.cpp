@@ -9,6 +9,8 @@
 
 #include "engine/PlayerState.h"
 #include "engine/operations.h"
+#include "engine/TextLoad.h"
+#include "message/Choices.h"
 #include "message/History.h"
 #include "message/MessageWindow.h"
 #include "message/tests/PlayFixture.h"
@@ -161,6 +163,69 @@ TEST_F(HistoryViewTest, TheCharacterAfterAColourMarkIsText) {
   }
   EXPECT_GT(red, 0);
   EXPECT_EQ(blue, 0);
+}
+
+// The history opens over a waiting choice and gives it back as it was: the rows' captions and
+// highlight, the keyboard's selection, the window and the demo timer. What happens while it is
+// open (a move and a click on the rows, the choice keys) reaches only the history.
+TEST_F(HistoryViewTest, AChoiceWaitsUnderTheHistoryAsItWas) {
+  Start({QStringLiteral("SELECT1:はい|yes"), QStringLiteral("SELECT2:いいえ|no"),
+         QStringLiteral("SELECT3:さあ|maybe"), QStringLiteral("*:yes"), QStringLiteral("MEMO:yes"),
+         QStringLiteral("*:no"), QStringLiteral("MEMO:no"), QStringLiteral("*:maybe"),
+         QStringLiteral("MEMO:maybe"), QStringLiteral("止まる"), QStringLiteral("EXIT:")});
+  frmMain_t& m = f();
+  Show(QStringLiteral("どうする？"));
+  Do({QStringLiteral("move 5,5")});  // off the rows: no row chosen when the window opens
+  ReadNextLine();
+  ASSERT_TRUE(Player().blnSelecting());
+  m.tmrDemo.SetInterval(2000);
+  m.tmrDemo.SetEnabled(true);
+  const auto at = [](const forms::Label& l) {
+    const QPoint p = l.FrameRect().center();
+    return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+  };
+  // The second row lit by the pointer, the third chosen with the keys (which moves the pointer).
+  Do({QStringLiteral("key Up"), QStringLiteral("key Up"), QStringLiteral("move ") + at(m.lblSelect2[1])});
+  Settle();
+  struct Looks {
+    std::vector<QString> captions;
+    std::vector<COLORREF> colours;
+    uint8_t keySel;
+    bool windowShown, demoRuns;
+    bool operator==(const Looks&) const = default;
+  };
+  const auto looks = [&] {
+    Looks l{{}, {}, Player().bytKeySel, m.PicSelect.Visible(), m.tmrDemo.Enabled() && !m.tmrDemo.Paused()};
+    for (const auto* row : {&m.lblSelect1, &m.lblSelect2, &m.lblSelect3}) {
+      for (const forms::Label& label : *row) {
+        l.captions.push_back(label.Caption());
+        l.colours.push_back(label.ForeColor);
+      }
+    }
+    return l;
+  };
+  const Looks before = looks();
+  ASSERT_EQ(before.colours[3], kHighlightColour);
+  ASSERT_EQ(before.keySel, 1) << "the third row";
+
+  ::testing::TraceLines().clear();
+  Do({QStringLiteral("key PageUp")});
+  ASSERT_TRUE(HistoryOpen());
+  EXPECT_TRUE(m.tmrDemo.Paused());
+  Do({QStringLiteral("move ") + at(m.lblSelect1[1]), QStringLiteral("click left ") + at(m.lblSelect1[1]),
+      QStringLiteral("key 2"), QStringLiteral("key Num1"), QStringLiteral("key Down"),
+      QStringLiteral("key Enter"), QStringLiteral("key Space")});
+  EXPECT_TRUE(HistoryOpen());
+  Do({QStringLiteral("key Escape")});
+  ASSERT_FALSE(HistoryOpen());
+  Settle();
+  EXPECT_TRUE(Player().blnSelecting());
+  EXPECT_TRUE(looks() == before);
+  EXPECT_TRUE(Commands().empty());
+
+  // Enter takes the row the keys chose before the history opened.
+  Do({QStringLiteral("key Enter")});
+  EXPECT_EQ(Commands(), (std::vector<QString>{QStringLiteral("MEMO:maybe"), QStringLiteral(":止まる")}));
 }
 
 }  // namespace
