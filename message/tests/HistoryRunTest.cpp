@@ -1,4 +1,5 @@
-// The text history in whole headless runs of the bundled demo: opened and closed at several
+// The story standing still in whole headless runs of the bundled demo, under the text history
+// and with the message window hidden. The text history: opened and closed at several
 // moments (waiting for the next line, in the middle of typing, over the choice window) and refused
 // at others (a long scroll that lets events in, a running transition). With the same input
 // minus the history's, shifted by the time the view stood open, the story's trace must come out
@@ -220,6 +221,46 @@ TEST(HistoryRun, OpeningAndClosingOnlyDelaysTheStory) {
                             }))
         << "open from " << o.from;
   }
+}
+
+// The message window hidden (H, the middle button) at several moments and shown again by a
+// click, a key, a controller button or the wheel, none of which does anything else: the story
+// comes out as without it, each line later by the time the window was hidden before it.
+TEST(HistoryRun, HidingTheMessageWindowOnlyDelaysTheStory) {
+  const std::vector<Step> script{
+      // Waiting for the next line; a left click brings it back and does not read on.
+      {5000, "key H", true, 1500},
+      {6500, "click left 300,200", true, 0},
+      // Typing in progress; Enter brings it back.
+      {41722, "click middle 300,400", true, 400},
+      {42122, "key Enter", true, 0},
+      // A controller's A; the wheel (which would open the history).
+      {49000, "key H", true, 300},
+      {49300, "pad A", true, 0},
+      // A transition runs: refused.
+      {53760, "key H", true, 0},
+      {58000, "click middle 300,200", true, 700},
+      {58700, "wheel up 300,200", true, 0},
+      // The choice window: a move over a row does nothing and "2" only brings it back; then
+      // the story's own pick, in both runs.
+      {90000, "key H", true, 600},
+      {90100, "move 200,160", true, 0},
+      {90600, "key 2", true, 0},
+      {92000, "key 1", false, 0},
+  };
+  constexpr int kRunFor = 110;
+  const Runs r = PlayBoth(script, kRunFor);
+  ASSERT_FALSE(r.plain.empty());
+  ASSERT_FALSE(r.shown.empty());
+  std::vector<std::string> expected;
+  for (const Open& o : r.opens) {
+    expected.push_back(std::to_string(o.from) + " hidden");
+    expected.push_back(std::to_string(o.to) + " shown");
+  }
+  EXPECT_EQ(LinesOf(r.shown, "messagewindow"), expected);
+  EXPECT_TRUE(LinesOf(r.shown, "history").empty());
+  EXPECT_TRUE(LinesOf(r.plain, "messagewindow").empty());
+  ExpectOnlyDelayed(r, kRunFor);
 }
 
 }  // namespace

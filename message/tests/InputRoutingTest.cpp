@@ -13,6 +13,8 @@
 #include "engine/TextLoad.h"
 #include "message/tests/PlayFixture.h"
 #include "screens/Screens.h"
+#include "message/History.h"
+#include "shell/app/Comforts.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/Settings.h"
 #include "shell/app/Startup.h"
@@ -317,6 +319,110 @@ TEST_F(RoutingTest, FullScreenAndMuteKeysActAtAnyTimeAndNeverReachTheGame) {
   if (CurrentDisplay().fullScreen) Do({QStringLiteral("key F11")});
   if (Own().mute) Do({QStringLiteral("key M")});
   EXPECT_FALSE(CurrentDisplay().fullScreen);
+}
+
+// H or the middle button hides the windows over the picture and the story stands still; any
+// click, key, wheel notch or controller button shows them again and does nothing else (the next
+// one goes on as before); moves do nothing. Refused where the story cannot stand still.
+TEST_F(RoutingTest, TheMessageWindowHidesUntilAnyClickOrKey) {
+  frmMain_t& f = frmMain();
+  struct Case {
+    const char* hide;
+    const char* back;  // the event that shows the windows again
+    bool choosing;
+  };
+  const Case cases[] = {
+      {"key H", "click left 320,60", false},
+      {"click middle 320,400", "click right 320,60", false},
+      {"key Shift+H", "click middle 320,60", false},
+      {"key H", "key Enter", false},
+      {"key H", "key M", false},
+      {"key H", "key F11", false},
+      {"key H", "key PageUp", false},
+      {"key H", "wheel up 320,60", false},
+      {"key H", "pad A", false},
+      {"key H", "pad B", false},
+      {"key H", "key 1", true},
+      {"click middle 320,60", "click left 320,200", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hide) + " / " + c.back);
+    if (c.choosing) {
+      Start({QStringLiteral("SELECT1:はい|yes"), QStringLiteral("SELECT2:いいえ|no"),
+             QStringLiteral("SELECT3:さあ|maybe"), QStringLiteral("*:yes"), QStringLiteral("止まる"),
+             QStringLiteral("*:no"), QStringLiteral("止まる"), QStringLiteral("*:maybe"),
+             QStringLiteral("止まる"), QStringLiteral("EXIT:")});
+      Player().intTextPos = -1;
+      ReadNextLine();
+      ASSERT_TRUE(Player().blnSelecting());
+    } else {
+      Start({QStringLiteral("一行目"), QStringLiteral("二行目"), QStringLiteral("EXIT:")});
+      Player().intTextPos = -1;
+      f.PicSelect.SetVisible(false);
+    }
+    f.PicText.SetVisible(true);
+    f.PicName.SetVisible(true);
+    f.PicDate.SetVisible(false);
+    f.tmrDemo.SetInterval(2000);
+    f.tmrDemo.SetEnabled(true);
+    const bool full = CurrentDisplay().fullScreen;
+    const bool muted = Own().mute;
+    ::testing::TraceLines().clear();
+
+    Do({QLatin1String(c.hide)});
+    EXPECT_TRUE(MessageWindowHidden());
+    EXPECT_FALSE(f.PicText.Visible() || f.PicName.Visible() || f.PicSelect.Visible() || f.PicDate.Visible());
+    EXPECT_TRUE(f.tmrDemo.Paused());
+    Do({QStringLiteral("move 320,200"), QStringLiteral("move 0,0")});
+    EXPECT_TRUE(MessageWindowHidden()) << "a move";
+
+    Do({QLatin1String(c.back)});
+    Settle();
+    EXPECT_FALSE(MessageWindowHidden());
+    EXPECT_TRUE(f.PicText.Visible() && f.PicName.Visible());
+    EXPECT_FALSE(f.PicDate.Visible()) << "hidden before, so it stays hidden";
+    EXPECT_EQ(f.PicSelect.Visible(), c.choosing);
+    EXPECT_TRUE(f.tmrDemo.Enabled() && !f.tmrDemo.Paused());
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_EQ(Player().blnSelecting(), c.choosing);
+    EXPECT_FALSE(Player().blnExitMenu || HistoryOpen());
+    EXPECT_EQ(CurrentDisplay().fullScreen, full);
+    EXPECT_EQ(Own().mute, muted);
+    EXPECT_EQ(tiru_testing::TraceDetails(QStringLiteral("messagewindow")),
+              (std::vector<QString>{QStringLiteral("hidden"), QStringLiteral("shown")}));
+    // The next one acts as it always did.
+    Do({c.choosing ? QStringLiteral("key 2") : QStringLiteral("key Enter")});
+    EXPECT_EQ(Commands(),
+              std::vector<QString>{c.choosing ? QStringLiteral(":止まる") : QStringLiteral(":一行目")});
+    f.tmrDemo.SetEnabled(false);
+  }
+
+  // Refused where the story does not stand still or another screen waits.
+  const std::pair<const char*, std::function<void()>> refused[] = {
+      {"quit overlay", [] { Player().blnExitMenu = true; }},
+      {"transition", [] { Player().intGclsType = 12; }},
+      {"map", [] { Player().screen = Screen::map; }},
+      {"liner notes", [] { Player().screen = Screen::liner; }},
+      {"ending finished", [] { Player().intLogoState = 2; }},
+      {"history open", [] { Do({QStringLiteral("key PageUp")}); }},
+  };
+  for (const auto& [what, set] : refused) {
+    for (const char* hide : {"key H", "click middle 320,60"}) {
+      Start({QStringLiteral("一行目"), QStringLiteral("EXIT:")});
+      Player().intTextPos = -1;
+      f.PicText.SetVisible(true);
+      set();
+      ::testing::TraceLines().clear();
+      Do({QLatin1String(hide)});
+      EXPECT_FALSE(MessageWindowHidden()) << what << ", " << hide;
+      EXPECT_TRUE(f.PicText.Visible()) << what << ", " << hide;
+      if (HistoryOpen()) CloseHistory();
+      Player().blnExitMenu = false;
+      Player().intGclsType = 0;
+      Player().intLogoState = 0;
+      Player().screen = Screen::story;
+    }
+  }
 }
 
 // A switch key held down switches once: the window system's repeats of it are dropped, and

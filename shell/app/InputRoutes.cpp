@@ -29,6 +29,7 @@ namespace {
 constexpr int vbKeyNumpad1 = 0x61;
 constexpr int vbKey1 = 0x31;
 constexpr int vbKeyM = 0x4D;
+constexpr int vbKeyH = 0x48;
 constexpr int vbKeyF11 = 0x7A;
 
 // Where an event arrives.
@@ -36,6 +37,7 @@ enum class On {
   click,           // Click of the window's own area, the message window, the plates, lblAddText
   leftPress,       // left MouseDown of the game screen, and of the message window as if on it
   rightPress,      // right MouseDown of the same
+  middlePress,     // middle MouseDown of the same
   windowMove,      // MouseMove of the window's own area: only full screen's margins show it
   screenMove,      // MouseMove of the game screen
   quitLabelMove,   // MouseMove of lblExit
@@ -205,7 +207,29 @@ constexpr int vbKeyPageUp = 0x21;
 constexpr int vbKeyF12 = 0x7B;
 constexpr std::array<int, 2> kGoOnKeys{forms::vbKeyReturn, forms::vbKeySpace};
 
+void Nothing(const Event&) {}
+void ShowTheWindowAgain(const Event&) { ShowMessageWindowAgain(); }
+
 const Route kRoutes[] = {
+    // The message window hidden: any click, key (once, not at its repeats), wheel notch or
+    // controller button shows it again and does nothing else; moves do nothing, so a choice keeps
+    // the row it had lit.
+    {On::keyAnyTime,
+     {kAnyKey, 0},
+     false,
+     MessageWindowHidden,
+     [](const Event&) {
+       if (!KeyEventRepeats()) ShowMessageWindowAgain();
+     }},
+    {On::click, kNoKey, false, MessageWindowHidden, ShowTheWindowAgain},
+    {On::leftPress, kNoKey, false, MessageWindowHidden, ShowTheWindowAgain},
+    {On::rightPress, kNoKey, false, MessageWindowHidden, ShowTheWindowAgain},
+    {On::middlePress, kNoKey, false, MessageWindowHidden, ShowTheWindowAgain},
+    {On::wheel, kNoKey, false, MessageWindowHidden, ShowTheWindowAgain},
+    {On::pad, {kAnyKey, 0}, false, MessageWindowHidden, ShowTheWindowAgain},
+    {On::windowMove, kNoKey, false, MessageWindowHidden, Nothing},
+    {On::screenMove, kNoKey, false, MessageWindowHidden, Nothing},
+
     // A screenshot at any time, of what is shown (the history too).
     // (A key held down acts once: its repeats are taken and dropped.)
     {On::key,
@@ -227,6 +251,10 @@ const Route kRoutes[] = {
        if (e.notches > 0) OpenHistory();
      }},
     {On::key, {vbKeyPageUp, 0}, false, HistoryMayOpen, [](const Event&) { OpenHistory(); }},
+
+    // H or the middle button hides the message window to look at the picture.
+    {On::key, {vbKeyH, 0}, false, MessageWindowMayHide, Once<HideMessageWindow>},
+    {On::middlePress, kNoKey, false, MessageWindowMayHide, [](const Event&) { HideMessageWindow(); }},
 
     {On::click, kNoKey, false, Always, [](const Event&) { GoOn(); }},
 
@@ -310,8 +338,9 @@ const Route kRoutes[] = {
 bool Matches(const Route& r, const Event& e) {
   if (r.on != e.on) return false;
   if (e.on == On::keyAnyTime)
-    return e.key != 0 && (r.keys[0] == e.key || r.keys[1] == e.key) && (!r.needsCtrl || e.alt);
-  if (e.on == On::pad) return r.keys[0] == e.key;
+    return e.key != 0 && (r.keys[0] == kAnyKey || r.keys[0] == e.key || r.keys[1] == e.key) &&
+           (!r.needsCtrl || e.alt);
+  if (e.on == On::pad) return r.keys[0] == kAnyKey || r.keys[0] == e.key;
   if (e.on != On::key) return true;
   return e.key != 0 && (r.keys[0] == kAnyKey || r.keys[0] == e.key || r.keys[1] == e.key) &&
          (!r.needsCtrl || e.ctrl);
@@ -351,6 +380,8 @@ void GameScreenMouseDown(int button, int, int, int) {
     Dispatch(Event{On::leftPress});
   } else if (button == forms::vbRightButton) {
     Dispatch(Event{On::rightPress});
+  } else if (button == forms::vbMiddleButton) {
+    Dispatch(Event{On::middlePress});
   }
 }
 
@@ -373,6 +404,7 @@ void GoOn() {
 
 void InitInputRouting() {
   frmMain_t& f = frmMain();
+  ResetMessageWindowHiding();
   // Clicks that move the story on: the window's own area, the message window and the plates.
   for (forms::Control* c :
        std::initializer_list<forms::Control*>{&f.Client, &f.PicText, &f.PicName, &f.lblPicName[0],

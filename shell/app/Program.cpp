@@ -71,6 +71,8 @@ constexpr const char* kUsage =
     "  wheel up, Page Up    the text history, also on a choice (wheel, Page Up/Down, Up/Down,\n"
     "                       Home/End scroll it; Escape, a right click or scrolling down past the\n"
     "                       end closes it)\n"
+    "  H, middle button     hide the message window to look at the picture (the story waits);\n"
+    "                       any click or key brings it back and does nothing else\n"
     "  F12                  a screenshot of the game screen (640x480 PNG) into\n"
     "                       $XDG_PICTURES_DIR/tiru_demo (see user-dirs.dirs; else ~/Pictures/tiru_demo)\n"
     "  controller A         Enter; a left click at the pointer on the bookmark screens, the liner\n"
