@@ -287,8 +287,11 @@ bool ParseInputEvents(const QString& text, std::vector<InputEvent>& events, QStr
       e.kind = InputEvent::Kind::Pad;
       if (f.size() != 3 || !ParsePadButton(f[2], e.pad))
         return fail(QStringLiteral("pad takes A, B, Start, Back, Up, Down, Left or Right"));
-    } else if (what == QLatin1String("key")) {
-      e.kind = InputEvent::Kind::Key;
+    } else if (what == QLatin1String("key") || what == QLatin1String("keydown") ||
+               what == QLatin1String("keyup")) {
+      e.kind = what == QLatin1String("key")       ? InputEvent::Kind::Key
+               : what == QLatin1String("keydown") ? InputEvent::Kind::KeyDown
+                                                  : InputEvent::Kind::KeyUp;
       if (f.size() != 3 || !ParseKey(f[2], e.qtKey, e.modifiers)) return fail(QStringLiteral("unknown key"));
     } else {
       return fail(QStringLiteral("unknown event"));
@@ -337,6 +340,12 @@ void DeliverInput(const InputEvent& e) {
     case InputEvent::Kind::Key:
       SendKey(QEvent::KeyPress, e.qtKey, e.modifiers);
       if (!S().hasWindow) break;
+      SendKey(QEvent::KeyRelease, e.qtKey, e.modifiers);
+      break;
+    case InputEvent::Kind::KeyDown:
+      SendKey(QEvent::KeyPress, e.qtKey, e.modifiers);
+      break;
+    case InputEvent::Kind::KeyUp:
       SendKey(QEvent::KeyRelease, e.qtKey, e.modifiers);
       break;
   }

@@ -96,7 +96,7 @@ enum class PadButton { A, B, Start, Back, Up, Down, Left, Right };
 
 // One input event of a replay, on the game screen.
 struct InputEvent {
-  enum class Kind { Move, Press, Release, Click, Key, Wheel, Pad };
+  enum class Kind { Move, Press, Release, Click, Key, KeyDown, KeyUp, Wheel, Pad };
   DWORD at = 0;  // virtual ms
   Kind kind = Kind::Move;
   int button = 0;  // vbLeftButton, vbRightButton, vbMiddleButton
@@ -110,7 +110,8 @@ struct InputEvent {
 // Parses a replay file's text: lines "<virtual ms> <event>", "#" comments and blank lines skipped.
 // Events: "move X,Y"; "press|release|click left|right|middle X,Y"; "wheel up|down X,Y" (one notch);
 // "key [Ctrl+][Shift+][Alt+]NAME" with NAME Enter, Space, Escape, Tab, Backspace, Up, Down, Left,
-// Right, PageUp, PageDown, Home, End, 0-9, A-Z, Num0-Num9 (the numeric keypad), F1-F12; "pad NAME"
+// Right, PageUp, PageDown, Home, End, 0-9, A-Z, Num0-Num9 (the numeric keypad), F1-F12, pressed
+// and let go; "keydown NAME" and "keyup NAME" the same keys held down and let go; "pad NAME"
 // with NAME A, B, Start, Back, Up, Down, Left, Right (a controller's button, pressed and let go).
 // Times may not go back. On a mistake: false, `error` names the line.
 bool ParseInputEvents(const QString& text, std::vector<InputEvent>& events, QString& error);

@@ -1,9 +1,9 @@
 // The story standing still in whole headless runs of the bundled demo, under the text history
-// and with the message window hidden. The text history: opened and closed at several
-// moments (waiting for the next line, in the middle of typing, over the choice window) and refused
-// at others (a long scroll that lets events in, a running transition). With the same input
-// minus the history's, shifted by the time the view stood open, the story's trace must come out
-// the same, each line later by exactly the time the view was open before it.
+// and with the message window hidden, and hurried while Tab is held. The text history: opened and closed at
+// several moments (waiting for the next line, in the middle of typing, over the choice window) and refused at
+// others (a long scroll that lets events in, a running transition). With the same input minus the history's,
+// shifted by the time the view stood open, the story's trace must come out the same, each line later by
+// exactly the time the view was open before it.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -261,6 +261,55 @@ TEST(HistoryRun, HidingTheMessageWindowOnlyDelaysTheStory) {
   EXPECT_TRUE(LinesOf(r.shown, "history").empty());
   EXPECT_TRUE(LinesOf(r.plain, "messagewindow").empty());
   ExpectOnlyDelayed(r, kRunFor);
+}
+
+// Tab held from 20 s to 40 s: the story comes in the same order, sooner while Tab is down and
+// as it was before; at the choice both runs wait for the same pick.
+TEST(HistoryRun, FastForwardOnlyHurriesTheStory) {
+  QTemporaryDir a, b;
+  ASSERT_TRUE(a.isValid() && b.isValid());
+  const QDir bundled(QStringLiteral(TIRU_CONTENT_DIR));
+  for (QTemporaryDir* d : {&a, &b}) {
+    for (const QFileInfo& file : bundled.entryInfoList(QDir::Files)) {
+      if (file.isExecutable() || file.fileName().contains(QStringLiteral(".so"))) continue;
+      ASSERT_TRUE(QFile::copy(file.filePath(), d->filePath(file.fileName())));
+    }
+  }
+  constexpr int kRunFor = 110;
+  constexpr long kDown = 20000, kUp = 40000, kPick = 92000;
+  const std::vector<Line> plain = Play(QStringLiteral("92000 key 1\n"), a, kRunFor);
+  const std::vector<Line> fast =
+      Play(QStringLiteral("20000 keydown Tab\n40000 keyup Tab\n92000 key 1\n"), b, kRunFor);
+  ASSERT_FALSE(plain.empty());
+  ASSERT_FALSE(fast.empty());
+  EXPECT_EQ(LinesOf(fast, "fastforward"), (std::vector<std::string>{"20000 on", "40000 off"}));
+  EXPECT_TRUE(LinesOf(plain, "fastforward").empty());
+
+  const auto story = [](const std::vector<Line>& lines, long from, long to, bool withTime) {
+    std::vector<std::string> out;
+    for (const Line& l : lines) {
+      if (!Story(l) || l.at < from || l.at >= to) continue;
+      out.push_back(
+          ((withTime ? QString::number(l.at) + u' ' : QString()) + l.kind + u' ' + l.detail).toStdString());
+    }
+    return out;
+  };
+  // Before Tab: the same.
+  EXPECT_EQ(story(fast, 0, kDown, true), story(plain, 0, kDown, true));
+  // The same lines in the same order (the shorter run a start of the longer: after the pick the
+  // demo timer's ticks fall where its period puts them), more of them while Tab was down.
+  const std::vector<std::string> slow = story(plain, 0, kRunFor * 1000, false);
+  const std::vector<std::string> quick = story(fast, 0, kRunFor * 1000, false);
+  const size_t n = std::min(slow.size(), quick.size());
+  EXPECT_EQ(std::vector<std::string>(quick.begin(), quick.begin() + long(n)),
+            std::vector<std::string>(slow.begin(), slow.begin() + long(n)));
+  EXPECT_GT(story(fast, kDown, kUp, false).size(), story(plain, kDown, kUp, false).size() + 10);
+  // Both waited at the choice for the same pick, which reads on at once in both.
+  const std::vector<std::string> picked = story(plain, kPick, kPick + 1, true);
+  EXPECT_EQ(story(fast, kPick, kPick + 1, true), picked);
+  EXPECT_TRUE(std::any_of(picked.begin(), picked.end(), [](const std::string& s) {
+    return s.find("丘の上まで競争だ") != std::string::npos;
+  }));
 }
 
 }  // namespace

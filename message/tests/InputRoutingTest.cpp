@@ -425,6 +425,55 @@ TEST_F(RoutingTest, TheMessageWindowHidesUntilAnyClickOrKey) {
   }
 }
 
+// Tab held down: a message being typed appears whole at once and the story moves on every
+// fast-forward step instead of at the demo timer's tick, up to what waits (a choice); let go,
+// the story waits for the demo timer again.
+TEST_F(RoutingTest, TabHeldDownFastForwardsUntilLetGo) {
+  frmMain_t& f = frmMain();
+  const QString longLine =
+      QStringLiteral("坂の上から見る海は、夕日を映して金色に光っていた。遠くで汽笛が鳴った。");
+  Start({longLine, longLine + QStringLiteral("二"), longLine + QStringLiteral("三"),
+         QStringLiteral("SELECT1:はい|yes"), QStringLiteral("SELECT2:いいえ|no"),
+         QStringLiteral("SELECT3:さあ|maybe"), QStringLiteral("*:yes"), QStringLiteral("後"),
+         QStringLiteral("終わり"), QStringLiteral("*:no"), QStringLiteral("*:maybe"),
+         QStringLiteral("EXIT:")});
+  f.PicText.SetVisible(true);
+  f.tmrDemo.SetEnabled(false);
+  f.tmrDemo.SetInterval(2000);
+  f.tmrDemo.SetEnabled(true);
+  Player().intTextPos = -1;
+  ReadNextLine();
+  ASSERT_GT(Player().intTextPos, 0);
+  ::testing::TraceLines().clear();
+
+  Do({QStringLiteral("keydown Tab")});
+  EXPECT_TRUE(FastForwarding());
+  EXPECT_EQ(Player().intTextPos, -1) << "the message whole at once";
+  EXPECT_TRUE(Commands().empty());
+  // Each of the next two messages is read at one step and typed whole at the next (typing
+  // alone takes 3 ms a character); then the choice, which waits.
+  RunFor(kFastForwardMs * 5 + 10);
+  EXPECT_EQ(Commands(),
+            (std::vector<QString>{QStringLiteral(":") + longLine + QStringLiteral("二"),
+                                  QStringLiteral(":") + longLine + QStringLiteral("三"),
+                                  QStringLiteral("SELECT1:はい|yes"), QStringLiteral("SELECT2:いいえ|no"),
+                                  QStringLiteral("SELECT3:さあ|maybe")}));
+  RunFor(500);
+  EXPECT_TRUE(Player().blnSelecting());
+  EXPECT_EQ(Commands().size(), 5u);
+
+  Do({QStringLiteral("key 1")});
+  EXPECT_EQ(Commands().back(), QStringLiteral(":後"));
+  Do({QStringLiteral("keyup Tab")});
+  EXPECT_FALSE(FastForwarding());
+  // Let go: the typing timer's pace and the demo timer's wait again (its 2 s run from its start).
+  RunFor(900);
+  EXPECT_EQ(Commands().back(), QStringLiteral(":後"));
+  EXPECT_EQ(tiru_testing::TraceDetails(QStringLiteral("fastforward")),
+            (std::vector<QString>{QStringLiteral("on"), QStringLiteral("off")}));
+  f.tmrDemo.SetEnabled(false);
+}
+
 // A switch key held down switches once: the window system's repeats of it are dropped, and
 // never reach the game either.
 TEST_F(RoutingTest, AHeldSwitchKeySwitchesOnce) {

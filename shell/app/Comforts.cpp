@@ -2,9 +2,12 @@
 #include "shell/app/Comforts.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
+#include "engine/PlayerState.h"
 #include "message/History.h"
+#include "message/MessageWindow.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/Settings.h"
 #include "sound/Sound.h"
@@ -74,3 +77,47 @@ void ShowMessageWindowAgain() {
 }
 
 void ResetMessageWindowHiding() { H() = Hiding{}; }
+
+namespace {
+
+std::unique_ptr<forms::Timer>& FastTimer() {
+  static std::unique_ptr<forms::Timer> timer;
+  return timer;
+}
+
+void FastForwardStep() {
+  frmMain_t& f = frmMain();
+  const PlayerState& p = Player();
+  if (HistoryOpen() || MessageWindowHidden() || p.blnExitMenu || forms::App::EventDepth() != 0 ||
+      !f.tmrDemo.Enabled() || f.tmrDemo.Paused()) {
+    return;
+  }
+  if (p.intTextPos > 0) {
+    // What the typing timer would draw, all in this step.
+    while (Player().intTextPos > 0) TypeNextChar();
+    return;
+  }
+  if (f.tmrDemo.Tick) f.tmrDemo.Tick();
+}
+
+}  // namespace
+
+bool FastForwarding() { return FastTimer() && FastTimer()->Enabled(); }
+
+void StartFastForward() {
+  if (FastForwarding()) return;
+  std::unique_ptr<forms::Timer>& t = FastTimer();
+  if (!t) {
+    t = std::make_unique<forms::Timer>(QStringLiteral("fastforward"), kFastForwardMs);
+    t->Tick = FastForwardStep;
+  }
+  t->SetEnabled(true);
+  forms::Trace(QStringLiteral("fastforward"), QStringLiteral("on"));
+  FastForwardStep();
+}
+
+void StopFastForward() {
+  if (!FastForwarding()) return;
+  FastTimer()->SetEnabled(false);
+  forms::Trace(QStringLiteral("fastforward"), QStringLiteral("off"));
+}

@@ -16,3 +16,13 @@ void HideMessageWindow();
 void ShowMessageWindowAgain();
 // Forgets a hidden state without touching the windows (a fresh main window).
 void ResetMessageWindowHiding();
+
+// Tab held down: the story moves as the demo timer moves it, only without its wait: a message
+// being typed appears whole at once, and every kFastForwardMs the runner is called as by a demo
+// tick, until Tab is let go (or the window loses the keyboard). Nothing while the story stands
+// still (the history, the hidden window, the quit overlay), while events are let in by a long
+// effect, or while the demo timer is off. The trace says "fastforward on" and "fastforward off".
+constexpr int kFastForwardMs = 50;
+void StartFastForward();
+void StopFastForward();
+bool FastForwarding();

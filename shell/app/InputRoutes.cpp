@@ -30,6 +30,7 @@ constexpr int vbKeyNumpad1 = 0x61;
 constexpr int vbKey1 = 0x31;
 constexpr int vbKeyM = 0x4D;
 constexpr int vbKeyH = 0x48;
+constexpr int vbKeyTab = 0x09;
 constexpr int vbKeyF11 = 0x7A;
 
 // Where an event arrives.
@@ -256,6 +257,9 @@ const Route kRoutes[] = {
     {On::key, {vbKeyH, 0}, false, MessageWindowMayHide, Once<HideMessageWindow>},
     {On::middlePress, kNoKey, false, MessageWindowMayHide, [](const Event&) { HideMessageWindow(); }},
 
+    // Tab held down fast-forwards until it is let go.
+    {On::key, {vbKeyTab, 0}, false, Always, Once<StartFastForward>},
+
     {On::click, kNoKey, false, Always, [](const Event&) { GoOn(); }},
 
     {On::leftPress, kNoKey, false, OverlayShown, [](const Event&) { CloseQuitOverlay(); }},
@@ -405,6 +409,10 @@ void GoOn() {
 void InitInputRouting() {
   frmMain_t& f = frmMain();
   ResetMessageWindowHiding();
+  StopFastForward();
+  SetKeyUpHandler([](int key) {
+    if (key == vbKeyTab || key == 0) StopFastForward();
+  });
   // Clicks that move the story on: the window's own area, the message window and the plates.
   for (forms::Control* c :
        std::initializer_list<forms::Control*>{&f.Client, &f.PicText, &f.PicName, &f.lblPicName[0],

@@ -66,6 +66,11 @@ int ShiftOf(Qt::KeyboardModifiers m) {
 
 }  // namespace
 
+static std::function<void(int)>& KeyUpHandler() {
+  static std::function<void(int)> handler;
+  return handler;
+}
+
 // The game screen, presented through the view geometry: every mouse position is turned into
 // game-screen pixels before a control sees it.
 bool& KeyRepeats() {
@@ -151,6 +156,29 @@ class GameView : public QWidget {
     if (key != 0 && form_.KeyDown) form_.KeyDown(key, ShiftOf(e->modifiers()));
     KeyRepeats() = false;
     forms::Screen::Instance().PresentIfDirty();
+  }
+
+  void keyReleaseEvent(QKeyEvent* e) override {
+    const int key = VirtualKeyOf(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0);
+    if (key != 0 && !e->isAutoRepeat() && KeyUpHandler()) KeyUpHandler()(key);
+    forms::Screen::Instance().PresentIfDirty();
+  }
+
+  void focusOutEvent(QFocusEvent* e) override {
+    if (KeyUpHandler()) KeyUpHandler()(0);
+    QWidget::focusOutEvent(e);
+  }
+
+  // Tab is a key of the game (held, it fast-forwards), not the way to the next control.
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() == Qt::Key_Tab && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        keyPressEvent(k);
+        return true;
+      }
+    }
+    return QWidget::event(e);
   }
 
  private:
@@ -605,6 +633,8 @@ void frmMainWindow::SetPointerShape(int shape) {
 frmMainWindow* MainQtWindowOnScreen() { return WindowSlot().get(); }
 
 bool KeyEventRepeats() { return KeyRepeats(); }
+
+void SetKeyUpHandler(std::function<void(int key)> handler) { KeyUpHandler() = std::move(handler); }
 
 void frmMainWindow::ShowNotice(const QString& text) {
   notice_ = text;

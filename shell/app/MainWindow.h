@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -120,6 +121,9 @@ void ShowWindowNotice(const QString& text);
 
 // True while the key being handled is the window system's repeat of a key held down.
 bool KeyEventRepeats();
+// Who hears a key let go (its virtual-key code; not the window system's repeats); 0 when the
+// window loses the keyboard, so that no key stays held down in the program's eyes.
+void SetKeyUpHandler(std::function<void(int key)> handler);
 
 // Windows virtual-key code of a Qt key event's key (0 when there is none).
 int VirtualKeyOf(int qtKey, bool keypad);

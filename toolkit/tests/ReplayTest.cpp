@@ -30,11 +30,13 @@ TEST(InputFile, EventsAndMistakes) {
                                                      "96 key End\n"
                                                      "97 pad a\n"
                                                      "98 pad Start\n"
-                                                     "99 pad RIGHT\n"),
+                                                     "99 pad RIGHT\n"
+                                                     "100 keydown Tab\n"
+                                                     "100 KEYUP shift+tab\n"),
                                       events, error))
       << error.toStdString();
   using K = forms::InputEvent::Kind;
-  ASSERT_EQ(events.size(), 15u);
+  ASSERT_EQ(events.size(), 17u);
   EXPECT_EQ(events[0].kind, K::Move);
   EXPECT_EQ(events[0].pos, QPoint(10, 20));
   EXPECT_EQ(events[1].at, 15u);
@@ -61,6 +63,11 @@ TEST(InputFile, EventsAndMistakes) {
   EXPECT_EQ(events[12].pad, forms::PadButton::A);
   EXPECT_EQ(events[13].pad, forms::PadButton::Start);
   EXPECT_EQ(events[14].pad, forms::PadButton::Right);
+  EXPECT_EQ(events[15].kind, K::KeyDown);
+  EXPECT_EQ(events[15].qtKey, Qt::Key_Tab);
+  EXPECT_EQ(events[16].kind, K::KeyUp);
+  EXPECT_EQ(events[16].qtKey, Qt::Key_Tab);
+  EXPECT_EQ(events[16].modifiers, Qt::ShiftModifier);
 
   struct Bad {
     const char* text;
@@ -75,6 +82,8 @@ TEST(InputFile, EventsAndMistakes) {
       {"10 press up 1,2", "press takes left"},
       {"10 key Hyper+T", "unknown key"},
       {"10 key F13", "unknown key"},
+      {"10 keydown", "unknown key"},
+      {"10 keyup Tab Tab", "unknown key"},
       {"10 wheel left 1,2", "wheel takes up or down and X,Y"},
       {"10 wheel up", "wheel takes up or down and X,Y"},
       {"10 pad X", "pad takes A, B, Start, Back, Up, Down, Left or Right"},
