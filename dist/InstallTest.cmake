@@ -28,7 +28,7 @@ endfunction()
 run(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} EXPECT 0)
 foreach(f bin/tiru_demo bin/tiru_check bin/tiru_scramble lib/tiru_demo/libVexel32.so
           lib/tiru_demo/libtiru_platform.so share/tiru_demo/OPEN.SCN share/tiru_demo/title.bmp
-          share/doc/tiru_demo/README.md share/man/man6/tiru_demo.6 share/man/man1/tiru_check.1 share/man/man1/tiru_scramble.1
+          share/doc/tiru-demo/README.md share/man/man6/tiru_demo.6 share/man/man1/tiru_check.1 share/man/man1/tiru_scramble.1
           share/applications/tiru_demo.desktop share/icons/hicolor/scalable/apps/tiru_demo.svg)
   if(NOT EXISTS ${prefix}/${f})
     message(FATAL_ERROR "not installed: ${f}")
@@ -96,7 +96,7 @@ endforeach()
 # The keys and mouse actions of the README's table ("| Input | Effect |"), each named in the man
 # page's KEYS AND MOUSE section and in the keys paragraph of --help: the first cell's names, split
 # at commas and semicolons, without what is in brackets or follows " on " or " after ".
-file(READ ${prefix}/share/doc/tiru_demo/README.md readme)
+file(READ ${prefix}/share/doc/tiru-demo/README.md readme)
 string(REGEX MATCH "\n\\| Input \\| Effect \\|\n(\\|[^\n]*\n)+" table "${readme}")
 # Semicolons would split CMake's lists: the first cell splits at them as at commas anyway.
 string(REPLACE ";" "," table "${table}")

@@ -50,7 +50,7 @@ run(COMMAND ${CMAKE_COMMAND} --build ${build} --target tiru_demo EXPECT 0)
 
 set(tools bin/tiru_check bin/tiru_scramble share/man/man1/tiru_check.1 share/man/man1/tiru_scramble.1)
 set(program bin/tiru_demo lib/tiru_demo/libtiru_platform.so lib/tiru_demo/libVexel32.so
-    share/tiru_demo/OPEN.SCN share/doc/tiru_demo/README.md share/man/man6/tiru_demo.6)
+    share/tiru_demo/OPEN.SCN share/doc/tiru-demo/README.md share/man/man6/tiru_demo.6)
 run(COMMAND ${CMAKE_COMMAND} --install ${build} --prefix ${WORK}/program EXPECT 0 OUT log)
 expect_files(${WORK}/program "${program}" "${tools}")
 foreach(tool tiru_check tiru_scramble)

@@ -34,7 +34,7 @@ QString HomePageFile(const QString& programDir) {
   const QDir dir(programDir);
   const QString beside = dir.filePath(QStringLiteral("README.md"));
   if (QFileInfo(beside).isFile()) return beside;
-  return QDir::cleanPath(dir.filePath(QStringLiteral("../share/doc/tiru_demo/README.md")));
+  return QDir::cleanPath(dir.filePath(QStringLiteral("../share/doc/tiru-demo/README.md")));
 }
 
 QString HomePageAddress() {

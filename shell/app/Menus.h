@@ -15,5 +15,5 @@ void OpenDocument(const QString& url);
 // The home page: the build's TIRU_HOME_PAGE, or by default the program's README.
 QString HomePageAddress();
 // The README for a program in `programDir`: beside it (the build tree, an unpacked folder), else
-// the one installed with the documentation, PREFIX/share/doc/tiru_demo for a program in PREFIX/bin.
+// the one installed with the documentation, PREFIX/share/doc/tiru-demo for a program in PREFIX/bin.
 QString HomePageFile(const QString& programDir);

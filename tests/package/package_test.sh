@@ -16,7 +16,8 @@ done
 rm -rf "$work"
 mkdir -p "$work/out" "$work/root" "$work/home" "$work/elsewhere"
 
-OUT_DIR="$work/out" bash "$source_dir/scripts/package.sh" >"$work/build.log" 2>&1 || {
+# Built as it is by default: without the project's web address.
+env -u TIRU_PROJECT_URL OUT_DIR="$work/out" bash "$source_dir/scripts/package.sh" >"$work/build.log" 2>&1 || {
   tail -40 "$work/build.log"
   echo "the package did not build (log: $work/build.log)"
   exit 1
@@ -36,9 +37,18 @@ for f in usr/games/tiru_demo usr/bin/tiru_check usr/bin/tiru_scramble \
          usr/share/applications/tiru_demo.desktop usr/share/metainfo/org.tirudemo.player.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/tiru_demo.svg \
          usr/share/icons/hicolor/16x16/apps/tiru_demo.png usr/share/icons/hicolor/256x256/apps/tiru_demo.png \
-         usr/share/doc/tiru_demo/README.md usr/share/doc/tiru_demo/screenshots/story.png; do
+         usr/share/doc/tiru-demo/README.md usr/share/doc/tiru-demo/screenshots/story.png; do
   [ -e "$root/$f" ] || { echo "not in the package: $f"; exit 1; }
 done
+
+# Debian's own documents (copyright, changelog) and ours in one folder, named by the package.
+docs=$(cd "$root/usr/share/doc" && ls)
+[ "$docs" = tiru-demo ] || { echo "documents in more than one folder, or not the package's: $docs"; exit 1; }
+# No address that leads nowhere: without a real one the package and the entry name none.
+if dpkg-deb -f "$deb" | grep -E '^Homepage:' ||
+   grep -E '<url|<screenshots|example\.org' "$root/usr/share/metainfo/org.tirudemo.player.metainfo.xml"; then
+  echo "a web address that was not given when building"; exit 1
+fi
 
 snapshot() { (cd "$root" && find . -print0 | sort -z | xargs -0 sha1sum 2>/dev/null; find . -type d | sort); }
 before=$(snapshot)

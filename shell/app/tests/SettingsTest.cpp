@@ -554,16 +554,16 @@ TEST_F(DialogTest, TheHomePageIsTheReadmeBesideTheProgramElseTheInstalledOne) {
     QString opened;     // relative to the prefix
   };
   const Case cases[] = {
-      {"the build tree", {"bin/README.md", "share/doc/tiru_demo/README.md"}, "bin/README.md"},
+      {"the build tree", {"bin/README.md", "share/doc/tiru-demo/README.md"}, "bin/README.md"},
       {"an installed program",
-       {"bin/tiru_demo", "share/doc/tiru_demo/README.md"},
-       "share/doc/tiru_demo/README.md"},
+       {"bin/tiru_demo", "share/doc/tiru-demo/README.md"},
+       "share/doc/tiru-demo/README.md"},
       {"a folder of that name beside it",
-       {"bin/README.md/x", "share/doc/tiru_demo/README.md"},
-       "share/doc/tiru_demo/README.md"},
+       {"bin/README.md/x", "share/doc/tiru-demo/README.md"},
+       "share/doc/tiru-demo/README.md"},
       {"neither: the installed place, reported when opened",
        {"bin/tiru_demo"},
-       "share/doc/tiru_demo/README.md"},
+       "share/doc/tiru-demo/README.md"},
   };
   for (const Case& c : cases) {
     QTemporaryDir prefix;
@@ -585,7 +585,7 @@ TEST_F(DialogTest, ADocumentThatCannotBeOpenedIsReportedInABox) {
   QFile f(there);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
-  const QString missing = dir.filePath(QStringLiteral("share/doc/tiru_demo/README.md"));
+  const QString missing = dir.filePath(QStringLiteral("share/doc/tiru-demo/README.md"));
   OpenDocument(QUrl::fromLocalFile(there).toString());
   EXPECT_TRUE(TraceDetails(QStringLiteral("msgbox")).empty())
       << "a document that is there opens without a word";
