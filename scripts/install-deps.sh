@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests, the benchmarks and the player need
-# (weston: a headless Wayland compositor for the test of the Wayland start).
+# (weston: a headless Wayland compositor for the test of the Wayland start; x11-utils: xprop and
+# xwininfo, which look at the window on the X server of a test).
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -17,4 +18,4 @@ $SUDO apt-get install -y --no-install-recommends \
   desktop-file-utils man-db \
   librsvg2-bin debhelper dpkg-dev fakeroot lintian appstream \
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk \
-  xvfb xauth qt6-wayland weston
+  xvfb xauth x11-utils qt6-wayland weston

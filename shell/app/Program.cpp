@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -308,6 +309,26 @@ void EndHeadlessRun() {
 
 }  // namespace
 
+// The icon: the sizes rendered from the SVG beside the program's bin/ (share/icons/hicolor of its
+// prefix; the build tree has them in the same place), else the icon theme's, as the desktop entry
+// names it.
+QIcon ProgramIcon(const QString& programDir) {
+  QIcon icon;
+  const QDir hicolor(programDir + QStringLiteral("/../share/icons/hicolor"));
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const QString png = hicolor.filePath(QStringLiteral("%1x%1/apps/tiru_demo.png").arg(size));
+    if (QFileInfo(png).isFile()) icon.addFile(png, QSize(size, size));
+  }
+  return icon.isNull() ? QIcon::fromTheme(QStringLiteral("tiru_demo")) : icon;
+}
+
+void PresentToTheDesktop(bool window) {
+  // The desktop entry's base name: Wayland compositors find the icon and name through it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("tiru_demo"));
+  // X11 takes the icon from each window (_NET_WM_ICON); a headless run has none to show.
+  if (window) QGuiApplication::setWindowIcon(ProgramIcon(QCoreApplication::applicationDirPath()));
+}
+
 int RunProgram(int argc, char** argv) {
   Options o;
   bool help = false;
@@ -384,6 +405,7 @@ int RunProgram(int argc, char** argv) {
   const FinishFramesOnReturn framesBeforeApp;  // declared after the application: ends before it
   InstallQuitSignals();
   QApplication::setQuitOnLastWindowClosed(false);  // the main window's Unload ends the program
+  PresentToTheDesktop(!o.headless);
   forms::InstallFontSubstitutions();
   forms::InstallJapaneseTranslations();
   forms::App::SetHeadless(o.headless);

@@ -1,6 +1,7 @@
 // Start-up and shutdown of the main window, and the program's entry.
 #pragma once
 
+#include <QIcon>
 #include <QString>
 
 #include <cstdint>
@@ -36,6 +37,13 @@ void QuitWithoutQuestion();
 // The shutdown after the question: settings, sound, the scenario file, the back buffer, the
 // display, the other windows.
 void ReleaseMainWindowResources();
+
+// The program's icon for its windows: the PNG sizes under programDir/../share/icons/hicolor, else
+// the icon theme's "tiru_demo".
+QIcon ProgramIcon(const QString& programDir);
+// Names the desktop entry the windows belong to ("tiru_demo", Wayland's app id) and, for a run
+// with windows, gives them the program's icon.
+void PresentToTheDesktop(bool window);
 
 // Parses the command line, runs windowed or headless, never returns normally in a windowed run.
 int RunProgram(int argc, char** argv);

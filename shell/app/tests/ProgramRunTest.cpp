@@ -137,6 +137,52 @@ TEST_F(ProgramRunTest, InAWindowReplayedInputAndTheTraceCountFromTheProgramsStar
   for (int i = 0; i < 3; ++i) EXPECT_GE(TimeOf(input[i]), due[i]) << input[i].toStdString();
 }
 
+// ---- the window on the desktop ----
+
+// What an X11 client reports about a window, by the tools of x11-utils on the test's display.
+QString X11Tool(const tiru_testing::VirtualDisplay& display, const QString& tool, const QStringList& args) {
+  QProcess p;
+  p.setProcessEnvironment(display.Environment());
+  p.start(tool, args);
+  if (!p.waitForFinished(10000)) {
+    p.kill();
+    p.waitForFinished();
+    return {};
+  }
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The window carries the program's icon (_NET_WM_ICON, what X11 taskbars and switchers show).
+TEST_F(ProgramRunTest, TheWindowShowsTheProgramsIcon) {
+  tiru_testing::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  Write(QStringLiteral("A.SCN"), ":one\r\n:two\r\n:three\r\n:four\r\n:five\r\nEXIT:\r\n");
+  StartWindowed({QStringLiteral("A.SCN")}, display.Environment());
+  const QString caption = QStringLiteral("ｔｉｒｕ 店頭デモ");
+  QString window;
+  QElapsedTimer waited;
+  waited.start();
+  while (window.isEmpty() && waited.elapsed() < 20000 && process->state() == QProcess::Running) {
+    QThread::msleep(200);
+    // xwininfo lists top-level windows as: 0x1e00007 "title": ("class" "class")  640x480+...
+    for (const QString& line :
+         X11Tool(display, QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
+             .split(QLatin1Char('\n'))) {
+      if (line.contains(QLatin1Char('"') + caption + QLatin1Char('"')))
+        window = line.trimmed().section(QLatin1Char(' '), 0, 0);
+    }
+  }
+  ASSERT_FALSE(window.isEmpty()) << "no main window on the display";
+  const QString icon = X11Tool(display, QStringLiteral("xprop"),
+                               {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")});
+  // "_NET_WM_ICON(CARDINAL) = 	Icon (16 x 16): ..." when set, "_NET_WM_ICON:  not found." when not.
+  EXPECT_TRUE(icon.startsWith(QStringLiteral("_NET_WM_ICON(CARDINAL) ="))) << icon.toStdString();
+  EXPECT_TRUE(icon.contains(QStringLiteral("Icon (") + QStringLiteral("16 x 16):")))
+      << "the sizes rendered from the SVG";
+  process->kill();
+  process->waitForFinished();
+}
+
 // ---- standard error ----
 
 // What the libraries say about their own set-up (no runtime folder, no sound card) stays off the

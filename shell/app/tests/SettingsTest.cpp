@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -495,6 +497,34 @@ TEST_F(DialogTest, TheQuitQuestionFromTheMenuTheQuitLabelAndTheCloseBox) {
             (std::vector<QString>{QStringLiteral("none 終了しますか？ -> Cancel"),
                                   QStringLiteral("none 終了しますか？ -> Cancel"),
                                   QStringLiteral("none 終了しますか？ -> OK")}));
+}
+
+// The windows' icon comes from the sizes installed beside the program's bin/, else the theme; they
+// name the desktop entry tiru_demo.desktop (Wayland's app id).
+TEST_F(DialogTest, TheWindowsTakeTheInstalledIconAndNameTheDesktopEntry) {
+  QTemporaryDir prefix;
+  ASSERT_TRUE(prefix.isValid());
+  ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
+  for (const int size : {16, 48}) {
+    const QString dir = prefix.filePath(QStringLiteral("share/icons/hicolor/%1x%1/apps").arg(size));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    QImage png(size, size, QImage::Format_ARGB32);
+    png.fill(Qt::red);
+    ASSERT_TRUE(png.save(dir + QStringLiteral("/tiru_demo.png")));
+  }
+  const QIcon icon = ProgramIcon(prefix.filePath(QStringLiteral("bin")));
+  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(48, 48)}));
+  EXPECT_EQ(icon.pixmap(48, 48).toImage().pixelColor(24, 24), QColor(Qt::red));
+
+  QTemporaryDir bare;
+  ASSERT_TRUE(bare.isValid());
+  EXPECT_EQ(ProgramIcon(bare.path()).isNull(), QIcon::fromTheme(QStringLiteral("tiru_demo")).isNull())
+      << "without the sizes: the theme's icon";
+
+  const QIcon before = QGuiApplication::windowIcon();
+  PresentToTheDesktop(false);
+  EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("tiru_demo"));
+  EXPECT_EQ(QGuiApplication::windowIcon().cacheKey(), before.cacheKey()) << "a run without windows sets none";
 }
 
 // The about box has no close box; besides なるほど, Escape closes it (and nothing else does).
