@@ -105,11 +105,12 @@ TEST_F(QuitOverlayRun, TheStoryWaitsUnderItAndGoesOnWhereItWas) {
   ASSERT_TRUE(plain[3].endsWith(QStringLiteral("MEMO:m1"))) << plain.join(u'\n').toStdString();
   ASSERT_EQ(plain[5].section(u' ', 0, 0).toLong(), second + 2000);
 
-  // Opened 700 ms after that line, while the story waits for the next tick; closed 3 s later. The closing
+  // Opened 700 ms after that line, while the story waits for the next tick; closed 3 s later by a
+  // left click or by Escape. The closing
   // takes three ticks of the 40 ms transition timer (its start, the lightened frame, the screen given back):
   // the story stood still for 3120 ms.
   const long open = second + 700, close = open + 3000;
-  for (const char* closing : {"click left 300,200"}) {
+  for (const char* closing : {"click left 300,200", "key Escape"}) {
     SCOPED_TRACE(closing);
     const QStringList shown = Story(
         QStringLiteral("%1 click right 300,200\n%2 %3\n").arg(open).arg(close).arg(QLatin1String(closing)));

@@ -155,14 +155,14 @@ void Once(const Event&) {
   if (!KeyEventRepeats()) toggle();
 }
 
-// The bookmark screens with a controller: the directions go round the plates and the back label,
-// the pointer with them, so that A clicks there.
+// The bookmark screens with a controller's directions or the arrow keys: they go round the plates
+// and the back label, the pointer with them, so that A (or the mouse) clicks there.
 void StepBookmarkStop(const Event& e) {
   frmMain_t& f = frmMain();
   const std::array<forms::Control*, 4> stops{&f.picShiori[0], &f.picShiori[1], &f.picShiori[2],
                                              &f.lblPrev[1]};
   const int n = static_cast<int>(stops.size());
-  const bool down = e.key == PadKey(PadButton::Down);
+  const bool down = e.key == PadKey(PadButton::Down) || e.key == forms::vbKeyDown;
   int at = -1;
   if (const std::optional<QPoint> p = forms::PointerPos()) {
     for (int i = 0; i < n; ++i) {
@@ -174,19 +174,22 @@ void StepBookmarkStop(const Event& e) {
   forms::MovePointer(centre.x(), centre.y());
 }
 
-// The liner notes with a controller: Left and Right go to the entry before and after, Up and Down
-// scroll its text.
+// The liner notes with a controller's directions or the arrow keys: Left and Right go to the entry
+// before and after, Up and Down scroll its text.
 void StepLinerEntry(const Event& e) {
   forms::ComboBox& list = frmMain().cmbLiner;
-  const int k = list.ListIndex() + (e.key == PadKey(PadButton::Right) ? 1 : -1);
+  const bool next = e.key == PadKey(PadButton::Right) || e.key == forms::vbKeyRight;
+  const int k = list.ListIndex() + (next ? 1 : -1);
   if (k >= 0 && k < list.ListCount()) list.SetListIndex(k);
 }
 
 void ScrollLinerText(const Event& e) {
-  frmMain().txtLiner.ScrollLines(e.key == PadKey(PadButton::Down) ? 3 : -3);
+  const bool down = e.key == PadKey(PadButton::Down) || e.key == forms::vbKeyDown;
+  frmMain().txtLiner.ScrollLines(down ? 3 : -3);
 }
 
-// B leaves the bookmark screens and the liner notes as their back label does, once it is shown.
+// B and Escape leave the bookmark screens and the liner notes as their back label does, once it
+// is shown (the load screen shows none: it has no way back).
 void ClickBackLabel(const Event&) {
   forms::Label& back = frmMain().lblPrev[1];
   if (back.Visible() && back.Click) back.Click();
@@ -298,6 +301,12 @@ const Route kRoutes[] = {
     {On::key, {vbKeyNumpad1, vbKeyNumpad1 + 1}, false, ChoosingFreely, PickNumbered},
     {On::key, {vbKeyNumpad1 + 2, 0}, false, ChoosingFreely, PickNumbered},
     {On::key, {forms::vbKeyT, 0}, true, NeitherChoosingNorOnMap, ToggleHiddenMenusAndFastText},
+    // The keyboard's way to what the controller's B and directions do below.
+    {On::key, {forms::vbKeyEscape, 0}, false, OverlayShown, [](const Event&) { CloseQuitOverlay(); }},
+    {On::key, {forms::vbKeyEscape, 0}, false, OnBookmarksOrLiner, ClickBackLabel},
+    {On::key, {forms::vbKeyUp, forms::vbKeyDown}, false, OnBookmarks, StepBookmarkStop},
+    {On::key, {forms::vbKeyLeft, forms::vbKeyRight}, false, OnLiner, StepLinerEntry},
+    {On::key, {forms::vbKeyUp, forms::vbKeyDown}, false, OnLiner, ScrollLinerText},
 
     {On::demoTick, kNoKey, false, Always, [](const Event&) { ReadNextLine(); }},
 
