@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/gamepad.h"
+#include "toolkit/Gamepads.h"
 #include "toolkit/forms.h"
 
 namespace forms {
@@ -267,6 +268,25 @@ void StartGamepadsOnceShown() {
   if (P().started || PendingStart() || QCoreApplication::instance() == nullptr) return;
   PendingStart() = new StartWhenShown;
   QCoreApplication::instance()->installEventFilter(PendingStart());
+}
+
+void StartHeadlessGamepads() {
+  PadState& p = P();
+  if (p.started || qEnvironmentVariable("TIRU_VIRTUAL_PAD") != QLatin1String("1")) return;
+  std::string why;
+  if (!pad::Open(&why)) {
+    Trace(QStringLiteral("pad"),
+          QStringLiteral("no controllers (") + QString::fromStdString(why) + QLatin1Char(')'));
+    return;
+  }
+  p.started = true;  // StopGamepads closes the controller support; nothing polls
+  // The controllers plugged in are not this run's: their arrival is taken and dropped.
+  pad::Poll();
+  pad::AttachVirtual("virtual pad");
+  for (const pad::Event& e : pad::Poll()) {
+    if (e.kind == pad::Event::Kind::Attached)
+      Trace(QStringLiteral("pad"), QStringLiteral("attached ") + QString::fromStdString(e.name));
+  }
 }
 
 void StopGamepads() {

@@ -15,6 +15,7 @@
 
 #include "engine/ContentDirectory.h"
 #include "engine/TextLoad.h"
+#include "toolkit/Gamepads.h"
 #include "toolkit/frmMain.h"
 #include "toolkit/qt/CoreQt.h"
 #include "shell/app/FrameFiles.h"
@@ -469,7 +470,11 @@ int RunProgram(int argc, char** argv) {
     forms::StartInputReplay(std::move(input));
   }
   // A person's controllers drive window runs; a headless run is driven by its input file alone.
-  if (!o.headless) forms::StartGamepadsOnceShown();
+  if (o.headless) {
+    forms::StartHeadlessGamepads();
+  } else {
+    forms::StartGamepadsOnceShown();
+  }
   forms::App::SetExitCleanup([] {
     FinishFrameFiles();
     forms::StopGamepads();

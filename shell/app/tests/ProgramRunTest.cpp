@@ -183,6 +183,44 @@ TEST_F(ProgramRunTest, TheWindowShowsTheProgramsIcon) {
   process->waitForFinished();
 }
 
+// ---- controllers ----
+
+// The software controller of TIRU_VIRTUAL_PAD=1 is attached in headless runs as in window runs,
+// and traced alike; without the variable a headless run has no controller at all.
+TEST_F(ProgramRunTest, TheVirtualControllerIsAttachedInHeadlessAndWindowRunsAlike) {
+  Write(QStringLiteral("A.SCN"), ":one\r\nEXIT:\r\n");
+  const auto padLines = [](const QStringList& trace) {
+    QStringList details;
+    for (const QString& line : Kind(trace, QStringLiteral("pad")))
+      details << line.section(QLatin1Char(' '), 1);
+    return details;
+  };
+
+  Start({QStringLiteral("--headless"), QStringLiteral("A.SCN")}, QProcessEnvironment::systemEnvironment());
+  Outcome r = Finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(padLines(r.trace), QStringList());
+
+  QProcessEnvironment headless = QProcessEnvironment::systemEnvironment();
+  headless.insert(QStringLiteral("TIRU_VIRTUAL_PAD"), QStringLiteral("1"));
+  Start({QStringLiteral("--headless"), QStringLiteral("A.SCN")}, headless);
+  r = Finish();
+  EXPECT_EQ(r.exitCode, 0);
+  const QStringList inHeadless = padLines(r.trace);
+
+  tiru_testing::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  QProcessEnvironment window = display.Environment();
+  window.insert(QStringLiteral("TIRU_VIRTUAL_PAD"), QStringLiteral("1"));
+  StartWindowed({QStringLiteral("A.SCN")}, window);
+  r = Finish();
+  EXPECT_EQ(r.exitCode, 0);
+  const QStringList inWindow = padLines(r.trace);
+  ASSERT_EQ(inWindow.size(), 1) << r.trace.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(inWindow[0].startsWith(QStringLiteral("pad attached "))) << inWindow[0].toStdString();
+  EXPECT_EQ(inHeadless, inWindow);
+}
+
 // ---- standard error ----
 
 // What the libraries say about their own set-up (no runtime folder, no sound card) stays off the
