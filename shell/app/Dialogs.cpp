@@ -98,6 +98,8 @@ class StorableText : public QValidator {
 // ---- name dialog ----------------------------------------------------------------------------
 
 class NameDialog : public QDialog {
+  static constexpr int kNameBoxTop = 56;
+
  public:
   explicit NameDialog(const QString& name) : QDialog(nullptr, kFixedDialog) {
     setWindowTitle(QStringLiteral("名前を入力してくださーいっ"));
@@ -109,9 +111,16 @@ class NameDialog : public QDialog {
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    // Two lines of the face the dialog was laid out for fit above the name box; the faces that
+    // stand in for it have taller lines, so the label grows upwards by what they need and the box
+    // no longer covers the second line.
+    const int needed = label->heightForWidth(label->width());
+    if (needed > kNameBoxTop - label->y()) {
+      label->setGeometry(label->x(), std::max(0, kNameBoxTop - needed), label->width(), needed);
+    }
     text = new QLineEdit(StorableSetting(name), this);
     text->setValidator(new StorableText(text));
-    text->setGeometry(24, 56, 265, 25);
+    text->setGeometry(24, kNameBoxTop, 265, 25);
     text->setFont(FontOf(u"ＭＳ ゴシック", 12));
     const QFont buttons = FontOf(u"ＭＳ ゴシック", 12, true);
     ok = Button(this, QStringLiteral("Ｏ　Ｋ"), {48, 96, 81, 33}, &buttons);

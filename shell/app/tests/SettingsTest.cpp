@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
@@ -433,6 +435,39 @@ TEST_F(DialogTest, TheNameDialogTakesOnlyWhatTheSettingsFileCanHold) {
     EXPECT_EQ(stored(), "[tiru]\r\nName=" + c.stored + "\r\n");
     forms::SetScriptedAnswers({});
   }
+}
+
+// Both lines of the name dialog's prompt show whole above the name box with the faces installed
+// here (they stand in for the one the dialog was laid out for, and have taller lines).
+TEST_F(DialogTest, TheNameDialogShowsItsPromptWhole) {
+  forms::ClearScriptedAnswers();
+  int needed = -1;
+  QRect label, box, dialogRect;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->isVisible() && w->windowTitle() == QStringLiteral("名前を入力してくださーいっ")) dialog = w;
+    }
+    ASSERT_NE(dialog, nullptr);
+    dialogRect = dialog->rect();
+    for (QLabel* l : dialog->findChildren<QLabel*>()) {
+      if (!l->text().contains(QStringLiteral("デフォルトは「健太」です。"))) continue;
+      // What the text needs at the label's width, wrapped, in the font it is drawn with.
+      const QFontMetrics metrics(l->font());
+      needed = metrics.boundingRect(QRect(0, 0, l->width(), 10000), Qt::TextWordWrap, l->text()).height();
+      label = l->geometry();
+    }
+    box = dialog->findChild<QLineEdit*>()->geometry();
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+      if (b->text() == QStringLiteral("Ｏ　Ｋ")) b->click();
+    }
+  });
+  RunNameDialog(+[] {});
+  ASSERT_GT(needed, 0);
+  EXPECT_GE(label.height(), needed);
+  EXPECT_LE(label.top() + needed, box.top()) << "the name box covers the prompt";
+  EXPECT_TRUE(dialogRect.contains(label)) << "the prompt leaves the dialog";
+  EXPECT_EQ(dialogRect.size(), QSize(312, 160));
 }
 
 TEST_F(DialogTest, NoOtherWayWritesWhatCp932CannotHold) {
