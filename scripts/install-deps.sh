@@ -16,6 +16,6 @@ $SUDO apt-get install -y --no-install-recommends \
   qt6-translations-l10n \
   clang libclang-rt-14-dev clang-14 libc++-14-dev libc++abi-14-dev googletest \
   desktop-file-utils man-db \
-  librsvg2-bin debhelper dpkg-dev fakeroot lintian appstream \
+  librsvg2-bin cmark-gfm debhelper dpkg-dev fakeroot lintian appstream \
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk \
   xvfb xauth x11-utils qt6-wayland weston

@@ -32,9 +32,9 @@ void OpenDocument(const QString& url) {
 
 QString HomePageFile(const QString& programDir) {
   const QDir dir(programDir);
-  const QString beside = dir.filePath(QStringLiteral("README.md"));
+  const QString beside = dir.filePath(QStringLiteral("guide.html"));
   if (QFileInfo(beside).isFile()) return beside;
-  return QDir::cleanPath(dir.filePath(QStringLiteral("../share/doc/tiru-demo/README.md")));
+  return QDir::cleanPath(dir.filePath(QStringLiteral("../share/doc/tiru-demo/guide.html")));
 }
 
 QString HomePageAddress() {

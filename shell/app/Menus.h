@@ -12,8 +12,8 @@ void WireMenus(frmMain_t& f);
 // Hands a document to the desktop's handler (in headless runs only the trace sees it). A local
 // file that is not there, or a document the desktop refuses, is reported in a message box.
 void OpenDocument(const QString& url);
-// The home page: the build's TIRU_HOME_PAGE, or by default the program's README.
+// The home page: the build's TIRU_HOME_PAGE, or by default the player's guide (guide.html).
 QString HomePageAddress();
-// The README for a program in `programDir`: beside it (the build tree, an unpacked folder), else
+// The guide for a program in `programDir`: beside it (the build tree, an unpacked folder), else
 // the one installed with the documentation, PREFIX/share/doc/tiru-demo for a program in PREFIX/bin.
 QString HomePageFile(const QString& programDir);

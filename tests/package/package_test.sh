@@ -37,7 +37,7 @@ for f in usr/games/tiru_demo usr/bin/tiru_check usr/bin/tiru_scramble \
          usr/share/applications/tiru_demo.desktop usr/share/metainfo/org.tirudemo.player.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/tiru_demo.svg \
          usr/share/icons/hicolor/16x16/apps/tiru_demo.png usr/share/icons/hicolor/256x256/apps/tiru_demo.png \
-         usr/share/doc/tiru-demo/README.md usr/share/doc/tiru-demo/screenshots/story.png; do
+         usr/share/doc/tiru-demo/README.md usr/share/doc/tiru-demo/guide.html usr/share/doc/tiru-demo/screenshots/story.png; do
   [ -e "$root/$f" ] || { echo "not in the package: $f"; exit 1; }
 done
 

@@ -612,23 +612,26 @@ TEST_F(DialogTest, MenuDocumentsOpenOnlyFromTheContentDirectory) {
   EXPECT_EQ(opened[1], HomePageAddress());
 }
 
-TEST_F(DialogTest, TheHomePageIsTheReadmeBesideTheProgramElseTheInstalledOne) {
+TEST_F(DialogTest, TheHomePageIsTheGuideBesideTheProgramElseTheInstalledOne) {
   struct Case {
     const char* what;
     QStringList files;  // under a prefix: "bin/..." is the program's directory
     QString opened;     // relative to the prefix
   };
   const Case cases[] = {
-      {"the build tree", {"bin/README.md", "share/doc/tiru-demo/README.md"}, "bin/README.md"},
+      {"the build tree", {"bin/guide.html", "share/doc/tiru-demo/guide.html"}, "bin/guide.html"},
       {"an installed program",
-       {"bin/tiru_demo", "share/doc/tiru-demo/README.md"},
-       "share/doc/tiru-demo/README.md"},
+       {"bin/tiru_demo", "share/doc/tiru-demo/guide.html"},
+       "share/doc/tiru-demo/guide.html"},
+      {"the developers' README beside it is not the guide",
+       {"bin/README.md", "share/doc/tiru-demo/guide.html"},
+       "share/doc/tiru-demo/guide.html"},
       {"a folder of that name beside it",
-       {"bin/README.md/x", "share/doc/tiru-demo/README.md"},
-       "share/doc/tiru-demo/README.md"},
+       {"bin/guide.html/x", "share/doc/tiru-demo/guide.html"},
+       "share/doc/tiru-demo/guide.html"},
       {"neither: the installed place, reported when opened",
        {"bin/tiru_demo"},
-       "share/doc/tiru-demo/README.md"},
+       "share/doc/tiru-demo/guide.html"},
   };
   for (const Case& c : cases) {
     QTemporaryDir prefix;
