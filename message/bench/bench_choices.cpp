@@ -45,8 +45,7 @@ void MakeChoiceScreen() {
   InitMessageWindow();
   f.tmrText.SetEnabled(false);
   QImage view = f.MainPicture.ImageView();
-  for (int y = 0; y < view.height(); ++y)
-    for (int x = 0; x < view.width(); ++x) view.setPixel(x, y, qRgb(x % 256, y % 256, 160));
+  tiru_bench::PaintBenchScene(view);
   ShowMessage(u"どうしよう？");
   SetChoice(1, u"「よし、行こう。競争だ！」", u"a");
   SetChoice(2, u"「ここからでも十分きれいだよ」", u"b");

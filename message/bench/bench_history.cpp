@@ -30,8 +30,7 @@ void MakeHistoryScreen(int length) {
   InitMessageWindow();
   f.tmrText.SetEnabled(false);
   QImage view = f.MainPicture.ImageView();
-  for (int y = 0; y < view.height(); ++y)
-    for (int x = 0; x < view.width(); ++x) view.setPixel(x, y, qRgb(x % 256, y % 256, 160));
+  tiru_bench::PaintBenchScene(view);
   ShowWindowWhenHeadless(true);
   ShowMainWindowOnScreen();
   QCoreApplication::processEvents();

@@ -37,8 +37,7 @@ void MakeScreen() {
   f.lblAddText.Move(9, 9, 599, 111);
   InitMessageWindow();
   QImage view = f.MainPicture.ImageView();
-  for (int y = 0; y < view.height(); ++y)
-    for (int x = 0; x < view.width(); ++x) view.setPixel(x, y, qRgb(x % 256, y % 256, 160));
+  tiru_bench::PaintBenchScene(view);
   NameCommand(u"美咲");  // the plate is shown, as in most messages
   tiru_bench::PresentIntoNothing();
 }

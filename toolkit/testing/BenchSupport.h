@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +41,13 @@ inline void PresentIntoNothing() {
   forms::Screen::Instance().ClearPresenters();
   forms::Screen::Instance().AddPresenter(
       [](const QImage& frame) { benchmark::DoNotOptimize(frame.constBits()); });
+}
+
+// The scene the game-screen benchmarks draw under their windows: a gradient, so that a darkened
+// panel and a dither work on pixels that differ.
+inline void PaintBenchScene(QImage& view) {
+  for (int y = 0; y < view.height(); ++y)
+    for (int x = 0; x < view.width(); ++x) view.setPixel(x, y, qRgb(x % 256, y % 256, 160));
 }
 
 inline int RunOffscreenBenchmarks(int argc, char** argv) {
