@@ -1,24 +1,26 @@
 #include "toolkit/EscapeControls.h"
 
+#include "toolkit/qt/CoreQt.h"
+
 namespace forms {
 
-QString EscapeControls(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
+core::String EscapeControls(core::StringView text) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  core::String out;
+  out.reserve(static_cast<core::String::size_type>(text.size()));
+  for (const char16_t u : text) {
     switch (u) {
       case u'\\':
-        out += QLatin1String("\\\\");
+        out += u"\\\\";
         continue;
       case u'\n':
-        out += QLatin1String("\\n");
+        out += u"\\n";
         continue;
       case u'\r':
-        out += QLatin1String("\\r");
+        out += u"\\r";
         continue;
       case u'\t':
-        out += QLatin1String("\\t");
+        out += u"\\t";
         continue;
       default:
         break;
@@ -26,12 +28,15 @@ QString EscapeControls(const QString& text) {
     // C0, DEL, C1 and the two Unicode line separators: anything a reader could take for a line
     // end or that makes the file binary.
     if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029) {
-      out += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
+      out += u"\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
     } else {
-      out += c;
+      out += u;
     }
   }
   return out;
 }
+
+QString EscapeControls(const QString& text) { return coreqt::ToQString(EscapeControls(coreqt::View(text))); }
 
 }  // namespace forms

@@ -23,6 +23,7 @@
 
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace forms {
 namespace {
@@ -49,10 +50,17 @@ ServiceState& S() {
 }
 
 // A box's text as one line break per line: CR LF and a lone CR count as one line feed.
-QString Lines(const QString& text) {
-  QString s = text;
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+core::String Lines(core::StringView text) {
+  core::String s;
+  s.reserve(static_cast<core::String::size_type>(text.size()));
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\r') {
+      s += text[i];
+      continue;
+    }
+    s += u'\n';
+    if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+  }
   return s;
 }
 
@@ -101,32 +109,35 @@ int AskPerson(const QString& text, int style, const QString& title) {
 
 // ---- message boxes -------------------------------------------------------------------------------
 
-int MsgBox(const QString& text, int style, const QString& title) {
+int MsgBox(core::StringView text, int style, core::StringView title) {
   const bool withCancel = (style & 7) == vbOKCancel;
   int answer = vbOK;
-  QString misfit;
+  core::String misfit;
   if (S().answers) {
     // Each box takes the next scripted answer; a box with OK alone can only be answered OK.
     if (const auto next = NextScriptedAnswer()) {
       if (next->word == QLatin1String("Cancel")) {
         answer = vbCancel;
       } else if (next->word != QLatin1String("OK")) {
-        misfit = next->value.isEmpty() ? next->word : next->word + QLatin1Char('=') + next->value;
+        misfit =
+            coreqt::ToCore(next->value.isEmpty() ? next->word : next->word + QLatin1Char('=') + next->value);
       }
     }
     if (!withCancel) answer = vbOK;
   } else {
-    QString caption = title;
+    QString caption = coreqt::ToQString(title);
     if (caption.isEmpty())
       caption = frmMainExists() && !frmMain().Caption.isEmpty() ? frmMain().Caption : QStringLiteral("tiru");
-    answer = AskPerson(text, style, caption);
+    answer = AskPerson(coreqt::ToQString(text), style, caption);
   }
-  Trace(
-      QStringLiteral("msgbox"),
-      QLatin1String(IconWord(style)) + QLatin1Char(' ') + Lines(text) +
-          (answer == vbCancel ? QStringLiteral(" -> Cancel") : QStringLiteral(" -> OK")) +
-          (misfit.isEmpty() ? QString() : QStringLiteral(" (") + misfit + QStringLiteral(" does not fit)")));
+  Trace(u"msgbox", core::String::fromLatin1(IconWord(style)) + u' ' + Lines(text) +
+                       (answer == vbCancel ? u" -> Cancel" : u" -> OK") +
+                       (misfit.isEmpty() ? core::String() : u" (" + misfit + u" does not fit)"));
   return answer;
+}
+
+int MsgBox(const QString& text, int style, const QString& title) {
+  return MsgBox(coreqt::View(text), style, coreqt::View(title));
 }
 
 void SetScriptedAnswers(std::vector<int> answers) {
@@ -208,21 +219,26 @@ void SetTraceSink(std::function<void(const QString& line)> sink) { S().traceSink
 
 bool TraceOn() { return static_cast<bool>(S().traceSink); }
 
-void Trace(const QString& kind, const QString& detail) {
+void Trace(core::StringView kind, core::StringView detail) {
   if (!S().traceSink) return;
-  QString line = QString::number(timeGetTime()) + QLatin1Char(' ') + EscapeControls(kind);
-  if (!detail.isEmpty()) line += QLatin1Char(' ') + EscapeControls(detail);
-  S().traceSink(line);
+  core::String line = core::String::number(timeGetTime()) + u' ' + EscapeControls(kind);
+  if (!detail.empty()) line += u' ' + EscapeControls(detail);
+  S().traceSink(coreqt::ToQString(line));
+}
+
+void Trace(const QString& kind, const QString& detail) { Trace(coreqt::View(kind), coreqt::View(detail)); }
+
+void ReportFatal(core::StringView what, core::StringView text) {
+  Trace(u"error", what);
+  // Also where a person or a script looks when nobody reads the box (a headless run).
+  const std::string line =
+      (u"tiru_demo: " + EscapeControls(what) + u": " + EscapeControls(Lines(text)) + u'\n').toUtf8();
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
 }
 
 void ReportFatal(const QString& what, const QString& text) {
-  Trace(QStringLiteral("error"), what);
-  // Also where a person or a script looks when nobody reads the box (a headless run).
-  const QByteArray line = (QStringLiteral("tiru_demo: ") + EscapeControls(what) + QStringLiteral(": ") +
-                           EscapeControls(Lines(text)) + QLatin1Char('\n'))
-                              .toUtf8();
-  std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-  std::fflush(stderr);
+  ReportFatal(coreqt::View(what), coreqt::View(text));
 }
 
 // ---- program services ----------------------------------------------------------------------------

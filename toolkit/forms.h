@@ -21,6 +21,7 @@
 
 #include "platform/win.h"
 #include "toolkit/EscapeControls.h"
+#include "toolkit/core/String.h"
 
 class QWidget;
 
@@ -420,6 +421,7 @@ constexpr int vbOK = 1;
 constexpr int vbCancel = 2;
 // One service for every message box: a real dialog, or the next scripted answer in headless runs
 // and tests. Every box and its answer goes to the trace.
+int MsgBox(core::StringView text, int style = vbOKOnly, core::StringView title = {});
 int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = {});
 // Scripted answers: "OK"/"Cancel" (vbOK/vbCancel); when the list runs out, OK.
 void SetScriptedAnswers(std::vector<int> answers);
@@ -450,10 +452,12 @@ std::optional<ScriptedAnswer> NextScriptedAnswer();
 // one of none, error, question, warning, information.
 void SetTraceSink(std::function<void(const QString& line)> sink);
 bool TraceOn();
+void Trace(core::StringView kind, core::StringView detail = {});
 void Trace(const QString& kind, const QString& detail = {});
 // The start of a fatal report outside the engine (which names the scenario line itself): the trace
 // line "error <what>" and one line "tiru_demo: <what>: <text>" on standard error. The caller shows
 // the box and ends the program.
+void ReportFatal(core::StringView what, core::StringView text);
 void ReportFatal(const QString& what, const QString& text);
 
 // ---- event loop and program services -------------------------------------------------------------

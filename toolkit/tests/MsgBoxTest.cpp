@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "toolkit/qt/CoreQt.h"
 #include "toolkit/testing/TestMain.h"
 
 namespace {
@@ -55,16 +56,21 @@ TEST(MsgBoxTest, EveryControlCharacterIsEscapedSoAnEventIsOneLine) {
       {"plain text stays", QStringLiteral("GRP:背景 ａ|1"), "GRP:背景 ａ|1"},
   };
   for (const Case& c : cases) {
+    // The toolkit's text and the core's write the same line.
     ::testing::TraceLines().clear();
     forms::Trace(QStringLiteral("cmd"), c.detail);
-    ASSERT_EQ(::testing::TraceLines().size(), 1u) << c.name;
-    EXPECT_EQ(::testing::TraceLines()[0], QStringLiteral("0 cmd ") + QString::fromUtf8(c.written)) << c.name;
+    forms::Trace(u"cmd", coreqt::View(c.detail));
+    const QString line = QStringLiteral("0 cmd ") + QString::fromUtf8(c.written);
+    EXPECT_EQ(::testing::TraceLines(), (std::vector<QString>{line, line})) << c.name;
   }
-  // A message box's text is escaped the same way (its CR LF counted as one line feed).
+  // A message box's text is escaped the same way (its CR LF and a lone CR counted as one line
+  // feed each), and so is a fatal report's.
   ::testing::TraceLines().clear();
   MsgBox(QStringLiteral("a\x01\r\nb"));
+  MsgBox(u"a\x01\r\nb\r\rc\n\r");
   EXPECT_EQ(TraceDetails(QStringLiteral("msgbox")),
-            std::vector<QString>{QStringLiteral("none a\\u0001\\nb -> OK")});
+            (std::vector<QString>{QStringLiteral("none a\\u0001\\nb -> OK"),
+                                  QStringLiteral("none a\\u0001\\nb\\n\\nc\\n\\n -> OK")}));
 }
 
 TEST(MsgBoxTest, AnswerListsParse) {
