@@ -139,29 +139,29 @@ void BlindsWipe() {
   }
 }
 
-void GclsCommand(const core::String& modeText, const core::String& pictureText) {
-  const QString mode = coreqt::ToQString(modeText), picture = coreqt::ToQString(pictureText);
+void GclsCommand(const core::String& mode, const core::String& pictureText) {
+  const QString picture = coreqt::ToQString(pictureText);
   frmMain_t& f = frmMain();
-  if (mode == QLatin1String("0")) {
+  if (mode == u"0") {
     f.MainPicture.DrawBox(0, 0, f.MainPicture.Width(), f.MainPicture.Height(), f.MainPicture.BackColor, true);
-  } else if (mode == QLatin1String("1")) {
+  } else if (mode == u"1") {
     StartTransition(kFadeToBlack);
-  } else if (mode == QLatin1String("2")) {
+  } else if (mode == u"2") {
     LoadContentPicture(f.Master, picture);
     StartTransition(kFadeInFromBlack);
-  } else if (mode == QLatin1String("3")) {
+  } else if (mode == u"3") {
     StartTransition(kFadeToWhite);
-  } else if (mode == QLatin1String("4")) {
+  } else if (mode == u"4") {
     // Read first: a missing or broken picture ends the program before the saved screen is touched.
     const QImage next = ReadContentPicture(picture);
     BitBlt(Player().hBackDC, 0, 0, f.MainPicture.Width(), f.MainPicture.Height(), f.MainPicture.hDC(), 0, 0,
            SRCCOPY);
     f.Master.SetPicture(next);
     StartTransition(kDitherDissolve);
-  } else if (mode == QLatin1String("5")) {
+  } else if (mode == u"5") {
     LoadContentPicture(f.Master, picture);
     StartTransition(kStripWipe);
-  } else if (mode == QLatin1String("6")) {
+  } else if (mode == u"6") {
     const QImage next = ReadContentPicture(picture);
     f.PicText.SetVisible(false);
     f.PicName.SetVisible(false);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/PlayerState.h"
 #include "message/MessageWindow.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ constexpr int kIndent = 16;             // the text under its speaker's name
 constexpr int kLinesPerNotch = 3;       // the wheel
 
 struct Run {
-  QString text;
+  core::String text;
   COLORREF colour;
 };
 
@@ -100,33 +102,38 @@ class HistoryView : public forms::Control {
       COLORREF colour = e.colour;
       Line line;
       int x = kIndent;
-      const auto add = [&](const QString& ch) {
-        if (line.runs.empty() || line.runs.back().colour != colour) line.runs.push_back({QString(), colour});
+      const auto add = [&](core::StringView ch) {
+        if (line.runs.empty() || line.runs.back().colour != colour)
+          line.runs.push_back({core::String(), colour});
         line.runs.back().text += ch;
       };
-      const QString& t = e.text;
+      const core::StringView t = e.text;
+      const auto size = static_cast<ptrdiff_t>(t.size());
       bool afterMark = false;
-      for (qsizetype i = 0; i < t.size(); ++i) {
+      for (ptrdiff_t i = 0; i < size; ++i) {
         const bool literal = std::exchange(afterMark, false);
-        if (!literal && t[i] == QLatin1Char(';')) {
+        const char16_t unit = t[static_cast<size_t>(i)];
+        if (!literal && unit == u';') {
           lines_.push_back(std::exchange(line, Line{}));
           x = kIndent;
           continue;
         }
-        if (!literal && t[i] == QLatin1Char('<')) {
-          const qsizetype close = t.indexOf(QLatin1Char('>'), i);
-          if (close > 0) {
-            if (const std::optional<COLORREF> c = ColourOfWord(t.mid(i + 1, close - i - 1))) colour = *c;
-            i = close;
+        if (!literal && unit == u'<') {
+          const size_t close = t.find(u'>', static_cast<size_t>(i));
+          if (close != core::StringView::npos) {
+            const auto word = t.substr(static_cast<size_t>(i) + 1, close - static_cast<size_t>(i) - 1);
+            if (const std::optional<COLORREF> c = ColourOfWord(word)) colour = *c;
+            i = static_cast<ptrdiff_t>(close);
             afterMark = true;
             continue;
           }
         }
-        qsizetype n = 1;
-        if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate()) n = 2;
-        const QString ch = t.mid(i, n);
-        i += n - 1;
-        const int w = tm.horizontalAdvance(ch);
+        size_t n = 1;
+        if ((unit & 0xFC00) == 0xD800 && i + 1 < size && (t[static_cast<size_t>(i) + 1] & 0xFC00) == 0xDC00)
+          n = 2;
+        const core::StringView ch = t.substr(static_cast<size_t>(i), n);
+        i += static_cast<ptrdiff_t>(n) - 1;
+        const int w = tm.horizontalAdvance(coreqt::ToQString(ch));
         if (x + w >= width && x > kIndent) {
           lines_.push_back(std::exchange(line, Line{}));
           x = kIndent;
@@ -158,11 +165,12 @@ class HistoryView : public forms::Control {
       const int baseline = first + (i - top_) * lineHeight_ + fm.ascent();
       int x = kMargin + (line.name ? 0 : kIndent);
       for (const Run& r : line.runs) {
+        const QString text = coreqt::ToQString(r.text);
         p.setPen(Qt::black);
-        p.drawText(x + 2, baseline + 2, r.text);
+        p.drawText(x + 2, baseline + 2, text);
         p.setPen(forms::ToQColor(r.colour));
-        p.drawText(x, baseline, r.text);
-        x += fm.horizontalAdvance(r.text);
+        p.drawText(x, baseline, text);
+        x += fm.horizontalAdvance(text);
       }
     }
   }
@@ -189,9 +197,9 @@ HistoryStore& S() {
 
 }  // namespace
 
-void RecordHistory(const QString& speaker, const QString& text, uint32_t colour) {
+void RecordHistory(core::String speaker, core::String text, uint32_t colour) {
   std::deque<HistoryEntry>& e = S().entries;
-  e.push_back({speaker, text, colour});
+  e.push_back({std::move(speaker), std::move(text), colour});
   while (e.size() > size_t(kHistoryLimit)) e.pop_front();
 }
 

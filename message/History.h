@@ -3,20 +3,20 @@
 // story stands still and only the view takes input.
 #pragma once
 
-#include <QString>
-
 #include <cstdint>
 #include <deque>
 
+#include "toolkit/core/String.h"
+
 struct HistoryEntry {
-  QString speaker;  // the name plate's text when it was shown, else empty
-  QString text;     // what the message window shows of the message, markup and all
-  uint32_t colour;  // the text colour in force when the message began
+  core::String speaker;  // the name plate's text when it was shown, else empty
+  core::String text;     // what the message window shows of the message, markup and all
+  uint32_t colour;       // the text colour in force when the message began
 };
 
 constexpr int kHistoryLimit = 200;
 
-void RecordHistory(const QString& speaker, const QString& text, uint32_t colour);
+void RecordHistory(core::String speaker, core::String text, uint32_t colour);
 void ClearHistory();
 const std::deque<HistoryEntry>& History();
 

@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
@@ -28,24 +30,32 @@ constexpr int kWrapRight = 608 - kTextMargin;
 constexpr int32_t kDarken = 100;  // per channel, for every panel laid over the scene
 
 struct ColourWord {
-  const char* word;
+  const char16_t* word;
   COLORREF colour;
 };
 constexpr std::array<ColourWord, 6> kColourWords{{
-    {"WHITE", RGB(255, 255, 255)},
-    {"BLUE", RGB(0, 0, 255)},
-    {"GREEN", RGB(0, 255, 0)},
-    {"YELLOW", RGB(255, 255, 0)},
-    {"RED", RGB(255, 0, 0)},
-    {"PURPLE", RGB(128, 0, 128)},
+    {u"WHITE", RGB(255, 255, 255)},
+    {u"BLUE", RGB(0, 0, 255)},
+    {u"GREEN", RGB(0, 255, 0)},
+    {u"YELLOW", RGB(255, 255, 0)},
+    {u"RED", RGB(255, 0, 0)},
+    {u"PURPLE", RGB(128, 0, 128)},
 }};
 
 // The character at 0-based index i: one UTF-16 unit, or both halves of a surrogate pair (a
 // player's name may bring in characters beyond the basic plane; half of one draws as garbage).
-QString CharAt(const QString& text, qsizetype i) {
-  if (i < 0 || i >= text.size()) return {};
-  if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) return text.mid(i, 2);
-  return text.mid(i, 1);
+core::StringView CharAt(core::StringView text, ptrdiff_t i) {
+  const auto size = static_cast<ptrdiff_t>(text.size());
+  if (i < 0 || i >= size) return {};
+  const auto at = static_cast<size_t>(i);
+  const bool pair = (text[at] & 0xFC00) == 0xD800 && i + 1 < size && (text[at + 1] & 0xFC00) == 0xDC00;
+  return text.substr(at, pair ? 2 : 1);
+}
+
+// The first `c` at or after `from`; -1 when there is none.
+ptrdiff_t IndexOf(core::StringView text, char16_t c, ptrdiff_t from) {
+  const size_t found = text.find(c, static_cast<size_t>(from));
+  return found == core::StringView::npos ? -1 : static_cast<ptrdiff_t>(found);
 }
 
 void NewLine(forms::PictureBox& pic) {
@@ -127,47 +137,50 @@ void OpenMessageWindow() {
   pic.SetVisible(true);
 }
 
-std::optional<COLORREF> ColourOfWord(const QString& word) {
-  const QString upper = word.toUpper();
+std::optional<COLORREF> ColourOfWord(core::StringView word) {
+  // Unicode's upper case, not a folding: "whıte" (a dotless i) is white too.
+  const core::String upper = core::String(word).toUpper();
   for (const ColourWord& c : kColourWords) {
-    if (upper == QLatin1String(c.word)) return c.colour;
+    if (upper == c.word) return c.colour;
   }
   return std::nullopt;
 }
 
-void SetTextColor(const QString& word) {
+void SetTextColor(core::StringView word) {
   if (const std::optional<COLORREF> c = ColourOfWord(word)) frmMain().PicText.ForeColor = *c;
 }
 
-qsizetype ShownLength(const QString& message) {
+core::String::size_type ShownLength(core::StringView message) {
   // Typing laid out as TypeNextChar does it from the pen's first place, drawing nothing.
   const forms::PictureBox& pic = frmMain().PicText;
   const QFontMetricsF fm(forms::MakeQFont(pic.Font));
   const double lineHeight = fm.height();
+  const auto size = static_cast<ptrdiff_t>(message.size());
   double x = kTextMargin, y = kTextMargin;
   // The first ">" at or after the current "<"; -1 when there is none left, -2 before the first
   // search. Kept across marks, so a message full of "<" is searched once, not once per "<".
-  qsizetype close = -2;
-  for (qsizetype i = 0; i < message.size();) {
-    const qsizetype at = i;
+  ptrdiff_t close = -2;
+  for (ptrdiff_t i = 0; i < size;) {
+    const ptrdiff_t at = i;
     x = std::nearbyint(x);
-    if (message[i] == QLatin1Char(';')) {
+    const char16_t unit = message[static_cast<size_t>(i)];
+    if (unit == u';') {
       x = kTextMargin;
       y += lineHeight;
       ++i;
       continue;
     }
-    QString c = CharAt(message, i);
-    qsizetype next = i + c.size();
-    if (message[i] == QLatin1Char('<')) {
-      if (close != -1 && close < i) close = message.indexOf(QLatin1Char('>'), i);
+    core::StringView c = CharAt(message, i);
+    ptrdiff_t next = i + static_cast<ptrdiff_t>(c.size());
+    if (unit == u'<') {
+      if (close != -1 && close < i) close = IndexOf(message, u'>', i);
       if (close >= 0) {
         c = CharAt(message, close + 1);
-        next = close + 1 + c.size();
+        next = close + 1 + static_cast<ptrdiff_t>(c.size());
       }
     }
-    if (c.isEmpty()) break;  // a colour mark at the end: nothing more is drawn
-    const double w = fm.horizontalAdvance(c);
+    if (c.empty()) break;  // a colour mark at the end: nothing more is drawn
+    const double w = fm.horizontalAdvance(coreqt::ToQString(c));
     if (x + w >= kWrapRight) {
       x = kTextMargin;
       y += lineHeight;
@@ -176,7 +189,7 @@ qsizetype ShownLength(const QString& message) {
     x += w;
     i = next;
   }
-  return message.size();
+  return size;
 }
 
 void TypeNextChar() {
@@ -184,43 +197,45 @@ void TypeNextChar() {
   if (Player().intTextPos <= 0) return;
   f.lblNext[0].SetVisible(false);
   f.lblNext[1].SetVisible(false);
-  const QString& message = Player().strMessage;
-  if (Player().intTextPos > message.size()) {
+  const core::StringView message = coreqt::View(Player().strMessage);
+  if (Player().intTextPos > static_cast<ptrdiff_t>(message.size())) {
     Player().intTextPos = -1;
     return;
   }
   forms::PictureBox& pic = f.PicText;
   double x = std::nearbyint(pic.CurrentX);  // the default rounding mode: ties to even
-  QString c = CharAt(message, Player().intTextPos - 1);
+  core::StringView c = CharAt(message, Player().intTextPos - 1);
 
-  if (c == QLatin1String(";")) {
+  if (c == u";") {
     NewLine(pic);
     Player().intTextPos += 1;
     return;
   }
-  if (c == QLatin1String("<")) {
-    const qsizetype open = Player().intTextPos - 1;
-    const qsizetype close = message.indexOf(QLatin1Char('>'), open);
+  if (c == u"<") {
+    const ptrdiff_t open = Player().intTextPos - 1;
+    const ptrdiff_t close = IndexOf(message, u'>', open);
     if (close >= 0) {
       // The whole mark and the one character after it go in this tick; that character is drawn
       // as it is, whatever it is.
-      SetTextColor(message.mid(open + 1, close - open - 1));
+      SetTextColor(message.substr(static_cast<size_t>(open + 1), static_cast<size_t>(close - open - 1)));
       c = CharAt(message, close + 1);
       Player().intTextPos = static_cast<int16>(Player().intTextPos + (close - open + 1));
     }
   }
 
-  const double w = pic.TextWidth(c);
+  const QString drawn = coreqt::ToQString(c);
+  const double w = pic.TextWidth(drawn);
   if (x + w >= kWrapRight) {
     NewLine(pic);
     x = kTextMargin;
   }
   const double y = pic.CurrentY;
-  pic.DrawText(x + 2, y + 2, c, forms::vbBlack);
-  pic.DrawText(x, y, c, pic.ForeColor);
+  pic.DrawText(x + 2, y + 2, drawn, forms::vbBlack);
+  pic.DrawText(x, y, drawn, pic.ForeColor);
   pic.CurrentX = x + w;
   pic.CurrentY = y;
-  Player().intTextPos = static_cast<int16>(Player().intTextPos + (c.size() > 1 ? c.size() : 1));
+  const ptrdiff_t step = c.size() > 1 ? static_cast<ptrdiff_t>(c.size()) : 1;
+  Player().intTextPos = static_cast<int16>(Player().intTextPos + step);
 }
 
 void BlinkPageMarker() {
@@ -254,43 +269,43 @@ void ToggleFastText() {
 // ---- operations of the dispatcher ----
 
 void ShowMessage(const core::String& line) {
-  const QString text = coreqt::ToQString(line);
   frmMain_t& f = frmMain();
-  const QString& name = Player().strPlayerName;
-  QString message;
-  message.reserve(text.size());
-  for (QChar ch : text) {
-    if (ch == QLatin1Char('$')) {
+  const core::StringView name = coreqt::View(Player().strPlayerName);
+  core::String message;
+  message.reserve(line.size());
+  for (const char16_t ch : line) {
+    if (ch == u'$') {
       message += name;  // what the name brings in is not searched again
     } else {
       message += ch;
     }
   }
-  Player().strMessage = message;
+  Player().strMessage = coreqt::ToQString(message);
   // The history keeps what the window shows of the message: a message that runs on below the
   // window is typed where nothing is seen, and laying out all of a huge one would make each
   // opening of the history as slow as the message is long.
-  RecordHistory(f.PicName.Visible() ? f.lblPicName[1].Caption() : QString(),
+  RecordHistory(f.PicName.Visible() ? coreqt::ToCore(f.lblPicName[1].Caption()) : core::String(),
                 message.left(ShownLength(message)), f.PicText.ForeColor);
   OpenMessageWindow();
   if (f.mnuTxtSpeed.Checked) {
-    QString shown = Player().strMessage;
-    shown.replace(QLatin1Char(';'), QLatin1Char('\n'));
-    f.lblAddText.SetCaption(shown);
+    core::String shown = std::move(message);
+    for (char16_t& ch : shown.str()) {
+      if (ch == u';') ch = u'\n';
+    }
+    f.lblAddText.SetCaption(coreqt::ToQString(shown));
   } else {
     Player().intTextPos = 1;
     f.tmrText.Wake();  // typing starts at the next 3 ms tick, whatever called this
   }
 }
 
-void NameCommand(const core::String& text) {
-  const QString argument = coreqt::ToQString(text);
+void NameCommand(const core::String& argument) {
   frmMain_t& f = frmMain();
-  if (argument.toUpper() == QLatin1String("OFF")) {
+  if (argument.toUpper() == u"OFF") {
     f.PicName.SetVisible(false);
     return;
   }
-  const QString name = argument == QLatin1String("$") ? Player().strPlayerName : argument;
+  const QString name = argument == u"$" ? Player().strPlayerName : coreqt::ToQString(argument);
   f.lblPicName[0].SetCaption(name);
   f.lblPicName[1].SetCaption(name);
   f.PicName.SetVisible(true);

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <QImage>
-#include <QString>
 
 #include <optional>
 
 #include "platform/win.h"
+#include "toolkit/core/String.h"
 
 namespace forms {
 class PictureBox;
@@ -17,13 +17,13 @@ class PictureBox;
 void InitMessageWindow();
 void OpenMessageWindow();
 void DrawFramedWindow(forms::PictureBox& window);
-void SetTextColor(const QString& word);
+void SetTextColor(core::StringView word);
 // The colour a colour word stands for (any letter case); none for a word not in the table.
-std::optional<COLORREF> ColourOfWord(const QString& word);
+std::optional<COLORREF> ColourOfWord(core::StringView word);
 // How much of the start of `message` typing puts inside the window in its present font: all of
 // it, or everything before the first character whose line begins at or below the window's bottom
 // edge (the text there is drawn where the window clips it away).
-qsizetype ShownLength(const QString& message);
+core::String::size_type ShownLength(core::StringView message);
 void TypeNextChar();
 void ToggleFastText();
 // The Timer event of tmrNext: blinks the page marker while a typed message waits.

@@ -61,7 +61,6 @@ QT_REMAINING = {
     # the message window
     "message/DatePlate.cpp",
     "message/History.cpp",
-    "message/History.h",
     "message/MessageWindow.cpp",
     "message/MessageWindow.h",
     # music, sound effects and CD audio

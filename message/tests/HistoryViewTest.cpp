@@ -123,7 +123,7 @@ TEST_F(HistoryViewTest, AnEntryKeepsWhatTheWindowShows) {
       }
     }
     ASSERT_FALSE(History().empty());
-    EXPECT_EQ(History().back().text, c.message.left(shown))
+    EXPECT_EQ(History().back().text, coreqt::ToCore(c.message.left(shown)))
         << c.what << ": " << History().back().text.size() << " characters kept of " << c.message.size()
         << ", " << shown << " shown";
   }

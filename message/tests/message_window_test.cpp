@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "engine/PlayerState.h"
@@ -157,6 +158,29 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{
             "WhiteWordAfterAnother", "<green>a<white>b", 2, {{"a", 0, kGreen}, {"b", 0, kWhite}}, kWhite}),
     [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+
+// The words of a colour mark: the six of the table in any letter case, by Unicode's upper case
+// (a dotless i is an I there); nothing else, not even a word with a space or in full-width letters.
+TEST(ColourWordTest, TheTableInAnyCaseAndNothingElse) {
+  struct Case {
+    const char* word;
+    std::optional<COLORREF> colour;
+  };
+  const Case cases[] = {
+      {"WHITE", kWhite},       {"white", kWhite},
+      {"wHiTe", kWhite},       {"wh\xC4\xB1te", kWhite},  // U+0131
+      {"Blue", kBlue},         {"green", kGreen},
+      {"yellow", kYellow},     {"red", kRed},
+      {"purple", kPurple},     {"PURPLE", kPurple},
+      {"", std::nullopt},      {" red", std::nullopt},
+      {"red ", std::nullopt},  {"REDS", std::nullopt},
+      {"re", std::nullopt},    {"\xEF\xBC\xB2\xEF\xBC\xA5\xEF\xBC\xA4", std::nullopt},  // ＲＥＤ
+      {"black", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ColourOfWord(core::String::fromUtf8(c.word)), c.colour) << "\"" << c.word << "\"";
+  }
+}
 
 // The pen's x is taken to the nearest pixel before each character, a half to even: faces drawn
 // without hinting advance by fractions of a pixel, so the pen can stand at a half.
