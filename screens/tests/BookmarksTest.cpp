@@ -377,5 +377,21 @@ TEST(BookmarkFormat, DecodeTakesOnlyWholeFilesWithMarkOne) {
   EXPECT_EQ(bookmarks::Encode(-2, flags).left(2), QByteArray("\xFE\xFF", 2));
 }
 
+// A bookmark kept as an earlier build wrote it: it reads as it did then, and the same flags are
+// written back byte for byte, so bookmarks pass between builds both ways.
+TEST(BookmarkFormat, AStoredBookmarkReadsAndWritesBackTheSameBytes) {
+  QFile file(QStringLiteral(TIRU_STORED_BOOKMARK));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray stored = file.readAll();
+  bookmarks::Flags expected{};
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<uint8_t>(i * 7 + 3);
+  expected[255] = 3;  // the day
+  const auto c = bookmarks::ReadFile(QStringLiteral(TIRU_STORED_BOOKMARK));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->mark, 1);
+  EXPECT_EQ(c->flags, expected);
+  EXPECT_EQ(bookmarks::Encode(c->mark, c->flags), stored);
+}
+
 }  // namespace
 }  // namespace screens_test
