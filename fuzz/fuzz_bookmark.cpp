@@ -9,6 +9,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "screens/Bookmarks.h"
 #include "screens/Screens.h"
+#include "toolkit/qt/CoreQt.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzzing::Init(argc, argv);
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray input = fuzzing::Bytes(data, size);
   ResetPlayerState();
   Player().strAppPath = fuzzing::ContentDir() + u'/';
-  const QString path = bookmarks::SaveDirectory() + bookmarks::SlotFileName(0);
+  const QString path = coreqt::ToQString(bookmarks::SaveDirectory() + bookmarks::SlotFileName(0));
   {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) __builtin_trap();
@@ -28,9 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Player().bytFlag.fill(0x5A);
   const bool whole = input.size() == 258 && uint8_t(input[0]) == 1 && uint8_t(input[1]) == 0;
 
-  const std::optional<bookmarks::Contents> decoded = bookmarks::Decode(input);
+  const std::string_view bytes(input.constData(), static_cast<size_t>(input.size()));
+  const std::optional<bookmarks::Contents> decoded = bookmarks::Decode(bytes);
   if (decoded.has_value() != whole) __builtin_trap();
-  if (decoded && bookmarks::Encode(decoded->mark, decoded->flags) != input) __builtin_trap();
+  if (decoded && bookmarks::Encode(decoded->mark, decoded->flags) != bytes) __builtin_trap();
 
   const bool read = ReadBookmark(bookmarks::SlotFileName(0));
   if (read != whole) __builtin_trap();

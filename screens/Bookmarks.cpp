@@ -1,20 +1,24 @@
 // Bookmark files, their place on disk, their times and the plates' captions.
 #include "screens/Bookmarks.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "platform/profile.h"
+#include "toolkit/core/Files.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 #include "screens/ScreensInternal.h"
 
 namespace bookmarks {
@@ -25,58 +29,57 @@ std::function<bool()>& BeforeRename() {
   return hook;
 }
 
-std::function<bool(const QString&)>& WritableProbe() {
-  static std::function<bool(const QString&)> probe;
+std::function<bool(const core::String&)>& WritableProbe() {
+  static std::function<bool(const core::String&)> probe;
   return probe;
 }
 
 // The player's words for what went wrong with a slot file: Japanese for every error a file can
 // meet, one general phrase for the rest (the system's own text would be English).
-QString Phrase(int error, Use use = Use::Writing) {
+core::String Phrase(int error, Use use = Use::Writing) {
   switch (error) {
     case EACCES:
     case EPERM:
-      return use == Use::Writing ? QStringLiteral("書き込みが許可されていません")
-                                 : QStringLiteral("読み込みが許可されていません");
+      return use == Use::Writing ? u"書き込みが許可されていません" : u"読み込みが許可されていません";
     case EROFS:
-      return QStringLiteral("読み取り専用の場所です");
+      return u"読み取り専用の場所です";
     case ENOSPC:
     case EDQUOT:
-      return QStringLiteral("ディスクの空きが足りません");
+      return u"ディスクの空きが足りません";
     case EFBIG:
     case EOVERFLOW:
-      return QStringLiteral("ファイルが大きすぎます");
+      return u"ファイルが大きすぎます";
     case ENOENT:
-      return QStringLiteral("フォルダがありません");
+      return u"フォルダがありません";
     case ENOTDIR:
-      return QStringLiteral("フォルダのあるべき所にファイルがあります");
+      return u"フォルダのあるべき所にファイルがあります";
     case EISDIR:
-      return QStringLiteral("同じ名前のフォルダがあります");
+      return u"同じ名前のフォルダがあります";
     case EEXIST:
     case ENOTEMPTY:
-      return QStringLiteral("同じ名前のものがあります");
+      return u"同じ名前のものがあります";
     case ENAMETOOLONG:
-      return QStringLiteral("場所の名前が長すぎます");
+      return u"場所の名前が長すぎます";
     case ELOOP:
     case EMLINK:
-      return QStringLiteral("リンクをたどりきれません");
+      return u"リンクをたどりきれません";
     case EIO:
-      return QStringLiteral("ディスクの読み書きに失敗しました");
+      return u"ディスクの読み書きに失敗しました";
     case EMFILE:
     case ENFILE:
-      return QStringLiteral("開いているファイルが多すぎます");
+      return u"開いているファイルが多すぎます";
     case ENOMEM:
-      return QStringLiteral("メモリが足りません");
+      return u"メモリが足りません";
     case EBUSY:
     case ETXTBSY:
     case EAGAIN:
-      return QStringLiteral("ファイルが使用中です");
+      return u"ファイルが使用中です";
     case EINTR:
-      return QStringLiteral("途中で中断されました");
+      return u"途中で中断されました";
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
-      return QStringLiteral("装置が見つかりません");
+      return u"装置が見つかりません";
     case ESTALE:
     case ETIMEDOUT:
     case ENOTCONN:
@@ -85,13 +88,13 @@ QString Phrase(int error, Use use = Use::Writing) {
     case ENETUNREACH:
     case EHOSTDOWN:
     case EHOSTUNREACH:
-      return QStringLiteral("ネットワーク上の場所につながりません");
+      return u"ネットワーク上の場所につながりません";
     case EXDEV:
-      return QStringLiteral("別のディスクへは移せません");
+      return u"別のディスクへは移せません";
     case EINVAL:
-      return QStringLiteral("この場所では扱えないファイルです");
+      return u"この場所では扱えないファイルです";
     default:
-      return QStringLiteral("予期しないエラーが起きました");
+      return u"予期しないエラーが起きました";
   }
 }
 
@@ -125,54 +128,75 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+// The program directory as the player state holds it.
+core::String ProgramDirectory() {
+  return coreqt::ToCore(Player().strAppPath.isEmpty() ? ProgramDir() : Player().strAppPath);
+}
+
+// The environment variable's value; empty when it is not set.
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string(value) : std::string();
+}
+
 // A file can be created in `dir` (a probe, not the permission bits: root and read-only mounts).
-bool TakesFiles(const QString& dir) {
+bool TakesFiles(const core::String& dir) {
   if (WritableProbe()) return WritableProbe()(dir);
-  QByteArray pattern = QFile::encodeName(dir) + ".tiru-probe-XXXXXX";
+  std::string pattern = core::EncodeName(dir) + ".tiru-probe-XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return false;
   ::close(fd);
-  ::unlink(pattern.constData());
+  ::unlink(pattern.c_str());
   return true;
 }
 
-QString DataDirectory() {
-  const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+core::String DataDirectory() {
+  const std::string xdg = Environment("XDG_DATA_HOME");
   // Only an absolute XDG_DATA_HOME counts; a relative one is ignored as the convention asks.
-  QString base = !xdg.isEmpty() && xdg.startsWith('/') ? QFile::decodeName(xdg)
-                                                       : QDir::homePath() + QStringLiteral("/.local/share");
-  return base + QStringLiteral("/tiru_demo/");
+  if (!xdg.empty() && xdg.front() == '/') return core::DecodeName(xdg) + u"/tiru_demo/";
+  // An unset or empty HOME stands for the root, as the desktop toolkit's home path does.
+  const std::string home = Environment("HOME");
+  const core::String base = home.empty() ? core::String(u"/") : core::CleanPath(core::DecodeName(home));
+  return base + u"/.local/share/tiru_demo/";
+}
+
+// The folder a path lies in, made absolute, for the system's calls.
+std::string ParentDirectory(const core::String& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(core::EncodeName(path), error);
+  return (error ? std::filesystem::path(core::EncodeName(path)) : absolute).parent_path().string();
 }
 
 }  // namespace
 
-QString SlotFileName(int slot) {
-  return QStringLiteral("tiru") + QString::number(slot) + QStringLiteral(".sav");
-}
+core::String SlotFileName(int slot) { return u"tiru" + core::String::number(slot) + u".sav"; }
 
-QString SaveDirectory() {
+core::String SaveDirectory() {
   // Decided once per program directory: every plate redraw asks, and a probe writes to the disk.
   struct Choice {
-    QString program, xdg, chosen;
+    core::String program;
+    std::string xdg;
+    core::String chosen;
   };
   static Choice cache;
-  const QString program = Player().strAppPath.isEmpty() ? ProgramDir() : Player().strAppPath;
-  const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+  const core::String program = ProgramDirectory();
+  const std::string xdg = Environment("XDG_DATA_HOME");
   if (!cache.chosen.isEmpty() && cache.program == program && cache.xdg == xdg && !WritableProbe()) {
     return cache.chosen;
   }
-  QString chosen = program;
+  core::String chosen = program;
   // Nothing is written into the installed demo content, even where the prefix is the user's own.
   if (ContentIsInstalled() || !TakesFiles(program)) {
     chosen = DataDirectory();
-    QDir().mkpath(chosen);  // a failure shows when the slot is written
+    std::error_code ignored;  // a failure shows when the slot is written
+    std::filesystem::create_directories(core::EncodeName(chosen), ignored);
   }
   if (!WritableProbe()) cache = Choice{program, xdg, chosen};
   return chosen;
 }
 
-QByteArray Encode(int16_t mark, const Flags& flags) {
-  QByteArray bytes(kFileSize, '\0');
+std::string Encode(int16_t mark, const Flags& flags) {
+  std::string bytes(static_cast<size_t>(kFileSize), '\0');
   const auto m = static_cast<uint16_t>(mark);
   bytes[0] = static_cast<char>(m & 0xFF);
   bytes[1] = static_cast<char>(m >> 8);
@@ -180,8 +204,8 @@ QByteArray Encode(int16_t mark, const Flags& flags) {
   return bytes;
 }
 
-std::optional<Contents> Decode(QByteArrayView bytes) {
-  if (bytes.size() != kFileSize) return std::nullopt;
+std::optional<Contents> Decode(std::string_view bytes) {
+  if (bytes.size() != static_cast<size_t>(kFileSize)) return std::nullopt;
   const auto lo = static_cast<uint8_t>(bytes[0]), hi = static_cast<uint8_t>(bytes[1]);
   const auto mark = static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
   if (mark != 1) return std::nullopt;
@@ -191,19 +215,18 @@ std::optional<Contents> Decode(QByteArrayView bytes) {
   return c;
 }
 
-std::optional<Contents> ReadFile(const QString& path, Failure* why) {
-  const auto fail = [why](const QString& reason) -> std::optional<Contents> {
+std::optional<Contents> ReadFile(const core::String& path, Failure* why) {
+  const auto fail = [why](const core::String& reason) -> std::optional<Contents> {
     if (why != nullptr) *why = reason;
     return std::nullopt;
   };
   // Non-blocking, so a pipe or device standing in a slot's name is refused, not waited on.
-  Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  Descriptor file{::open(core::EncodeName(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0)
-    return fail(errno == ENOENT ? QStringLiteral("ファイルがありません") : Phrase(errno, Use::Reading));
+    return fail(errno == ENOENT ? core::String(u"ファイルがありません") : Phrase(errno, Use::Reading));
   struct stat st {};
   if (::fstat(file.fd, &st) != 0) return fail(Phrase(errno, Use::Reading));
-  if (!S_ISREG(st.st_mode) || st.st_size != kFileSize)
-    return fail(QStringLiteral("しおりのファイルではありません"));
+  if (!S_ISREG(st.st_mode) || st.st_size != kFileSize) return fail(u"しおりのファイルではありません");
   // One byte more than a bookmark, so a file that grew since the check is still refused.
   std::array<char, kFileSize + 1> buffer{};
   size_t got = 0;
@@ -216,16 +239,16 @@ std::optional<Contents> ReadFile(const QString& path, Failure* why) {
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
-  const std::optional<Contents> contents = Decode(QByteArrayView(buffer.data(), qsizetype(got)));
-  if (!contents) return fail(QStringLiteral("しおりのファイルではありません"));
+  const std::optional<Contents> contents = Decode(std::string_view(buffer.data(), got));
+  if (!contents) return fail(u"しおりのファイルではありません");
   return contents;
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, Failure* why) {
-  const QByteArray target = QFile::encodeName(path);
-  QByteArray temporary = target + ".XXXXXX";
-  const auto fail = [&](int error, const QByteArray& left) {
-    if (!left.isEmpty()) ::unlink(left.constData());
+bool WriteFileAtomically(const core::String& path, std::string_view bytes, Failure* why) {
+  const std::string target = core::EncodeName(path);
+  std::string temporary = target + ".XXXXXX";
+  const auto fail = [&](int error, const std::string& left) {
+    if (!left.empty()) ::unlink(left.c_str());
     if (why != nullptr) *why = Phrase(error);
     return false;
   };
@@ -235,103 +258,118 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, Failure* 
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(file.fd, 0666 & ~mask);
-  if (!WriteAll(file.fd, bytes.constData(), size_t(bytes.size())) || ::fsync(file.fd) != 0) {
+  if (!WriteAll(file.fd, bytes.data(), bytes.size()) || ::fsync(file.fd) != 0) {
     return fail(errno, temporary);
   }
   if (file.Release() != 0) return fail(errno, temporary);
   if (BeforeRename() && !BeforeRename()()) return fail(EIO, temporary);
-  if (::rename(temporary.constData(), target.constData()) != 0) return fail(errno, temporary);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno, temporary);
   // The rename itself reaches the disk with the directory.
-  const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
-  Descriptor d{::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  Descriptor d{::open(ParentDirectory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (d.fd >= 0) ::fsync(d.fd);
   return true;
 }
 
-std::optional<QDateTime> FileTime(const QString& path) {
+std::optional<Time> FileTime(const core::String& path) {
   struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (::stat(core::EncodeName(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   // To the second, as the plates show it.
-  return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(st.st_mtim.tv_sec)).toLocalTime();
+  return Time(std::chrono::seconds(st.st_mtim.tv_sec));
 }
 
-QString PlateCaption(int slot, const std::optional<QDateTime>& time) {
-  const QString gap = QStringLiteral("　　");
-  const QString when = time ? time->toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : QString();
-  return QStringLiteral("日記") + QString::number(slot + 1) + gap + when + gap;
+core::String LocalTimeText(Time time) {
+  const std::time_t t = static_cast<std::time_t>(time.time_since_epoch().count());
+  std::tm local{};
+  if (::localtime_r(&t, &local) == nullptr) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return core::String::fromLatin1(text);
 }
 
-QString ErrorPhrase(int error, Use use) { return Phrase(error, use); }
+core::String PlateCaption(int slot, const std::optional<Time>& time) {
+  const core::String gap = u"　　";
+  const core::String when = time ? LocalTimeText(*time) : core::String();
+  return u"日記" + core::String::number(slot + 1) + gap + when + gap;
+}
+
+core::String ErrorPhrase(int error, Use use) { return Phrase(error, use); }
 
 void RemoveStaleTemporaries(int ageSeconds) {
   // Both places slots may have been written to, without the probe and the folder SaveDirectory
   // would make.
-  QStringList dirs{DataDirectory()};
-  if (!ContentIsInstalled()) dirs << (Player().strAppPath.isEmpty() ? ProgramDir() : Player().strAppPath);
-  for (const QString& d : dirs) {
-    const QByteArray dir = QFile::encodeName(d);
+  std::vector<core::String> dirs{DataDirectory()};
+  if (!ContentIsInstalled()) dirs.push_back(ProgramDirectory());
+  for (const core::String& d : dirs) {
+    const std::string dir = core::EncodeName(d);
     for (int slot = 0; slot < kSlots; ++slot) {
-      const QByteArray prefix = QFile::encodeName(SlotFileName(slot)) + '.';
-      PlatformRemoveStaleTemporaries(dir.constData(), prefix.constData(), kFileSize, ageSeconds);
+      const std::string prefix = core::EncodeName(SlotFileName(slot)) + '.';
+      PlatformRemoveStaleTemporaries(dir.c_str(), prefix.c_str(), kFileSize, ageSeconds);
     }
-    PlatformRemoveStaleTemporaries(dir.constData(), ".tiru-probe-", 0, ageSeconds);
+    PlatformRemoveStaleTemporaries(dir.c_str(), ".tiru-probe-", 0, ageSeconds);
   }
 }
 
 void SetBeforeRenameHook(std::function<bool()> hook) { BeforeRename() = std::move(hook); }
-void SetWritableProbe(std::function<bool(const QString& dir)> probe) { WritableProbe() = std::move(probe); }
+void SetWritableProbe(std::function<bool(const core::String& dir)> probe) {
+  WritableProbe() = std::move(probe);
+}
 
 }  // namespace bookmarks
 
 namespace {
 
-QString SlotLabel(const QString& name) {
+core::String SlotLabel(const core::String& name) {
   // "tiru1.sav" is 日記2 to the player.
   for (int i = 0; i < bookmarks::kSlots; ++i) {
-    if (name == bookmarks::SlotFileName(i)) return QStringLiteral("日記") + QString::number(i + 1);
+    if (name == bookmarks::SlotFileName(i)) return u"日記" + core::String::number(i + 1);
   }
   return name;
 }
 
+void Trace(core::StringView kind, const core::String& detail) {
+  forms::Trace(coreqt::ToQString(kind), coreqt::ToQString(detail));
+}
+
+void Warn(const core::String& text) {
+  forms::MsgBox(coreqt::ToQString(text), forms::vbOKOnly | forms::vbExclamation);
+}
+
 }  // namespace
 
-bool WriteBookmark(const QString& name) {
-  const QString path = bookmarks::SaveDirectory() + name;
+bool WriteBookmark(const core::String& name) {
+  const core::String path = bookmarks::SaveDirectory() + name;
   bookmarks::Failure why;
   if (!bookmarks::WriteFileAtomically(path, bookmarks::Encode(Player().intSaveMark, Player().bytFlag),
                                       &why)) {
-    forms::Trace(QStringLiteral("error"), "bookmark write " + name + " " + why);
-    forms::MsgBox(
-        SlotLabel(name) + QStringLiteral(" に保存できませんでした（") + why + QStringLiteral("）。"),
-        forms::vbOKOnly | forms::vbExclamation);
+    Trace(u"error", u"bookmark write " + name + u" " + why);
+    Warn(SlotLabel(name) + u" に保存できませんでした（" + why + u"）。");
     return false;
   }
-  forms::Trace(QStringLiteral("bookmark"), "write " + name);
+  Trace(u"bookmark", u"write " + name);
   return true;
 }
 
-bool ReadBookmark(const QString& name) {
-  const QString path = bookmarks::SaveDirectory() + name;
+bool ReadBookmark(const core::String& name) {
+  const core::String path = bookmarks::SaveDirectory() + name;
   bookmarks::Failure why;
   const std::optional<bookmarks::Contents> contents = bookmarks::ReadFile(path, &why);
   if (!contents) {
-    forms::Trace(QStringLiteral("error"), "bookmark read " + name + " " + why);
-    forms::MsgBox(
-        SlotLabel(name) + QStringLiteral(" のしおりを読み込めませんでした（") + why + QStringLiteral("）。"),
-        forms::vbOKOnly | forms::vbExclamation);
+    Trace(u"error", u"bookmark read " + name + u" " + why);
+    Warn(SlotLabel(name) + u" のしおりを読み込めませんでした（" + why + u"）。");
     return false;
   }
   Player().intSaveMark = contents->mark;
   Player().bytFlag = contents->flags;
-  forms::Trace(QStringLiteral("bookmark"), "read " + name);
+  Trace(u"bookmark", u"read " + name);
   return true;
 }
 
-QDateTime GetFileDate(const QString& path) { return bookmarks::FileTime(path).value_or(QDateTime()); }
+std::optional<bookmarks::Time> GetFileDate(const core::String& path) { return bookmarks::FileTime(path); }
 
 void DrawBookmarkPlate(int index, COLORREF colour) {
   if (index < 0 || index >= bookmarks::kSlots) return;
-  const QString path = bookmarks::SaveDirectory() + bookmarks::SlotFileName(index);
+  const core::String path = bookmarks::SaveDirectory() + bookmarks::SlotFileName(index);
   forms::PictureBox& plate = frmMain().picShiori[static_cast<size_t>(index)];
   DrawPlateLayer(plate, index, GetFileDate(path), colour, 2);
 }

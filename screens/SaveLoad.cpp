@@ -9,6 +9,7 @@
 #include "screens/Screens.h"
 #include "screens/ScreensInternal.h"
 #include "toolkit/VexelDLL.h"
+#include "toolkit/qt/CoreQt.h"
 #include "sound/Sound.h"
 
 namespace {
@@ -19,17 +20,16 @@ constexpr int kPlateWidth = 600;
 
 }  // namespace
 
-void DrawPlateLayer(forms::PictureBox& plate, int slot, const QDateTime& datShioriTime, COLORREF colour,
+void DrawPlateLayer(forms::PictureBox& plate, int slot,
+                    const std::optional<std::chrono::sys_seconds>& datShioriTime, COLORREF colour,
                     int inset) {
-  const std::optional<QDateTime> time =
-      datShioriTime.isValid() ? std::optional<QDateTime>(datShioriTime) : std::nullopt;
   const int outset = 6 - inset;
   plate.ForeColor = colour;
   plate.DrawBox(inset, inset, plate.Width() - outset, plate.Height() - outset, colour, false);
   // Drawn straight over the last caption: only its colour changes.
   plate.CurrentX = 36 + inset;
   plate.CurrentY = 16 + inset;
-  plate.Print(bookmarks::PlateCaption(slot, time));
+  plate.Print(coreqt::ToQString(bookmarks::PlateCaption(slot, datShioriTime)));
 }
 
 void ShowBookmarkScreen() {
@@ -44,11 +44,11 @@ void ShowBookmarkScreen() {
   BitBlt(screen.hDC(), 0, 0, w, h, f.Master.hDC(), 0, 0, SRCCOPY);
   VexelDLL::VxlColorBlt(screen.hWnd(), screen.hDC(), w, h, kDarken);
   screen.Refresh();
-  const QString dir = bookmarks::SaveDirectory();
+  const core::String dir = bookmarks::SaveDirectory();
   for (int i = 0; i < bookmarks::kSlots; ++i) {
     forms::PictureBox& plate = f.picShiori[static_cast<size_t>(i)];
     plate.Resize(kPlateWidth, plate.Height());
-    const QDateTime datShioriTime = GetFileDate(dir + bookmarks::SlotFileName(i));
+    const std::optional<bookmarks::Time> datShioriTime = GetFileDate(dir + bookmarks::SlotFileName(i));
     // The plate's background is the darkened screen under it.
     BitBlt(plate.hDC(), 0, 0, plate.Width(), plate.Height(), screen.hDC(), plate.Left, plate.Top, SRCCOPY);
     DrawPlateLayer(plate, i, datShioriTime, forms::vbBlack, 4);
@@ -66,7 +66,7 @@ void PickBookmark(int index) {
   if (index < 0 || index >= bookmarks::kSlots) return;
   frmMain_t& f = frmMain();
   if (!Player().blnShioriMode()) return;
-  const QString name = bookmarks::SlotFileName(index);
+  const core::String name = bookmarks::SlotFileName(index);
   if (!Player().blnLoadMode) {
     if (forms::MsgBox(QStringLiteral("保存してよろしいですか？"), forms::vbOKCancel) != forms::vbOK) return;
     Player().intSaveMark = 1;

@@ -1,11 +1,12 @@
 // Pieces the game screens share between their files and with their tests.
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "platform/win.h"
 
@@ -17,10 +18,10 @@ class PictureBox;
 inline constexpr COLORREF kHighlight = 8421631;
 
 // One layer of a bookmark plate: the unfilled box inset by `inset` pixels at the top left (and
-// 6 - inset at the bottom right) and the caption of the slot file's time `datShioriTime` (invalid:
+// 6 - inset at the bottom right) and the caption of the slot file's time `datShioriTime` (none:
 // the slot has no file) at (36 + inset, 16 + inset). The front layer is inset 2, its shadow 4.
-void DrawPlateLayer(forms::PictureBox& plate, int slot, const QDateTime& datShioriTime, COLORREF colour,
-                    int inset);
+void DrawPlateLayer(forms::PictureBox& plate, int slot,
+                    const std::optional<std::chrono::sys_seconds>& datShioriTime, COLORREF colour, int inset);
 
 // The liner notes' file into strLiner; the script error report when it holds more than ten
 // entries.

@@ -67,8 +67,6 @@ QT_REMAINING = {
     "sound/Sound.cpp",
     "sound/Sound.h",
     # the game screens
-    "screens/Bookmarks.cpp",
-    "screens/Bookmarks.h",
     "screens/Ending.cpp",
     "screens/Liner.cpp",
     "screens/Map.cpp",

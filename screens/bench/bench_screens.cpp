@@ -23,6 +23,7 @@
 #include "screens/Bookmarks.h"
 #include "screens/Screens.h"
 #include "screens/ScreensInternal.h"
+#include "toolkit/qt/CoreQt.h"
 #include "toolkit/testing/BenchSupport.h"
 
 namespace {
@@ -69,8 +70,8 @@ void BM_MouseMoveOverSaveScreen(benchmark::State& state) {
   SavePicture(QStringLiteral("tirumap.bmp"), 640, 480);
   MakeScreen();
   for (int i = 0; i < bookmarks::kSlots; ++i) {
-    QFile file(Content().filePath(bookmarks::SlotFileName(i)));
-    if (file.open(QIODevice::WriteOnly)) file.write(bookmarks::Encode(1, {}));
+    QFile file(Content().filePath(coreqt::ToQString(bookmarks::SlotFileName(i))));
+    if (file.open(QIODevice::WriteOnly)) file.write(QByteArray::fromStdString(bookmarks::Encode(1, {})));
   }
   ShowBookmarkScreen();
   forms::Screen::Instance().Present();

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
 #include <cstring>
 
 #include "engine/PlayerState.h"
@@ -84,7 +86,7 @@ TEST_F(BookmarkScreenTest, ALinkInASlotsPlaceIsReplacedNotWrittenThrough) {
     Player().bytFlag.fill(9);
     SaveThroughScreen(0);
     EXPECT_FALSE(QFileInfo(SlotPath(0)).isSymLink());
-    EXPECT_EQ(ReadAll(SlotPath(0)), bookmarks::Encode(1, Player().bytFlag));
+    EXPECT_EQ(ReadAll(SlotPath(0)), Encoded(1, Player().bytFlag));
     if (dangling) {
       EXPECT_FALSE(QFileInfo::exists(outside));
     } else {
@@ -151,7 +153,7 @@ TEST_F(BookmarkScreenTest, LoadingRestoresTheFlagsAndResumesAtTheLoadLabel) {
 }
 
 TEST_F(BookmarkScreenTest, UnreadableSlotsChangeNoFileAndNoFlag) {
-  QByteArray good = bookmarks::Encode(1, Pattern());
+  QByteArray good = Encoded(1, Pattern());
   QByteArray wrongMark = good;
   wrongMark[0] = '\x02';
   QByteArray highMark = good;
@@ -203,7 +205,7 @@ TEST_F(BookmarkScreenTest, UnreadableSlotsChangeNoFileAndNoFlag) {
 }
 
 TEST_F(BookmarkScreenTest, AFailedWriteKeepsTheOldBookmarkWhole) {
-  const QByteArray old = bookmarks::Encode(1, Pattern());
+  const QByteArray old = Encoded(1, Pattern());
   WriteFile(SlotPath(1), old);
   bool hookRan = false;
   bookmarks::SetBeforeRenameHook([&] {
@@ -238,15 +240,15 @@ TEST_F(BookmarkScreenTest, AFailedWriteKeepsTheOldBookmarkWhole) {
 TEST_F(BookmarkScreenTest, AClosedProgramDirectorySendsSlotsToTheDataDirectory) {
   const QByteArray keepXdg = qgetenv("XDG_DATA_HOME");
   const QString program = Dir();
-  bookmarks::SetWritableProbe([program](const QString& dir) { return dir != program; });
-  const QByteArray inProgramDir = bookmarks::Encode(1, {});
+  bookmarks::SetWritableProbe([program](const core::String& dir) { return dir != coreqt::ToCore(program); });
+  const QByteArray inProgramDir = Encoded(1, {});
   WriteFile(SlotPath(0), inProgramDir);
 
   qputenv("XDG_DATA_HOME", QFile::encodeName(Dir() + QStringLiteral("data")));
   Player().bytFlag = Pattern();
   SaveThroughScreen(0);
   const QString elsewhere = Dir() + QStringLiteral("data/tiru_demo/tiru0.sav");
-  EXPECT_EQ(ReadAll(elsewhere), bookmarks::Encode(1, Pattern()));
+  EXPECT_EQ(ReadAll(elsewhere), Encoded(1, Pattern()));
   EXPECT_EQ(ReadAll(SlotPath(0)), inProgramDir);
   Player().bytFlag.fill(0);
   Command(QStringLiteral("LOAD"));
@@ -290,12 +292,12 @@ TEST_F(BookmarkScreenTest, EveryFailureIsToldInJapanese) {
   const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
   for (int error = 0; error < 256; ++error) {
     for (const bookmarks::Use use : {bookmarks::Use::Reading, bookmarks::Use::Writing}) {
-      const QString phrase = bookmarks::ErrorPhrase(error, use);
+      const QString phrase = coreqt::ToQString(bookmarks::ErrorPhrase(error, use));
       EXPECT_FALSE(phrase.isEmpty()) << error;
       EXPECT_FALSE(phrase.contains(latin)) << error << " " << phrase.toStdString();
     }
   }
-  const QString general = bookmarks::ErrorPhrase(-1, bookmarks::Use::Writing);
+  const core::String general = bookmarks::ErrorPhrase(-1, bookmarks::Use::Writing);
   for (const int error :
        {EACCES, EPERM, EROFS,  ENOSPC, EDQUOT, EFBIG, ENOENT,  ENOTDIR, EISDIR, ENAMETOOLONG,
         ELOOP,  EIO,   EMFILE, ENFILE, ENOMEM, EBUSY, ETXTBSY, ESTALE,  EXDEV,  EINVAL}) {
@@ -310,30 +312,30 @@ TEST_F(BookmarkScreenTest, AReadOnlyDirectoryRefusesTheSaveAndKeepsTheOldFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   const QString dir = Dir() + QStringLiteral("ro/");
   ASSERT_TRUE(QDir().mkpath(dir));
-  const QByteArray old = bookmarks::Encode(1, Pattern());
+  const QByteArray old = Encoded(1, Pattern());
   WriteFile(dir + QStringLiteral("tiru0.sav"), old);
   QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   bookmarks::Failure why;
-  EXPECT_FALSE(
-      bookmarks::WriteFileAtomically(dir + QStringLiteral("tiru0.sav"), bookmarks::Encode(1, {}), &why));
-  EXPECT_EQ(why, QStringLiteral("書き込みが許可されていません"));
+  EXPECT_FALSE(bookmarks::WriteFileAtomically(coreqt::ToCore(dir + QStringLiteral("tiru0.sav")),
+                                              Encoded(1, {}).toStdString(), &why));
+  EXPECT_EQ(why, core::String(u"書き込みが許可されていません"));
   EXPECT_EQ(ReadAll(dir + QStringLiteral("tiru0.sav")), old);
   QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(BookmarkScreenTest, PlatesShowTheFileTimeAndTakeTheHighlight) {
-  WriteFile(SlotPath(1), bookmarks::Encode(1, {}));
+  WriteFile(SlotPath(1), Encoded(1, {}));
   const QDateTime when(QDate(1999, 12, 27), QTime(9, 5, 3));
   {
     QFile file(SlotPath(1));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
   }
-  EXPECT_EQ(bookmarks::PlateCaption(1, bookmarks::FileTime(SlotPath(1))),
-            QStringLiteral("日記2　　1999/12/27 09:05:03　　"));
+  EXPECT_EQ(bookmarks::PlateCaption(1, bookmarks::FileTime(coreqt::ToCore(SlotPath(1)))),
+            core::String(u"日記2　　1999/12/27 09:05:03　　"));
   // No file: a blank time, not the first day of some epoch.
-  EXPECT_EQ(bookmarks::FileTime(SlotPath(0)), std::nullopt);
-  EXPECT_EQ(bookmarks::PlateCaption(0, std::nullopt), QStringLiteral("日記1　　　　"));
+  EXPECT_EQ(bookmarks::FileTime(coreqt::ToCore(SlotPath(0))), std::nullopt);
+  EXPECT_EQ(bookmarks::PlateCaption(0, std::nullopt), core::String(u"日記1　　　　"));
 
   Command(QStringLiteral("SAVE"));
   frmMain_t& m = f();
@@ -343,7 +345,8 @@ TEST_F(BookmarkScreenTest, PlatesShowTheFileTimeAndTakeTheHighlight) {
   DrawBookmarkPlate(1, kHighlight);
   const QImage highlighted = m.picShiori[1].ImageView().copy();
   m.picShiori[1].SetPicture(before);
-  DrawPlateLayer(m.picShiori[1], 1, when, kHighlight, 2);
+  DrawPlateLayer(m.picShiori[1], 1, bookmarks::Time(std::chrono::seconds(when.toSecsSinceEpoch())),
+                 kHighlight, 2);
   EXPECT_EQ(m.picShiori[1].ImageView(), highlighted);
   EXPECT_EQ(m.picShiori[1].Point(2, 60), kHighlight);
   EXPECT_EQ(m.picShiori[0].Point(2, 60), forms::vbWhite);
@@ -359,22 +362,54 @@ TEST_F(BookmarkScreenTest, PlatesShowTheFileTimeAndTakeTheHighlight) {
   DrawBookmarkPlate(0, forms::vbWhite);
   const QImage redrawn = m.picShiori[0].ImageView().copy();
   m.picShiori[0].SetPicture(plate0);
-  DrawPlateLayer(m.picShiori[0], 0, QDateTime(), forms::vbWhite, 2);
+  DrawPlateLayer(m.picShiori[0], 0, std::nullopt, forms::vbWhite, 2);
   EXPECT_EQ(m.picShiori[0].ImageView(), redrawn);
 }
 
 TEST(BookmarkFormat, DecodeTakesOnlyWholeFilesWithMarkOne) {
   bookmarks::Flags flags{};
   flags[3] = 9;
-  const QByteArray bytes = bookmarks::Encode(1, flags);
+  const std::string bytes = bookmarks::Encode(1, flags);
   const auto c = bookmarks::Decode(bytes);
   ASSERT_TRUE(c);
   EXPECT_EQ(c->mark, 1);
   EXPECT_EQ(c->flags, flags);
   EXPECT_FALSE(bookmarks::Decode(bookmarks::Encode(0, flags)));
   EXPECT_FALSE(bookmarks::Decode(bookmarks::Encode(-1, flags)));
-  EXPECT_FALSE(bookmarks::Decode(QByteArrayView(bytes).first(257)));
-  EXPECT_EQ(bookmarks::Encode(-2, flags).left(2), QByteArray("\xFE\xFF", 2));
+  EXPECT_FALSE(bookmarks::Decode(std::string_view(bytes).substr(0, 257)));
+  EXPECT_EQ(bookmarks::Encode(-2, flags).substr(0, 2), std::string("\xFE\xFF", 2));
+}
+
+// The plates' times read by the local clock, summer time included, and before 1970 too.
+TEST(BookmarkFormat, PlateTimesAreLocal) {
+  struct Case {
+    const char* zone;  // POSIX rules, so no time zone database is needed
+    int64_t seconds;
+    const char16_t* shown;
+  };
+  const Case cases[] = {
+      {"UTC0", 946684800, u"2000/01/01 00:00:00"},
+      {"JST-9", 946684800, u"2000/01/01 09:00:00"},
+      {"JST-9", 0, u"1970/01/01 09:00:00"},
+      {"UTC0", -1, u"1969/12/31 23:59:59"},
+      {"EST5EDT,M3.2.0,M11.1.0", 946684800, u"1999/12/31 19:00:00"},
+      {"EST5EDT,M3.2.0,M11.1.0", 1688212800, u"2023/07/01 08:00:00"},  // summer time
+  };
+  const char* before = std::getenv("TZ");
+  const std::string keep = before != nullptr ? before : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.seconds));
+    ::setenv("TZ", c.zone, 1);
+    ::tzset();
+    EXPECT_EQ(bookmarks::LocalTimeText(bookmarks::Time(std::chrono::seconds(c.seconds))),
+              core::String(c.shown));
+  }
+  if (before != nullptr) {
+    ::setenv("TZ", keep.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 // A bookmark kept as an earlier build wrote it: it reads as it did then, and the same flags are
@@ -386,11 +421,11 @@ TEST(BookmarkFormat, AStoredBookmarkReadsAndWritesBackTheSameBytes) {
   bookmarks::Flags expected{};
   for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<uint8_t>(i * 7 + 3);
   expected[255] = 3;  // the day
-  const auto c = bookmarks::ReadFile(QStringLiteral(TIRU_STORED_BOOKMARK));
+  const auto c = bookmarks::ReadFile(core::String(TIRU_STORED_BOOKMARK));
   ASSERT_TRUE(c);
   EXPECT_EQ(c->mark, 1);
   EXPECT_EQ(c->flags, expected);
-  EXPECT_EQ(bookmarks::Encode(c->mark, c->flags), stored);
+  EXPECT_EQ(bookmarks::Encode(c->mark, c->flags), stored.toStdString());
 }
 
 }  // namespace

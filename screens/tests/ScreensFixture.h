@@ -17,6 +17,8 @@
 #include "graphics/tests/GraphicsFixture.h"
 #include "screens/Bookmarks.h"
 #include "screens/Screens.h"
+#include "toolkit/core/tests/PrintString.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace screens_test {
 
@@ -39,7 +41,10 @@ class ScreensTest : public gfxtest::GraphicsTest {
   }
 
   QString Dir() const { return content_.path() + u'/'; }
-  QString SlotPath(int slot) const { return Dir() + bookmarks::SlotFileName(slot); }
+  QString SlotPath(int slot) const { return Dir() + coreqt::ToQString(bookmarks::SlotFileName(slot)); }
+  static QByteArray Encoded(int16_t mark, const bookmarks::Flags& flags) {
+    return QByteArray::fromStdString(bookmarks::Encode(mark, flags));
+  }
   void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
