@@ -14,6 +14,7 @@
 #include "screens/ScreensInternal.h"
 #include "toolkit/VexelDLL.h"
 #include "sound/Sound.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void PlayEnding() {
   const int a = f.PicScroll.Height() + H / 3;
   BuildEndBand(f.PicScroll.Width());
 
-  Player().lngRet = OpenMusic(ResolvePath(QStringLiteral("endroll.mid")));
+  Player().lngRet = OpenMusic(coreqt::ToCore(ResolvePath(QStringLiteral("endroll.mid"))));
   PlayMusic();
 
   for (int i = 0; i <= a; i += kRollStep) {

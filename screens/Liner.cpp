@@ -15,6 +15,7 @@
 #include "screens/ScreensInternal.h"
 #include "toolkit/VexelDLL.h"
 #include "sound/Sound.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void ShowLinerNotes() {
   VexelDLL::VxlColorBlt(screen.hWnd(), screen.hDC(), w, h, kDarken);
   screen.Refresh();
   const QString music = ResolvePath(QStringLiteral("kes.mid"));
-  OpenMusic(music);
+  OpenMusic(coreqt::ToCore(music));
   PlayMusic();
   f.cmbLiner.Clear();
   for (const Staff& s : kStaff) f.cmbLiner.AddItem(QString::fromUtf16(s.shown));

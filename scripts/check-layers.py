@@ -64,8 +64,6 @@ QT_REMAINING = {
     "message/MessageWindow.cpp",
     "message/MessageWindow.h",
     # music, sound effects and CD audio
-    "sound/Sound.cpp",
-    "sound/Sound.h",
     # the game screens
     "screens/Ending.cpp",
     "screens/Liner.cpp",

@@ -3,16 +3,17 @@
 // string goes through one helper that traces it with its result and reply.
 #include "sound/Sound.h"
 
-#include <QFile>
-
 #include <array>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "engine/Commands.h"
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
+#include "toolkit/core/Files.h"
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
 #include "toolkit/qt/CoreQt.h"
@@ -20,29 +21,35 @@
 
 namespace {
 
-// The argument is still Qt text here.
-bool IsOff(const QString& argument) { return engine::IsOff(coreqt::View(argument)); }
+void Trace(core::StringView kind, const core::String& detail) {
+  forms::Trace(coreqt::ToQString(kind), coreqt::ToQString(detail));
+}
+
+// The full path of a content file (a missing one ends the program).
+core::String ContentPath(const core::String& name) {
+  return coreqt::ToCore(ResolvePath(coreqt::ToQString(name)));
+}
 
 // strMciBuffer: the replies of the CD status commands.
 constexpr UINT kMciBufferLength = 256;
 std::array<char, kMciBufferLength> strMciBuffer{};
 
-QString UpToNul(const char* text, size_t length) {
-  return QFile::decodeName(QByteArray(text, static_cast<qsizetype>(strnlen(text, length))));
+core::String UpToNul(const char* text, size_t length) {
+  return core::DecodeName(std::string_view(text, strnlen(text, length)));
 }
 
-int32_t Mci(const QString& command, char* reply = nullptr, UINT length = 0) {
-  const QByteArray bytes = QFile::encodeName(command);
-  const MCIERROR result = mciSendStringA(bytes.constData(), reply, length, nullptr);
+int32_t Mci(const core::String& command, char* reply = nullptr, UINT length = 0) {
+  const std::string bytes = core::EncodeName(command);
+  const MCIERROR result = mciSendStringA(bytes.c_str(), reply, length, nullptr);
   if (forms::TraceOn()) {
-    QString line = command + QStringLiteral(" -> ") + QString::number(result);
-    if (reply != nullptr && result == 0) line += QStringLiteral(" reply ") + UpToNul(reply, length);
-    forms::Trace(QStringLiteral("mci"), line);
+    core::String line = command + u" -> " + core::String::number(result);
+    if (reply != nullptr && result == 0) line += u" reply " + UpToNul(reply, length);
+    Trace(u"mci", line);
   }
   return static_cast<int32_t>(result);
 }
 
-QString FlagNames(DWORD flags) {
+core::String FlagNames(DWORD flags) {
   struct Name {
     DWORD flag;
     const char* name;
@@ -54,40 +61,41 @@ QString FlagNames(DWORD flags) {
                                                {SND_NOSTOP, "SND_NOSTOP"},
                                                {SND_PURGE, "SND_PURGE"},
                                                {SND_FILENAME, "SND_FILENAME"}}};
-  QStringList names;
+  core::String names;
   for (const Name& n : kNames) {
-    if (flags & n.flag) names << QLatin1String(n.name);
+    if ((flags & n.flag) == 0) continue;
+    if (!names.isEmpty()) names += u'|';
+    names += core::String::fromLatin1(n.name);
   }
-  return names.isEmpty() ? QStringLiteral("SND_SYNC") : names.join(u'|');
+  return names.isEmpty() ? core::String(u"SND_SYNC") : names;
 }
 
-int32_t Sound(const QString& name, DWORD flags) {
-  const QByteArray bytes = QFile::encodeName(name);
-  const BOOL result = PlaySoundA(bytes.constData(), nullptr, flags);
+int32_t Sound(const core::String& name, DWORD flags) {
+  const std::string bytes = core::EncodeName(name);
+  const BOOL result = PlaySoundA(bytes.c_str(), nullptr, flags);
   if (forms::TraceOn()) {
-    forms::Trace(QStringLiteral("playsound"), (name.isEmpty() ? QStringLiteral("\"\"") : name) + u' ' +
-                                                  FlagNames(flags) + QStringLiteral(" -> ") +
-                                                  QString::number(result));
+    Trace(u"playsound", (name.isEmpty() ? core::String(u"\"\"") : name) + u' ' + FlagNames(flags) + u" -> " +
+                            core::String::number(result));
   }
   return result;
 }
 
-void SoundNotice(const char* line, void*) { forms::Trace(QStringLiteral("sound"), QString::fromUtf8(line)); }
+void SoundNotice(const char* line, void*) { Trace(u"sound", core::String::fromUtf8(line)); }
 
 // A track number as a byte: decimal digits only (leading zeros allowed), at most 255.
-std::optional<int> TrackNumber(const QString& text) {
+std::optional<int> TrackNumber(const core::String& text) {
   if (text.isEmpty() || text.size() > 8) return std::nullopt;
   int v = 0;
-  for (QChar c : text) {
+  for (const char16_t c : text) {
     if (c < u'0' || c > u'9') return std::nullopt;
-    v = v * 10 + (c.unicode() - u'0');
+    v = v * 10 + (c - u'0');
   }
   if (v > 255) return std::nullopt;
   return v;
 }
 
-QString TrimSpaces(const QString& s) {
-  qsizetype b = 0, e = s.size();
+core::String TrimSpaces(const core::String& s) {
+  core::String::size_type b = 0, e = s.size();
   while (b < e && s[b] == u' ') ++b;
   while (e > b && s[e - 1] == u' ') --e;
   return s.mid(b, e - b);
@@ -100,61 +108,60 @@ void WireLoopCheck() {
 
 }  // namespace
 
-int32_t StopMusic() { return Mci(QStringLiteral("stop midifile")); }
+int32_t StopMusic() { return Mci(u"stop midifile"); }
 
-int32_t CloseMusic() { return Mci(QStringLiteral("close midifile")); }
+int32_t CloseMusic() { return Mci(u"close midifile"); }
 
-int32_t OpenMusic(const QString& path) {
+int32_t OpenMusic(const core::String& path) {
   if (path.isEmpty()) return 0;
-  Mci(QStringLiteral("stop midifile"));
-  Mci(QStringLiteral("close midifile"));
-  return Mci(QStringLiteral("open \"") + path + QStringLiteral("\" type sequencer alias midifile"));
+  Mci(u"stop midifile");
+  Mci(u"close midifile");
+  return Mci(u"open \"" + path + u"\" type sequencer alias midifile");
 }
 
 int32_t PlayMusic() {
   if (!Player().blnMidiOn) return 0;
-  Mci(QStringLiteral("stop midifile"));
-  return Mci(QStringLiteral("play midifile"));
+  Mci(u"stop midifile");
+  return Mci(u"play midifile");
 }
 
-int32_t StopSounds() { return Sound(QString(), SND_PURGE | SND_NODEFAULT); }
+int32_t StopSounds() { return Sound(core::String(), SND_PURGE | SND_NODEFAULT); }
 
 void PlayCdTrack() {
-  Mci(QStringLiteral("status cdaudio position track ") + Player().strCdTrack, strMciBuffer.data(),
+  Mci(u"status cdaudio position track " + coreqt::ToCore(Player().strCdTrack), strMciBuffer.data(),
       kMciBufferLength);
-  Mci(QStringLiteral("seek cdaudio to ") + UpToNul(strMciBuffer.data(), kMciBufferLength));
-  Mci(QStringLiteral("play cdaudio"));
+  Mci(u"seek cdaudio to " + UpToNul(strMciBuffer.data(), kMciBufferLength));
+  Mci(u"play cdaudio");
 }
 
 void MidiLoopCheck() {
   if (Player().blnCdReady && !Player().strCdTrack.isEmpty()) {
-    Mci(QStringLiteral("status cdaudio current track"), strMciBuffer.data(), kMciBufferLength);
+    Mci(u"status cdaudio current track", strMciBuffer.data(), kMciBufferLength);
     // Track numbers compare as numbers, so "02" or " 2" in a script loops like "2". A reply that
     // is not a number (no disc, a busy device) leaves the CD alone this time.
     const std::optional<int> current =
         TrackNumber(TrimSpaces(UpToNul(strMciBuffer.data(), kMciBufferLength)));
     if (current) {
-      const std::optional<int> wanted = TrackNumber(TrimSpaces(Player().strCdTrack));
+      const std::optional<int> wanted = TrackNumber(TrimSpaces(coreqt::ToCore(Player().strCdTrack)));
       if (wanted != current) {
-        Mci(QStringLiteral("stop cdaudio"));
+        Mci(u"stop cdaudio");
         PlayCdTrack();
       }
     }
   }
   std::array<char, 17> mode{};
   std::memset(mode.data(), ' ', 16);
-  if (Mci(QStringLiteral("status midifile mode"), mode.data(), 16) ==
-      static_cast<int32_t>(MCIERR_INVALID_DEVICE_NAME)) {
+  if (Mci(u"status midifile mode", mode.data(), 16) == static_cast<int32_t>(MCIERR_INVALID_DEVICE_NAME)) {
     return;
   }
-  if (QString::fromLatin1(mode.data(), 7).compare(QLatin1String("stopped"), Qt::CaseInsensitive) == 0) {
-    Player().lngRet = Mci(QStringLiteral("play midifile from 0"));
+  if (core::String::fromLatin1(std::string_view(mode.data(), 7))
+          .compare(u"stopped", core::Case::Insensitive) == 0) {
+    Player().lngRet = Mci(u"play midifile from 0");
   }
 }
 
-void MidiCommand(const core::String& text) {
-  const QString argument = coreqt::ToQString(text);
-  if (IsOff(argument)) {
+void MidiCommand(const core::String& argument) {
+  if (engine::IsOff(argument)) {
     StopMusic();
     CloseMusic();
     return;
@@ -162,34 +169,32 @@ void MidiCommand(const core::String& text) {
   StopMusic();
   CloseMusic();
   // A missing file ends the program here, whatever the BGM switch says.
-  const QString path = ResolvePath(argument);
+  const core::String path = ContentPath(argument);
   Player().lngRet = OpenMusic(path);
   PlayMusic();
 }
 
-void WaveCommand(const core::String& text) {
-  const QString argument = coreqt::ToQString(text);
-  if (IsOff(argument)) {
+void WaveCommand(const core::String& argument) {
+  if (engine::IsOff(argument)) {
     StopSounds();
     return;
   }
   if (!Player().blnWaveOn) return;  // not even looked up
-  const QString path = ResolvePath(argument);
+  const core::String path = ContentPath(argument);
   Player().lngRet = Sound(path, SND_ASYNC | SND_NODEFAULT);
 }
 
-void CdaCommand(const core::String& text) {
-  const QString argument = coreqt::ToQString(text);
-  if (IsOff(argument)) {
-    Mci(QStringLiteral("stop cdaudio"));
+void CdaCommand(const core::String& argument) {
+  if (engine::IsOff(argument)) {
+    Mci(u"stop cdaudio");
     Player().strCdTrack.clear();
     return;
   }
-  Player().strCdTrack = argument;
+  Player().strCdTrack = coreqt::ToQString(argument);
   PlayCdTrack();
 }
 
-void SetSoundFontSetting(const QString& path) { PlatformSetSoundFont(QFile::encodeName(path).constData()); }
+void SetSoundFontSetting(const core::String& path) { PlatformSetSoundFont(core::EncodeName(path).c_str()); }
 
 void SetSoundVolumes(int music, int effects, int cd) {
   PlatformSetSoundVolume(PLATFORM_SOUND_MUSIC, music);
@@ -204,9 +209,9 @@ void OpenSoundDevices() {
   PlatformSetSoundNotice(SoundNotice, nullptr);
   // The soundfont loads while start-up goes on; the first MIDI command waits only for what is left.
   PlatformSoundStartSynth();
-  const QString dir = Player().strAppPath.isEmpty() ? ProgramDir() : Player().strAppPath;
-  PlatformSetMediaDirectory(QFile::encodeName(dir).constData());
-  Player().lngRet = Mci(QStringLiteral("open cdaudio shareable"));
+  const core::String dir = coreqt::ToCore(Player().strAppPath.isEmpty() ? ProgramDir() : Player().strAppPath);
+  PlatformSetMediaDirectory(core::EncodeName(dir).c_str());
+  Player().lngRet = Mci(u"open cdaudio shareable");
   Player().blnCdReady = Player().lngRet == 0;
   WireLoopCheck();
   f.tmrMidiChk.SetEnabled(Player().blnMidiOn);
@@ -216,8 +221,8 @@ void CloseSoundDevices() {
   StopMusic();
   StopSounds();
   if (frmMainExists() && Player().blnCdReady) {
-    Mci(QStringLiteral("stop cdaudio"));
-    Mci(QStringLiteral("close all"));
+    Mci(u"stop cdaudio");
+    Mci(u"close all");
   }
 }
 

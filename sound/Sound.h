@@ -2,17 +2,17 @@
 // WAVE and CDA commands themselves are operations (engine/operations.h).
 #pragma once
 
-#include <QString>
-
 #include <cstdint>
 
+#include "toolkit/core/String.h"
+
 // Each returns the multimedia result it describes (0 success).
-int32_t StopMusic();                     // "stop midifile"
-int32_t CloseMusic();                    // "close midifile"
-int32_t OpenMusic(const QString& path);  // stop, close, open the sequence under the alias midifile
-int32_t PlayMusic();                     // nothing while BGM is off; stop, then play
-int32_t StopSounds();                    // purges the playing WAVE effect
-void PlayCdTrack();                      // seeks to the start of strCdTrack and plays
+int32_t StopMusic();                          // "stop midifile"
+int32_t CloseMusic();                         // "close midifile"
+int32_t OpenMusic(const core::String& path);  // stop, close, open the sequence under the alias midifile
+int32_t PlayMusic();                          // nothing while BGM is off; stop, then play
+int32_t StopSounds();                         // purges the playing WAVE effect
+void PlayCdTrack();                           // seeks to the start of strCdTrack and plays
 
 // Start-up: starts loading the synthesizer in the background, opens the CD device shareable
 // (blnCdReady) and wires the loop check; the loop check is enabled exactly when blnMidiOn, so call
@@ -29,7 +29,7 @@ void MidiLoopCheck();
 
 // The soundfont named in our own settings file (empty: none). TIRU_SOUNDFONT still comes first;
 // after it FluidSynth's default and the usual Debian places are tried. Call before the first MIDI.
-void SetSoundFontSetting(const QString& path);
+void SetSoundFontSetting(const core::String& path);
 // Our own volumes (0 to 100) and mute, applied in the mixer under the game's switches: a switched
 // off music or effect stays off whatever its volume.
 void SetSoundVolumes(int music, int effects, int cd);

@@ -22,6 +22,7 @@
 #include "shell/app/basDichange.h"
 #include "shell/debug/frmDebug.h"
 #include "sound/Sound.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void LoadMainWindow() {
   }
   ReadSettings();
   ReadOwnSettings();
-  SetSoundFontSetting(Own().soundFont);  // before the sound devices open
+  SetSoundFontSetting(coreqt::ToCore(Own().soundFont));  // before the sound devices open
   SetSoundVolumes(Own().musicVolume, Own().effectsVolume, Own().cdVolume);
   SetSoundMute(Own().mute);
 
