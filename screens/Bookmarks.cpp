@@ -327,13 +327,7 @@ core::String SlotLabel(const core::String& name) {
   return name;
 }
 
-void Trace(core::StringView kind, const core::String& detail) {
-  forms::Trace(coreqt::ToQString(kind), coreqt::ToQString(detail));
-}
-
-void Warn(const core::String& text) {
-  forms::MsgBox(coreqt::ToQString(text), forms::vbOKOnly | forms::vbExclamation);
-}
+void Warn(const core::String& text) { forms::MsgBox(text, forms::vbOKOnly | forms::vbExclamation); }
 
 }  // namespace
 
@@ -342,11 +336,11 @@ bool WriteBookmark(const core::String& name) {
   bookmarks::Failure why;
   if (!bookmarks::WriteFileAtomically(path, bookmarks::Encode(Player().intSaveMark, Player().bytFlag),
                                       &why)) {
-    Trace(u"error", u"bookmark write " + name + u" " + why);
+    forms::Trace(u"error", u"bookmark write " + name + u" " + why);
     Warn(SlotLabel(name) + u" に保存できませんでした（" + why + u"）。");
     return false;
   }
-  Trace(u"bookmark", u"write " + name);
+  forms::Trace(u"bookmark", u"write " + name);
   return true;
 }
 
@@ -355,13 +349,13 @@ bool ReadBookmark(const core::String& name) {
   bookmarks::Failure why;
   const std::optional<bookmarks::Contents> contents = bookmarks::ReadFile(path, &why);
   if (!contents) {
-    Trace(u"error", u"bookmark read " + name + u" " + why);
+    forms::Trace(u"error", u"bookmark read " + name + u" " + why);
     Warn(SlotLabel(name) + u" のしおりを読み込めませんでした（" + why + u"）。");
     return false;
   }
   Player().intSaveMark = contents->mark;
   Player().bytFlag = contents->flags;
-  Trace(u"bookmark", u"read " + name);
+  forms::Trace(u"bookmark", u"read " + name);
   return true;
 }
 

@@ -21,10 +21,6 @@
 
 namespace {
 
-void Trace(core::StringView kind, const core::String& detail) {
-  forms::Trace(coreqt::ToQString(kind), coreqt::ToQString(detail));
-}
-
 // The full path of a content file (a missing one ends the program).
 core::String ContentPath(const core::String& name) {
   return coreqt::ToCore(ResolvePath(coreqt::ToQString(name)));
@@ -44,7 +40,7 @@ int32_t Mci(const core::String& command, char* reply = nullptr, UINT length = 0)
   if (forms::TraceOn()) {
     core::String line = command + u" -> " + core::String::number(result);
     if (reply != nullptr && result == 0) line += u" reply " + UpToNul(reply, length);
-    Trace(u"mci", line);
+    forms::Trace(u"mci", line);
   }
   return static_cast<int32_t>(result);
 }
@@ -74,13 +70,13 @@ int32_t Sound(const core::String& name, DWORD flags) {
   const std::string bytes = core::EncodeName(name);
   const BOOL result = PlaySoundA(bytes.c_str(), nullptr, flags);
   if (forms::TraceOn()) {
-    Trace(u"playsound", (name.isEmpty() ? core::String(u"\"\"") : name) + u' ' + FlagNames(flags) + u" -> " +
-                            core::String::number(result));
+    forms::Trace(u"playsound", (name.isEmpty() ? core::String(u"\"\"") : name) + u' ' + FlagNames(flags) +
+                                   u" -> " + core::String::number(result));
   }
   return result;
 }
 
-void SoundNotice(const char* line, void*) { Trace(u"sound", core::String::fromUtf8(line)); }
+void SoundNotice(const char* line, void*) { forms::Trace(u"sound", core::String::fromUtf8(line)); }
 
 // A track number as a byte: decimal digits only (leading zeros allowed), at most 255.
 std::optional<int> TrackNumber(const core::String& text) {
