@@ -1,9 +1,6 @@
 // The game-screen controls: picture boxes with persistent images, transparent labels, the image
 // control; fonts and colours.
 #include <QFontDatabase>
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QTextOption>
 
 #include <algorithm>
 #include <array>
@@ -12,7 +9,9 @@
 #include <functional>
 #include <map>
 
+#include "toolkit/Text.h"
 #include "toolkit/forms.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace forms {
 
@@ -111,40 +110,6 @@ void CopyPixels(const QImage& src, QRect srcRect, QImage& dst, QPoint at, uint32
         reinterpret_cast<const uint32_t*>(srcBits + (y + shift.y()) * srcStride) + clipped.left() + shift.x();
     uint32_t* __restrict to = reinterpret_cast<uint32_t*>(dstBits + y * dstStride) + clipped.left();
     for (int x = 0; x < width; ++x) to[x] = (from[x] & kRgbMask) | topByte;
-  }
-}
-
-// Renders text with a transparent background: the glyph pixels take `colour`, every other pixel
-// of `target` stays as it was. `topLeft` is the top of the text cell (not the baseline).
-void DrawTextInto(QImage& target, QPointF topLeft, const QString& text, const QFont& font, COLORREF colour,
-                  uint32_t topByte) {
-  if (text.isEmpty()) return;
-  const QFontMetricsF fm(font);
-  // Glyphs may overhang their advance; leave room on every side.
-  const int margin = static_cast<int>(std::ceil(fm.height()));
-  const QRect cell(static_cast<int>(std::floor(topLeft.x())) - margin,
-                   static_cast<int>(std::floor(topLeft.y())) - margin,
-                   static_cast<int>(std::ceil(fm.horizontalAdvance(text))) + 2 * margin,
-                   static_cast<int>(std::ceil(fm.height())) + 2 * margin);
-  const QRect area = cell.intersected(target.rect());
-  if (area.isEmpty()) return;
-  QImage glyphs(area.size(), QImage::Format_ARGB32);
-  glyphs.fill(Qt::transparent);
-  {
-    QPainter p(&glyphs);
-    p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setFont(font);
-    p.setPen(ToQColor(colour));
-    p.drawText(QPointF(topLeft.x() - area.left(), topLeft.y() - area.top() + fm.ascent()), text);
-  }
-  const uint32_t pixel = ToPixel(colour) | topByte;
-  for (int y = 0; y < area.height(); ++y) {
-    const auto* from = reinterpret_cast<const uint32_t*>(glyphs.constScanLine(y));
-    auto* to = reinterpret_cast<uint32_t*>(target.scanLine(y + area.top())) + area.left();
-    for (int x = 0; x < area.width(); ++x) {
-      if (qAlpha(from[x]) >= 128) to[x] = pixel;
-    }
   }
 }
 
@@ -299,6 +264,12 @@ QImage PictureBox::ImageView() const {
   return QImage(static_cast<uchar*>(info.bits), info.width, info.height, info.stride, QImage::Format_RGB32);
 }
 
+core::Picture PictureBox::Pixels() const {
+  PlatformBitmapInfo info{};
+  if (bitmap_ == nullptr || !PlatformGetBitmapInfo(bitmap_, &info) || info.bitsPerPixel != 32) return {};
+  return core::Picture::Wrap(static_cast<uint32_t*>(info.bits), info.width, info.height, info.stride);
+}
+
 bool PictureBox::LoadPicture(const QString& path) {
   const QImage image = LoadBmp(path);
   if (image.isNull()) return false;
@@ -352,9 +323,9 @@ void PictureBox::DrawBox(int x1, int y1, int x2, int y2, COLORREF colour, bool f
 }
 
 void PictureBox::DrawText(double x, double y, const QString& text, COLORREF colour) {
-  QImage view = ImageView();
+  core::Picture view = Pixels();
   if (view.isNull()) return;
-  DrawTextInto(view, QPointF(x, y), text, MakeQFont(Font), colour, 0);
+  Text().Draw(view, x, y, coreqt::View(text), Font, core::Color(ToPixel(colour)));
   MarkDirty();
 }
 
@@ -367,14 +338,11 @@ void PictureBox::Print(const QString& text, bool newline) {
   }
 }
 
-double PictureBox::TextWidth(const QString& text) const {
-  return QFontMetricsF(MakeQFont(Font)).horizontalAdvance(text);
-}
+double PictureBox::TextWidth(const QString& text) const { return Text().Width(coreqt::View(text), Font); }
 
 double PictureBox::TextHeight(const QString& text) const {
-  const QFontMetricsF fm(MakeQFont(Font));
   const auto lines = std::max<qsizetype>(1, text.count(QLatin1Char('\n')) + 1);
-  return fm.height() * double(lines);
+  return Text().Metrics(Font).height * double(lines);
 }
 
 COLORREF PictureBox::Point(int x, int y) const {
@@ -414,28 +382,30 @@ void Label::SetCaption(const QString& c) {
   if (c == caption_) return;
   caption_ = c;
   if (AutoSize) {
-    const QFontMetricsF fm(MakeQFont(Font));
     const auto lines = std::max<qsizetype>(1, caption_.count(QLatin1Char('\n')) + 1);
-    Resize(CaptionWidth(), static_cast<int>(std::ceil(fm.height() * double(lines))));
+    Resize(CaptionWidth(), static_cast<int>(std::ceil(Text().Metrics(Font).height * double(lines))));
   }
   MarkDirty();
 }
 
 int Label::CaptionWidth() const {
-  const QFontMetricsF fm(MakeQFont(Font));
   double widest = 0;
   for (const QString& line : caption_.split(QLatin1Char('\n')))
-    widest = std::max(widest, fm.horizontalAdvance(line));
+    widest = std::max(widest, Text().Width(coreqt::View(line), Font));
   return static_cast<int>(std::ceil(widest));
 }
 
 void Label::Paint(QImage& frame, QPoint origin) const {
   const QRect box(origin, QSize(width_, height_));
+  const QRect area = box.intersected(frame.rect());
   if (!BackTransparent) {
-    QPainter p(&frame);
-    p.fillRect(box, ToQColor(BackColor));
+    const uint32_t back = ToPixel(BackColor) | 0xFF000000u;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(frame.scanLine(y));
+      std::fill(row + area.left(), row + area.right() + 1, back);
+    }
   }
-  if (caption_.isEmpty() || box.isEmpty() || !box.intersects(frame.rect())) return;
+  if (caption_.isEmpty() || area.isEmpty()) return;
   Layout key;
   key.caption = caption_;
   key.face = Font.Name;
@@ -446,42 +416,18 @@ void Label::Paint(QImage& frame, QPoint origin) const {
   key.wrap = !AutoSize || WordWrap;
   key.align = Align;
   key.box = box.size();
-  if (!(key == layout_) || layout_.glyphs.isNull()) {
-    key.glyphs = QImage(box.size(), QImage::Format_ARGB32);
-    key.glyphs.fill(Qt::transparent);
-    QPainter p(&key.glyphs);
-    p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setFont(MakeQFont(Font));
-    p.setPen(Qt::black);
-    Qt::Alignment flags = Qt::AlignTop;
-    switch (Align) {
-      case Alignment::Left:
-        flags |= Qt::AlignLeft;
-        break;
-      case Alignment::Right:
-        flags |= Qt::AlignRight;
-        break;
-      case Alignment::Center:
-        flags |= Qt::AlignHCenter;
-        break;
-    }
-    QTextOption option(flags);
-    // Wrapped at word boundaries, and inside a run that has none (a long Latin word, an address)
-    // rather than letting it run past the edge.
-    option.setWrapMode(key.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    p.drawText(QRectF(key.glyphs.rect()), caption_, option);
-    p.end();
+  if (!(key == layout_) || layout_.coverage.empty()) {
+    key.coverage =
+        Text().Coverage(core::Size(box.width(), box.height()), coreqt::View(caption_), Font, Align, key.wrap);
     layout_ = std::move(key);
   }
   // Stamp the glyphs hard-edged in the fore colour; everything else stays as it was.
-  const QRect area = box.intersected(frame.rect());
   const uint32_t pixel = ToPixel(ForeColor) | 0xFF000000u;
   for (int y = area.top(); y <= area.bottom(); ++y) {
-    const auto* from = reinterpret_cast<const uint32_t*>(layout_.glyphs.constScanLine(y - box.top()));
+    const uint8_t* from = layout_.coverage.data() + size_t(y - box.top()) * size_t(box.width()) - box.left();
     auto* to = reinterpret_cast<uint32_t*>(frame.scanLine(y));
     for (int x = area.left(); x <= area.right(); ++x) {
-      if (qAlpha(from[x - box.left()]) >= 128) to[x] = pixel;
+      if (from[x] != 0) to[x] = pixel;
     }
   }
 }

@@ -21,6 +21,7 @@
 
 #include "platform/win.h"
 #include "toolkit/EscapeControls.h"
+#include "toolkit/Text.h"
 #include "toolkit/core/String.h"
 
 class QWidget;
@@ -227,6 +228,8 @@ class PictureBox : public Control {
   void SetPicture(const QImage& image);
   // The image as a QImage sharing the bitmap's memory (valid until the next resize).
   QImage ImageView() const;
+  // The image as a picture sharing the bitmap's memory (valid until the next resize).
+  core::Picture Pixels() const;
 
   void Cls();  // fill with BackColor, pen to (0, 0)
   // Line (x1,y1)-(x2,y2), B or BF: an outlined box of DrawWidth in `colour`, or a filled box.
@@ -255,8 +258,6 @@ class PictureBox : public Control {
   HWND wnd_ = nullptr;
 };
 
-enum class Alignment { Left = 0, Right = 1, Center = 2 };
-
 // A transparent label: only its text is drawn.
 class Label : public Control {
  public:
@@ -283,7 +284,7 @@ class Label : public Control {
     bool bold = false, wrap = false;
     Alignment align = Alignment::Left;
     QSize box;
-    QImage glyphs;
+    std::vector<uint8_t> coverage;  // of the box, row by row: 1 under a glyph
     bool operator==(const Layout& o) const {
       return caption == o.caption && face == o.face && size == o.size && bold == o.bold && wrap == o.wrap &&
              align == o.align && box == o.box;
