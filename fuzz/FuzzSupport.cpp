@@ -41,7 +41,7 @@ void Init(int* argc, char*** argv) {
   forms::SetScriptedAnswers({});  // every box is answered OK, none is shown
   forms::App::SetEndHandler([](int code) { throw forms::ProgramEnded{code}; });
   // Every line is formatted (escaping included) and dropped.
-  forms::SetTraceSink([](const QString&) {});
+  forms::SetTraceSink([](const core::String&) {});
   PlatformUseVirtualClock(TRUE, 0);
   if (!Directory().isValid()) std::abort();
   forms::App::SetPath(Directory().path());

@@ -29,7 +29,7 @@ namespace forms {
 namespace {
 
 struct ServiceState {
-  std::function<void(const QString&)> traceSink;
+  std::function<void(const core::String&)> traceSink;
   std::optional<std::deque<ScriptedAnswer>> answers;  // scripted boxes and dialogs when set
   std::function<void(int)> endHandler;
   std::function<void()> exitCleanup;
@@ -215,7 +215,7 @@ void Beep() {
 
 // ---- trace ---------------------------------------------------------------------------------------
 
-void SetTraceSink(std::function<void(const QString& line)> sink) { S().traceSink = std::move(sink); }
+void SetTraceSink(std::function<void(const core::String& line)> sink) { S().traceSink = std::move(sink); }
 
 bool TraceOn() { return static_cast<bool>(S().traceSink); }
 
@@ -223,7 +223,7 @@ void Trace(core::StringView kind, core::StringView detail) {
   if (!S().traceSink) return;
   core::String line = core::String::number(timeGetTime()) + u' ' + EscapeControls(kind);
   if (!detail.empty()) line += u' ' + EscapeControls(detail);
-  S().traceSink(coreqt::ToQString(line));
+  S().traceSink(line);
 }
 
 void Trace(const QString& kind, const QString& detail) { Trace(coreqt::View(kind), coreqt::View(detail)); }

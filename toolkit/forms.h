@@ -451,7 +451,7 @@ std::optional<ScriptedAnswer> NextScriptedAnswer();
 // character of kind and detail is escaped (EscapeControls: \n, \r, \t, \uXXXX; a backslash as
 // \\), so one event is always one line of text. A message box is "msgbox <icon> <text> -> <answer>", the icon
 // one of none, error, question, warning, information.
-void SetTraceSink(std::function<void(const QString& line)> sink);
+void SetTraceSink(std::function<void(const core::String& line)> sink);
 bool TraceOn();
 void Trace(core::StringView kind, core::StringView detail = {});
 void Trace(const QString& kind, const QString& detail = {});

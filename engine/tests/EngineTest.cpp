@@ -45,7 +45,7 @@ struct Recorder {
   }
 };
 
-void FullSink(const QString& line) { ::testing::TraceLines().push_back(line); }
+void FullSink(const core::String& line) { ::testing::TraceLines().push_back(coreqt::ToQString(line)); }
 
 }  // namespace
 
@@ -110,8 +110,8 @@ bool EngineTest::Traced(const QString& kind, const QString& detail) {
 }
 
 void EngineTest::DropCommandTrace() {
-  forms::SetTraceSink([](const QString& line) {
-    if (!line.contains(QStringLiteral(" cmd "))) FullSink(line);
+  forms::SetTraceSink([](const core::String& line) {
+    if (!line.contains(u" cmd ")) FullSink(line);
   });
 }
 

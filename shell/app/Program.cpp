@@ -234,9 +234,9 @@ bool OpenTrace(const QString& target) {
     if (f == nullptr) return false;
     out = std::shared_ptr<std::FILE>(f, [](std::FILE* file) { std::fclose(file); });
   }
-  forms::SetTraceSink([out](const QString& line) {
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out.get());
+  forms::SetTraceSink([out](const core::String& line) {
+    const std::string bytes = line.toUtf8();
+    std::fwrite(bytes.data(), 1, bytes.size(), out.get());
     std::fputc('\n', out.get());
     std::fflush(out.get());
   });

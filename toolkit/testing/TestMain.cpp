@@ -9,6 +9,7 @@
 
 #include "shell/app/Settings.h"
 #include "shell/app/Startup.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace testing {
 std::vector<QString>& TraceLines() {
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
   QTemporaryDir settings;
   SetSettingsDirectory(settings.path());
   forms::App::SetEndHandler([](int code) { throw forms::ProgramEnded{code}; });
-  forms::SetTraceSink([](const QString& line) { ::testing::TraceLines().push_back(line); });
+  forms::SetTraceSink(
+      [](const core::String& line) { ::testing::TraceLines().push_back(coreqt::ToQString(line)); });
   ::testing::UnitTest::GetInstance()->listeners().Append(std::make_unique<tiru_testing::PerTest>().release());
   const int result = RUN_ALL_TESTS();
   DestroyMainWindow();

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "engine/PlayerState.h"
+#include "toolkit/core/tests/PrintString.h"
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
 
