@@ -116,11 +116,10 @@ int MsgBox(core::StringView text, int style, core::StringView title) {
   if (S().answers) {
     // Each box takes the next scripted answer; a box with OK alone can only be answered OK.
     if (const auto next = NextScriptedAnswer()) {
-      if (next->word == QLatin1String("Cancel")) {
+      if (next->word == u"Cancel") {
         answer = vbCancel;
-      } else if (next->word != QLatin1String("OK")) {
-        misfit =
-            coreqt::ToCore(next->value.isEmpty() ? next->word : next->word + QLatin1Char('=') + next->value);
+      } else if (next->word != u"OK") {
+        misfit = next->value.isEmpty() ? next->word : next->word + u'=' + next->value;
       }
     }
     if (!withCancel) answer = vbOK;
@@ -142,8 +141,7 @@ int MsgBox(const QString& text, int style, const QString& title) {
 
 void SetScriptedAnswers(std::vector<int> answers) {
   std::vector<ScriptedAnswer> list;
-  for (int a : answers)
-    list.push_back({a == vbCancel ? QStringLiteral("Cancel") : QStringLiteral("OK"), QString()});
+  for (int a : answers) list.push_back({a == vbCancel ? u"Cancel" : u"OK", {}});
   SetScriptedAnswerList(std::move(list));
 }
 
@@ -162,34 +160,41 @@ std::optional<ScriptedAnswer> NextScriptedAnswer() {
   return a;
 }
 
-bool ParseAnswers(const QString& list, std::vector<ScriptedAnswer>& answers) {
-  static const std::array<const char*, 5> kButtons{"OK", "Cancel", "END", "Window", "FullScreen"};
-  static const std::array<const char*, 4> kControls{"name", "font", "bgm", "wave"};
+bool ParseAnswers(core::StringView list, std::vector<ScriptedAnswer>& answers) {
+  static constexpr std::array<const char16_t*, 5> kButtons{u"OK", u"Cancel", u"END", u"Window",
+                                                           u"FullScreen"};
+  static constexpr std::array<const char16_t*, 4> kControls{u"name", u"font", u"bgm", u"wave"};
+  const auto isOn = [](const core::String& v) { return v.compare(u"on", core::Case::Insensitive) == 0; };
+  const auto isOff = [](const core::String& v) { return v.compare(u"off", core::Case::Insensitive) == 0; };
   answers.clear();
-  for (const QString& item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-    const qsizetype eq = item.indexOf(QLatin1Char('='));
+  for (const core::String& item : core::String(list).split(u',')) {
+    if (item.isEmpty()) continue;
+    const core::String::size_type eq = item.indexOf(u'=');
     if (eq >= 0) {
-      const QString key = item.left(eq).trimmed().toLower();
+      // Only the four names count, so letting ASCII alone fall to lower case is enough to find them.
+      core::String key = item.left(eq).trimmed();
+      for (char16_t& c : key.str())
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
       // Texts keep their spaces: a name may start or end with one.
-      const QString value = item.mid(eq + 1);
-      const auto known = std::find_if(kControls.begin(), kControls.end(),
-                                      [&](const char* k) { return key == QLatin1String(k); });
+      const core::String value = item.mid(eq + 1);
+      const auto known =
+          std::find_if(kControls.begin(), kControls.end(), [&](const char16_t* k) { return key == k; });
       if (known == kControls.end()) return false;
-      if ((key == QLatin1String("bgm") || key == QLatin1String("wave")) &&
-          value.trimmed().compare(QLatin1String("on"), Qt::CaseInsensitive) != 0 &&
-          value.trimmed().compare(QLatin1String("off"), Qt::CaseInsensitive) != 0)
-        return false;
-      answers.push_back({key, key == QLatin1String("bgm") || key == QLatin1String("wave")
-                                  ? value.trimmed().toLower()
-                                  : value});
+      if (key == u"bgm" || key == u"wave") {
+        const core::String v = value.trimmed();
+        if (!isOn(v) && !isOff(v)) return false;
+        answers.push_back({key, isOn(v) ? u"on" : u"off"});
+      } else {
+        answers.push_back({key, value});
+      }
       continue;
     }
-    const QString w = item.trimmed();
-    const auto button = std::find_if(kButtons.begin(), kButtons.end(), [&](const char* b) {
-      return w.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    const core::String w = item.trimmed();
+    const auto button = std::find_if(kButtons.begin(), kButtons.end(), [&](const char16_t* b) {
+      return w.compare(b, core::Case::Insensitive) == 0;
     });
     if (button == kButtons.end()) return false;
-    answers.push_back({QString::fromLatin1(*button), QString()});
+    answers.push_back({*button, {}});
   }
   return true;
 }

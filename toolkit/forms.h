@@ -433,13 +433,13 @@ void Beep();
 // ("OK", "Cancel", "END", "Window", "FullScreen") or a control set before the next answer
 // ("name", "font", "bgm", "wave" with the text after "=").
 struct ScriptedAnswer {
-  QString word;
-  QString value;
+  core::String word;
+  core::String value;
   bool operator==(const ScriptedAnswer&) const = default;
 };
 // Comma separated; buttons in any letter case, `name=TEXT`, `font=FACE`, `bgm=on|off`,
 // `wave=on|off`. False on anything else.
-bool ParseAnswers(const QString& list, std::vector<ScriptedAnswer>& answers);
+bool ParseAnswers(core::StringView list, std::vector<ScriptedAnswer>& answers);
 void SetScriptedAnswerList(std::vector<ScriptedAnswer> answers);
 // Answers come from a script (headless runs, tests, --answers), not from a person.
 bool AnswersScripted();

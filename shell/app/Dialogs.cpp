@@ -24,6 +24,7 @@
 
 #include "engine/PlayerState.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 #include "shell/app/Settings.h"
 #include "sound/Sound.h"
 
@@ -41,7 +42,8 @@ void TraceDialog(const char* name, const QString& detail) {
 }
 
 QString Describe(const forms::ScriptedAnswer& a) {
-  return a.value.isEmpty() && a.word.at(0).isUpper() ? a.word : a.word + QLatin1Char('=') + a.value;
+  return coreqt::ToQString(a.value.isEmpty() && QChar(a.word.at(0)).isUpper() ? a.word
+                                                                              : a.word + u'=' + a.value);
 }
 
 void TraceIgnored(const char* name, const forms::ScriptedAnswer& a) {
@@ -387,10 +389,10 @@ void RunNameDialog(void (*startGame)()) {
     QString text = Player().strPlayerName;
     for (;;) {
       const auto a = forms::NextScriptedAnswer();
-      if (!a || a->word == QLatin1String("OK")) break;
-      if (a->word == QLatin1String("name")) {
-        text = StorableSetting(a->value);
-      } else if (a->word == QLatin1String("END")) {
+      if (!a || a->word == u"OK") break;
+      if (a->word == u"name") {
+        text = StorableSetting(coreqt::ToQString(a->value));
+      } else if (a->word == u"END") {
         TraceDialog("frmName", QStringLiteral("END"));
         forms::App::EndProcess(0);
       } else {
@@ -445,12 +447,12 @@ bool RunDisplayModeDialog() {
   if (forms::AnswersScripted()) {
     for (;;) {
       const auto a = forms::NextScriptedAnswer();
-      if (!a || a->word == QLatin1String("OK")) break;
-      if (a->word == QLatin1String("Window") || a->word == QLatin1String("FullScreen")) {
-        full = a->word == QLatin1String("FullScreen");
+      if (!a || a->word == u"OK") break;
+      if (a->word == u"Window" || a->word == u"FullScreen") {
+        full = a->word == u"FullScreen";
         break;
       }
-      if (a->word == QLatin1String("END")) {
+      if (a->word == u"END") {
         choice = 2;
         break;
       }
@@ -489,21 +491,21 @@ void ShowOptionsDialog() {
         TraceDialog("frmOption", QStringLiteral("Cancel"));
         return;
       }
-      if (!a || a->word == QLatin1String("OK")) {
+      if (!a || a->word == u"OK") {
         if (ApplyOptions(v)) {
           TraceDialog("frmOption", DescribeOptions(v));
           return;
         }
         failedOnce = true;
-      } else if (a->word == QLatin1String("Cancel")) {
+      } else if (a->word == u"Cancel") {
         TraceDialog("frmOption", QStringLiteral("Cancel"));
         return;
-      } else if (a->word == QLatin1String("name")) {
-        v.name = StorableSetting(a->value);
-      } else if (a->word == QLatin1String("bgm")) {
-        v.bgm = a->value == QLatin1String("on");
-      } else if (a->word == QLatin1String("wave")) {
-        v.wave = a->value == QLatin1String("on");
+      } else if (a->word == u"name") {
+        v.name = StorableSetting(coreqt::ToQString(a->value));
+      } else if (a->word == u"bgm") {
+        v.bgm = a->value == u"on";
+      } else if (a->word == u"wave") {
+        v.wave = a->value == u"on";
       } else {
         TraceIgnored("frmOption", *a);
       }
@@ -544,16 +546,16 @@ void ShowFontDialog() {
   if (forms::AnswersScripted()) {
     for (;;) {
       const auto a = forms::NextScriptedAnswer();
-      if (!a || a->word == QLatin1String("OK")) {
+      if (!a || a->word == u"OK") {
         FontOk();
         return;
       }
-      if (a->word == QLatin1String("Cancel")) {
+      if (a->word == u"Cancel") {
         TraceDialog("frmFont", QStringLiteral("Cancel"));
         return;
       }
-      if (a->word == QLatin1String("font") && s.faces.contains(a->value)) {
-        s.selected = int(s.faces.indexOf(a->value));
+      if (a->word == u"font" && s.faces.contains(coreqt::ToQString(a->value))) {
+        s.selected = int(s.faces.indexOf(coreqt::ToQString(a->value)));
       } else {
         TraceIgnored("frmFont", *a);
       }
@@ -577,8 +579,7 @@ void ForgetFontDialog() { Fonts() = FontState{}; }
 
 void ShowAboutBox() {
   if (forms::AnswersScripted()) {
-    if (const auto a = forms::NextScriptedAnswer(); a && a->word != QLatin1String("OK"))
-      TraceIgnored("frmVer", *a);
+    if (const auto a = forms::NextScriptedAnswer(); a && a->word != u"OK") TraceIgnored("frmVer", *a);
     TraceDialog("frmVer", QStringLiteral("OK"));
     return;
   }

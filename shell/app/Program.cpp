@@ -375,7 +375,7 @@ int RunProgram(int argc, char** argv) {
     }
   }
   std::vector<forms::ScriptedAnswer> answers;
-  if (!forms::ParseAnswers(o.answers, answers)) {
+  if (!forms::ParseAnswers(coreqt::View(o.answers), answers)) {
     std::fprintf(stderr,
                  "tiru_demo: --answers takes OK, Cancel, END, Window, FullScreen, name=TEXT, font=FACE, "
                  "bgm=on|off and wave=on|off, separated by commas\n");

@@ -75,7 +75,7 @@ TEST(MsgBoxTest, EveryControlCharacterIsEscapedSoAnEventIsOneLine) {
 
 TEST(MsgBoxTest, AnswerListsParse) {
   using A = forms::ScriptedAnswer;
-  const QString ok = QStringLiteral("OK"), cancel = QStringLiteral("Cancel");
+  const core::String ok = u"OK", cancel = u"Cancel";
   struct Case {
     QString text;
     bool ok;
@@ -86,18 +86,14 @@ TEST(MsgBoxTest, AnswerListsParse) {
       {QStringLiteral("OK"), true, {{ok, {}}}},
       {QStringLiteral("OK,Cancel,ok"), true, {{ok, {}}, {cancel, {}}, {ok, {}}}},
       {QStringLiteral(" cancel , OK "), true, {{cancel, {}}, {ok, {}}}},
-      {QStringLiteral("end,window,FULLSCREEN"),
-       true,
-       {{QStringLiteral("END"), {}}, {QStringLiteral("Window"), {}}, {QStringLiteral("FullScreen"), {}}}},
+      {QStringLiteral("end,window,FULLSCREEN"), true, {{u"END", {}}, {u"Window", {}}, {u"FullScreen", {}}}},
       // Texts are taken as written, spaces and all; an empty name is a name too.
       {QStringLiteral("name= 健 一 ,Name=,font=IPAGothic"),
        true,
-       {{QStringLiteral("name"), QStringLiteral(" 健 一 ")},
-        {QStringLiteral("name"), QString()},
-        {QStringLiteral("font"), QStringLiteral("IPAGothic")}}},
-      {QStringLiteral("bgm=OFF,wave=on"),
-       true,
-       {{QStringLiteral("bgm"), QStringLiteral("off")}, {QStringLiteral("wave"), QStringLiteral("on")}}},
+       {{u"name", u" 健 一 "}, {u"name", {}}, {u"font", u"IPAGothic"}}},
+      {QStringLiteral("bgm=OFF,wave=on"), true, {{u"bgm", u"off"}, {u"wave", u"on"}}},
+      // Names and switches in any case and with spaces around; empty items count for nothing.
+      {QStringLiteral(" BGM = On ,,OK,"), true, {{u"bgm", u"on"}, {ok, {}}}},
       {QStringLiteral("OK,Maybe"), false, {}},
       {QStringLiteral("Yes"), false, {}},
       {QStringLiteral("bgm=maybe"), false, {}},
@@ -105,7 +101,7 @@ TEST(MsgBoxTest, AnswerListsParse) {
   };
   for (const Case& c : cases) {
     std::vector<A> got;
-    EXPECT_EQ(forms::ParseAnswers(c.text, got), c.ok) << c.text.toStdString();
+    EXPECT_EQ(forms::ParseAnswers(coreqt::View(c.text), got), c.ok) << c.text.toStdString();
     if (c.ok) {
       EXPECT_EQ(got, c.answers) << c.text.toStdString();
     }
@@ -113,7 +109,7 @@ TEST(MsgBoxTest, AnswerListsParse) {
 }
 
 TEST(MsgBoxTest, AnAnswerMeantForADialogGivesABoxItsDefault) {
-  forms::SetScriptedAnswerList({{QStringLiteral("Window"), {}}, {QStringLiteral("Cancel"), {}}});
+  forms::SetScriptedAnswerList({{u"Window", {}}, {u"Cancel", {}}});
   EXPECT_EQ(MsgBox(QStringLiteral("q"), forms::vbOKCancel), forms::vbOK);
   EXPECT_EQ(MsgBox(QStringLiteral("q"), forms::vbOKCancel), forms::vbCancel)
       << "the next box gets the next answer";

@@ -31,6 +31,7 @@
 #include "shell/app/Settings.h"
 #include "shell/app/Startup.h"
 #include "shell/app/basDichange.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -345,12 +346,12 @@ TEST_F(DialogTest, TheOptionsDialogRefusesAnEmptyNameAndActsOnOK) {
   Player().strPlayerName = QStringLiteral("健太");
   Player().blnMidiOn = true;
   Player().blnWaveOn = true;
-  forms::SetScriptedAnswerList({{QStringLiteral("name"), QString()},
-                                {QStringLiteral("OK"), {}},
-                                {QStringLiteral("OK"), {}},  // the error box
-                                {QStringLiteral("name"), QStringLiteral("健一")},
-                                {QStringLiteral("bgm"), QStringLiteral("off")},
-                                {QStringLiteral("OK"), {}}});
+  forms::SetScriptedAnswerList({{u"name", {}},
+                                {u"OK", {}},
+                                {u"OK", {}},  // the error box
+                                {u"name", u"健一"},
+                                {u"bgm", u"off"},
+                                {u"OK", {}}});
   ShowOptionsDialog();
   EXPECT_EQ(TraceDetails(QStringLiteral("msgbox")),
             std::vector<QString>{QStringLiteral("error 名前を入力して下さい。 -> OK")});
@@ -363,8 +364,7 @@ TEST_F(DialogTest, TheOptionsDialogRefusesAnEmptyNameAndActsOnOK) {
 
   // Cancel changes nothing; an empty name with nobody left to answer gives up the same way.
   ::testing::TraceLines().clear();
-  forms::SetScriptedAnswerList(
-      {{QStringLiteral("bgm"), QStringLiteral("on")}, {QStringLiteral("Cancel"), {}}});
+  forms::SetScriptedAnswerList({{u"bgm", u"on"}, {u"Cancel", {}}});
   ShowOptionsDialog();
   Player().strPlayerName.clear();
   forms::SetScriptedAnswerList({});
@@ -403,7 +403,7 @@ TEST_F(DialogTest, TheNameDialogTakesOnlyWhatTheSettingsFileCanHold) {
     // Answered from a script.
     QFile::remove(Path());
     ::testing::TraceLines().clear();
-    forms::SetScriptedAnswerList({{QStringLiteral("name"), c.typed}, {QStringLiteral("OK"), {}}});
+    forms::SetScriptedAnswerList({{u"name", coreqt::ToCore(c.typed)}, {u"OK", {}}});
     RunNameDialog(+[] {});
     EXPECT_EQ(TraceDetails(QStringLiteral("dialog")),
               std::vector<QString>{QStringLiteral("frmName -> OK ") + c.shown});
@@ -472,7 +472,7 @@ TEST_F(DialogTest, TheNameDialogShowsItsPromptWhole) {
 
 TEST_F(DialogTest, NoOtherWayWritesWhatCp932CannotHold) {
   // The options dialog's name reaches the file at shutdown; a face name goes there as it is.
-  forms::SetScriptedAnswerList({{QStringLiteral("name"), QStringLiteral("Zoë")}, {QStringLiteral("OK"), {}}});
+  forms::SetScriptedAnswerList({{u"name", u"Zoë"}, {u"OK", {}}});
   ShowOptionsDialog();
   EXPECT_EQ(Player().strPlayerName, QStringLiteral("Zo？"));
   ReadSettings();
@@ -495,17 +495,17 @@ TEST_F(DialogTest, TheFontDialogKeepsItsSelectionOverCancelOnly) {
   f().PicText.Font.Name = QStringLiteral("ＭＳ ゴシック");
   const QString picked = faces.first() == QStringLiteral("ＭＳ ゴシック") ? faces.last() : faces.first();
 
-  forms::SetScriptedAnswerList({{QStringLiteral("font"), picked}, {QStringLiteral("Cancel"), {}}});
+  forms::SetScriptedAnswerList({{u"font", coreqt::ToCore(picked)}, {u"Cancel", {}}});
   ShowFontDialog();
   EXPECT_EQ(f().PicText.Font.Name, QStringLiteral("ＭＳ ゴシック"));
-  forms::SetScriptedAnswerList({{QStringLiteral("OK"), {}}});
+  forms::SetScriptedAnswerList({{u"OK", {}}});
   ShowFontDialog();  // opened again: the selection made before Cancel is still there
   EXPECT_EQ(Player().strFontName, picked);
   EXPECT_EQ(f().PicText.Font.Name, picked);
 
   // After OK the list is built afresh, selecting the message window's face.
   f().PicText.Font.Name = QStringLiteral("not offered");
-  forms::SetScriptedAnswerList({{QStringLiteral("OK"), {}}});
+  forms::SetScriptedAnswerList({{u"OK", {}}});
   ShowFontDialog();
   EXPECT_EQ(
       TraceDetails(QStringLiteral("dialog")),
