@@ -36,6 +36,27 @@ struct Line {
   std::vector<Run> runs;
 };
 
+// The outline of the box of `width` x `height` (both > 0) at (left, top), as a pen 2 pixels wide
+// draws it along the box's edges: one pixel each side of the edge, bevelled at the corners (which
+// leaves out the outer pixel of both left corners).
+void Outline(QImage& image, int left, int top, int width, int height, uint32_t pixel) {
+  const int right = left + width, bottom = top + height;
+  const int x0 = std::max(0, left - 1), x1 = std::min(image.width() - 1, right);
+  const int y0 = std::max(0, top - 1), y1 = std::min(image.height() - 1, bottom);
+  for (int y = y0; y <= y1; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    const bool across = y <= top || y >= bottom - 1;
+    for (int x = x0; x <= x1; ++x) {
+      if (!across && x > left && x < right - 1) {
+        x = right - 2;  // on to the right edge
+        continue;
+      }
+      if (x == left - 1 && (y == top - 1 || y == bottom)) continue;
+      row[x] = pixel;
+    }
+  }
+}
+
 class HistoryView : public forms::Control {
  public:
   HistoryView() : forms::Control(QStringLiteral("history")) {}
@@ -151,10 +172,9 @@ class HistoryView : public forms::Control {
     p.setRenderHint(QPainter::TextAntialiasing, false);
     p.setRenderHint(QPainter::Antialiasing, false);
     // The frame of the message window's panels: a white box with a black shadow.
-    p.setPen(QPen(Qt::black, 2));
-    p.drawRect(QRect(10, 10, image_.width() - 18, image_.height() - 18));
-    p.setPen(QPen(Qt::white, 2));
-    p.drawRect(QRect(8, 8, image_.width() - 18, image_.height() - 18));
+    const int w = image_.width() - 18, h = image_.height() - 18;
+    Outline(image_, 10, 10, w, h, 0xFF000000u);
+    Outline(image_, 8, 8, w, h, 0xFFFFFFFFu);
     const int end = std::min(int(lines_.size()), top_ + visible_lines_);
     // The newest line at the bottom, also while there are fewer lines than fit.
     const int first = kMargin + (visible_lines_ - (end - top_)) * lineHeight_;
@@ -248,7 +268,7 @@ bool OpenHistory() {
   s.open = true;
   s.view.Build();
   s.view.SetVisible(true);
-  forms::Trace(QStringLiteral("history"), QStringLiteral("open %1").arg(s.entries.size()));
+  forms::Trace(u"history", u"open " + core::String::number(static_cast<int64_t>(s.entries.size())));
   return true;
 }
 
@@ -259,7 +279,7 @@ void CloseHistory() {
   s.view.SetVisible(false);
   for (forms::Timer* t : s.paused) t->Resume();
   s.paused.clear();
-  forms::Trace(QStringLiteral("history"), QStringLiteral("close"));
+  forms::Trace(u"history", u"close");
 }
 
 void HistoryKey(int key) {
