@@ -42,7 +42,7 @@ QString ContentDirText() { return ToQString(engine::ContentDir()); }
 }  // namespace
 
 QString ProgramDir() {
-  const QString dir = forms::App::Path();
+  const QString dir = ToQString(forms::App::Path());
   return dir.endsWith(u'/') ? dir : dir + u'/';
 }
 

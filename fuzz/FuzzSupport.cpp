@@ -11,6 +11,7 @@
 
 #include "toolkit/forms.h"
 #include "platform/win.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace fuzzing {
 namespace {
@@ -44,7 +45,7 @@ void Init(int* argc, char*** argv) {
   forms::SetTraceSink([](const core::String&) {});
   PlatformUseVirtualClock(TRUE, 0);
   if (!Directory().isValid()) std::abort();
-  forms::App::SetPath(Directory().path());
+  forms::App::SetPath(coreqt::View(Directory().path()));
 }
 
 QString ContentDir() { return Directory().path(); }

@@ -59,7 +59,7 @@ void Outline(QImage& image, int left, int top, int width, int height, uint32_t p
 
 class HistoryView : public forms::Control {
  public:
-  HistoryView() : forms::Control(QStringLiteral("history")) {}
+  HistoryView() : forms::Control(u"history") {}
 
   void Paint(QImage& frame, QPoint origin) const override {
     QPainter p(&frame);

@@ -117,7 +117,7 @@ void CopyPixels(const QImage& src, QRect srcRect, QImage& dst, QPoint at, uint32
 
 // ---- Control -------------------------------------------------------------------------------------
 
-Control::Control(QString name) : Name(std::move(name)) {}
+Control::Control(core::String name) : Name(std::move(name)) {}
 
 Control::~Control() {
   if (parent_ != nullptr) {
@@ -189,7 +189,7 @@ void Control::MarkDirty() const {
 
 // ---- PictureBox ----------------------------------------------------------------------------------
 
-PictureBox::PictureBox(QString name, int width, int height) : Control(std::move(name)) {
+PictureBox::PictureBox(core::String name, int width, int height) : Control(std::move(name)) {
   dc_ = CreateCompatibleDC(nullptr);
   wnd_ = PlatformCreateWindowHandle(&PictureBox::RepaintHook, this);
   Reallocate(std::max(0, width), std::max(0, height), false);
@@ -376,7 +376,7 @@ void PictureBox::Paint(QImage& frame, QPoint origin) const {
 
 // ---- Label ---------------------------------------------------------------------------------------
 
-Label::Label(QString name) : Control(std::move(name)) {}
+Label::Label(core::String name) : Control(std::move(name)) {}
 
 void Label::SetCaption(const QString& c) {
   if (c == caption_) return;
@@ -434,7 +434,7 @@ void Label::Paint(QImage& frame, QPoint origin) const {
 
 // ---- ImageBox ------------------------------------------------------------------------------------
 
-ImageBox::ImageBox(QString name) : Control(std::move(name)) {}
+ImageBox::ImageBox(core::String name) : Control(std::move(name)) {}
 
 bool ImageBox::LoadPicture(const QString& path) {
   QImage image = LoadBmp(path);

@@ -357,7 +357,7 @@ void StartInputReplay(std::vector<InputEvent> events) {
   s.pending = std::move(events);
   s.next = 0;
   if (!s.replay) {
-    s.replay = std::make_unique<Timer>(QStringLiteral("input"));
+    s.replay = std::make_unique<Timer>(u"input");
     s.replay->Tick = ReplayDue;
   }
   s.replay->SetEnabled(false);

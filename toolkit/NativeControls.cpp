@@ -90,7 +90,7 @@ void Watch(QWidget& widget, Control& control) {
 
 // ---- NativeControl -------------------------------------------------------------------------------
 
-NativeControl::NativeControl(QString name) : Control(std::move(name)) { All().push_back(this); }
+NativeControl::NativeControl(core::String name) : Control(std::move(name)) { All().push_back(this); }
 
 NativeControl::~NativeControl() {
   auto& all = All();
@@ -178,7 +178,7 @@ void NativeControl::Paint(QImage& frame, QPoint origin) const {
 
 // ---- ComboBox ------------------------------------------------------------------------------------
 
-ComboBox::ComboBox(QString name) : NativeControl(std::move(name)) {}
+ComboBox::ComboBox(core::String name) : NativeControl(std::move(name)) {}
 ComboBox::~ComboBox() = default;
 
 std::unique_ptr<QWidget> ComboBox::Make() {
@@ -241,7 +241,7 @@ void ComboBox::SetListIndex(int index) {
 
 // ---- TextBox -------------------------------------------------------------------------------------
 
-TextBox::TextBox(QString name) : NativeControl(std::move(name)) {}
+TextBox::TextBox(core::String name) : NativeControl(std::move(name)) {}
 TextBox::~TextBox() = default;
 
 std::unique_ptr<QWidget> TextBox::Make() {

@@ -21,7 +21,7 @@ namespace forms {
 
 class NativeControl : public Control {
  public:
-  explicit NativeControl(QString name);
+  explicit NativeControl(core::String name);
   ~NativeControl() override;
 
   void Move(int left, int top) override;
@@ -58,7 +58,7 @@ class NativeControl : public Control {
 // the person picks an entry or the program sets ListIndex; clearing and adding raise nothing.
 class ComboBox : public NativeControl {
  public:
-  explicit ComboBox(QString name);
+  explicit ComboBox(core::String name);
   ~ComboBox() override;
   void Clear();
   void AddItem(const QString& text);
@@ -80,7 +80,7 @@ class ComboBox : public NativeControl {
 // A read-only multi-line text box with a vertical scroll bar.
 class TextBox : public NativeControl {
  public:
-  explicit TextBox(QString name);
+  explicit TextBox(core::String name);
   ~TextBox() override;
   QString Text() const { return text_; }
   void SetText(const QString& text);

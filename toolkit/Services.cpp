@@ -33,12 +33,12 @@ struct ServiceState {
   std::optional<std::deque<ScriptedAnswer>> answers;  // scripted boxes and dialogs when set
   std::function<void(int)> endHandler;
   std::function<void()> exitCleanup;
-  QString path;
-  QString command;
+  core::String path;
+  core::String command;
   bool headless = false;
   std::mt19937 random;  // default-seeded with 5489 until Randomize
   uint32_t seed = std::mt19937::default_seed;
-  QString instanceScope;
+  core::String instanceScope;
   std::unique_ptr<QLockFile> lock;
   bool lockTried = false;
   bool otherInstance = false;
@@ -124,10 +124,10 @@ int MsgBox(core::StringView text, int style, core::StringView title) {
     }
     if (!withCancel) answer = vbOK;
   } else {
-    QString caption = coreqt::ToQString(title);
+    core::String caption(title);
     if (caption.isEmpty())
-      caption = frmMainExists() && !frmMain().Caption.isEmpty() ? frmMain().Caption : QStringLiteral("tiru");
-    answer = AskPerson(coreqt::ToQString(text), style, caption);
+      caption = frmMainExists() && !frmMain().Caption.isEmpty() ? frmMain().Caption : u"tiru";
+    answer = AskPerson(coreqt::ToQString(text), style, coreqt::ToQString(caption));
   }
   Trace(u"msgbox", core::String::fromLatin1(IconWord(style)) + u' ' + Lines(text) +
                        (answer == vbCancel ? u" -> Cancel" : u" -> OK") +
@@ -273,13 +273,14 @@ std::unique_ptr<QLockFile> TakeInstanceLock(const QString& path, QLockFile::Lock
 bool App::PrevInstance() {
   if (!S().lockTried) {
     S().lockTried = true;
-    QDir().mkpath(QDir(S().instanceScope).absolutePath());  // the settings folder of a first run
+    const QString scope = coreqt::ToQString(S().instanceScope);
+    QDir().mkpath(QDir(scope).absolutePath());  // the settings folder of a first run
     QLockFile::LockError error = QLockFile::NoError;
-    S().lock = TakeInstanceLock(InstanceLockPath(), &error);
+    S().lock = TakeInstanceLock(coreqt::ToQString(InstanceLockPath()), &error);
     if (!S().lock && error != QLockFile::LockFailedError) {
       // The settings folder takes no new file (read-only, or not a folder at all): the user's
       // runtime folder holds the lock for it instead, so one copy per settings folder still holds.
-      const QString fallback = RuntimeInstanceLockPath();
+      const QString fallback = coreqt::ToQString(RuntimeInstanceLockPath());
       if (!fallback.isEmpty()) S().lock = TakeInstanceLock(fallback, &error);
     }
     // A lock nobody can take anywhere for another reason does not stop the game.
@@ -288,53 +289,58 @@ bool App::PrevInstance() {
   return S().otherInstance;
 }
 
-void App::SetInstanceScope(const QString& scope) { S().instanceScope = scope; }
+void App::SetInstanceScope(core::StringView scope) { S().instanceScope = core::String(scope); }
 
 // The lock lies in the settings folder, which may be a temporary one that goes with the exit: it
 // is given back while its folder is still there.
 void App::ReleaseInstanceLock() { S().lock.reset(); }
 
-QString App::InstanceLockPath() {
+core::String App::InstanceLockPath() {
   // In the settings folder itself: one copy per settings folder, whatever runtime or temporary
   // folder each copy's session names.
-  return QDir(S().instanceScope).absoluteFilePath(QStringLiteral(".tiru_demo.lock"));
+  return coreqt::ToCore(
+      QDir(coreqt::ToQString(S().instanceScope)).absoluteFilePath(QStringLiteral(".tiru_demo.lock")));
 }
 
-QString App::RuntimeInstanceLockPath() {
+core::String App::RuntimeInstanceLockPath() {
   // The user's own private folder (Qt refuses one that is not), named by the settings folder's
   // real path, so every way of naming that folder (a link, "..") meets the same lock.
   const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
   if (runtime.isEmpty()) return {};
-  const QFileInfo scope(S().instanceScope);
+  const QFileInfo scope(coreqt::ToQString(S().instanceScope));
   QString real = scope.canonicalFilePath();
   if (real.isEmpty()) real = QDir::cleanPath(scope.absoluteFilePath());
   const QByteArray key = QCryptographicHash::hash(QFile::encodeName(real), QCryptographicHash::Sha1).toHex();
-  return QDir(runtime).absoluteFilePath(
-      QStringLiteral("tiru_demo.%1.lock").arg(QString::fromLatin1(key.left(16))));
+  return coreqt::ToCore(QDir(runtime).absoluteFilePath(
+      QStringLiteral("tiru_demo.%1.lock").arg(QString::fromLatin1(key.left(16)))));
 }
 
-QString App::Path() {
+core::String App::Path() {
   if (!S().path.isEmpty()) return S().path;
-  return QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath()
-                                                 : QStringLiteral(".");
+  return QCoreApplication::instance() != nullptr ? coreqt::ToCore(QCoreApplication::applicationDirPath())
+                                                 : core::String(u".");
 }
 
-void App::SetPath(const QString& dir) {
-  QString d = dir;
-  while (d.size() > 1 && d.endsWith(QLatin1Char('/'))) d.chop(1);
+void App::SetPath(core::StringView dir) {
+  core::String d(dir);
+  while (d.size() > 1 && d.endsWith(u'/')) d.chop(1);
   S().path = d;
 }
 
-QString App::Command() { return S().command; }
+core::String App::Command() { return S().command; }
 
-void App::SetCommand(const QString& text) { S().command = text; }
+void App::SetCommand(core::StringView text) { S().command = core::String(text); }
 
 QSize App::ScreenSize() {
   if (S().headless || QGuiApplication::primaryScreen() == nullptr) return {640, 480};
   return QGuiApplication::primaryScreen()->size();
 }
 
-QStringList App::ScreenFonts() { return QFontDatabase::families(); }
+std::vector<core::String> App::ScreenFonts() {
+  std::vector<core::String> faces;
+  for (const QString& f : QFontDatabase::families()) faces.push_back(coreqt::ToCore(f));
+  return faces;
+}
 
 void App::Randomize(uint32_t seed) {
   S().seed = seed;

@@ -103,7 +103,7 @@ void ProcessQtEvents() {
 
 }  // namespace
 
-Timer::Timer(QString name, int intervalMs) : Name(std::move(name)), interval_(std::max(0, intervalMs)) {
+Timer::Timer(core::String name, int intervalMs) : Name(std::move(name)), interval_(std::max(0, intervalMs)) {
   Registry().push_back(this);
 }
 

@@ -150,12 +150,12 @@ class Screen;
 
 class Control {
  public:
-  explicit Control(QString name);
+  explicit Control(core::String name);
   virtual ~Control();
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 
-  QString Name;  // "PicText", "lblSelect1(1)"
+  core::String Name;  // "PicText", "lblSelect1(1)"
   int Left = 0, Top = 0;
   virtual int Width() const { return width_; }
   virtual int Height() const { return height_; }
@@ -199,7 +199,7 @@ class Control {
 // selected into hDC, which survives hiding and repainting. hWnd repaints the frame on UpdateWindow.
 class PictureBox : public Control {
  public:
-  explicit PictureBox(QString name, int width = 1, int height = 1);
+  explicit PictureBox(core::String name, int width = 1, int height = 1);
   ~PictureBox() override;
 
   HDC hDC() const { return dc_; }
@@ -261,7 +261,7 @@ class PictureBox : public Control {
 // A transparent label: only its text is drawn.
 class Label : public Control {
  public:
-  explicit Label(QString name);
+  explicit Label(core::String name);
   QString Caption() const { return caption_; }
   void SetCaption(const QString& c);
   COLORREF ForeColor = vbBlack;
@@ -296,7 +296,7 @@ class Label : public Control {
 // The image control: shows a picture at its own size.
 class ImageBox : public Control {
  public:
-  explicit ImageBox(QString name);
+  explicit ImageBox(core::String name);
   bool LoadPicture(const QString& path);  // takes the picture's size
   void Clear();
   const QImage& Picture() const { return image_; }
@@ -364,11 +364,11 @@ class Screen {
 // while it runs. Enabling (or changing the interval) restarts the period.
 class Timer {
  public:
-  explicit Timer(QString name, int intervalMs = 0);
+  explicit Timer(core::String name, int intervalMs = 0);
   ~Timer();
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
-  QString Name;
+  core::String Name;
   int Interval() const { return interval_; }
   void SetInterval(int ms);
   bool Enabled() const { return enabled_; }
@@ -400,10 +400,10 @@ class Timer {
 
 // ---- menus -------------------------------------------------------------------------------------
 struct MenuItem {
-  explicit MenuItem(QString name, QString caption = {})
+  explicit MenuItem(core::String name, core::String caption = {})
       : Name(std::move(name)), Caption(std::move(caption)) {}
-  QString Name;
-  QString Caption;
+  core::String Name;
+  core::String Caption;
   bool Visible = true;
   bool Enabled = true;
   bool Checked = false;
@@ -475,18 +475,18 @@ struct App {
   // folder), held for the life of the process; where that folder takes no new file, one in the
   // user's runtime folder named by the folder's path. A lock left by a crashed copy does not count.
   static bool PrevInstance();
-  static void SetInstanceScope(const QString& scope);
+  static void SetInstanceScope(core::StringView scope);
   static void ReleaseInstanceLock();  // at the end of the process, before its folders go
-  static QString InstanceLockPath();
-  static QString RuntimeInstanceLockPath();  // empty without a private runtime folder
+  static core::String InstanceLockPath();
+  static core::String RuntimeInstanceLockPath();  // empty without a private runtime folder
 
-  static QString Path();                    // the program's directory, without a trailing separator
-  static void SetPath(const QString& dir);  // content directory override (tests, headless runs)
-  static QString Command();                 // the command-line text
-  static void SetCommand(const QString& text);
+  static core::String Path();                 // the program's directory, without a trailing separator
+  static void SetPath(core::StringView dir);  // content directory override (tests, headless runs)
+  static core::String Command();              // the command-line text
+  static void SetCommand(core::StringView text);
   static QSize ScreenSize();  // pixels
   static int TwipsPerPixel() { return 15; }
-  static QStringList ScreenFonts();
+  static std::vector<core::String> ScreenFonts();
   static void Randomize(uint32_t seed);
   static double Rnd();  // [0, 1)
   static bool Headless();

@@ -19,7 +19,7 @@ void Pair(std::array<forms::Label, 2>& pair, const QString& caption) {
 }  // namespace
 
 frmMain_t::frmMain_t() {
-  Caption = QStringLiteral("tiru");
+  Caption = u"tiru";
 
   // ---- the tree on the screen, bottom to top ----
   Client.AddChild(&MainPicture);
@@ -134,14 +134,14 @@ frmMain_t::frmMain_t() {
   tmrNext.SetEnabled(true);
 
   // ---- menus ----
-  mnuSys.Caption = QStringLiteral("環境設定");
-  mnuFont.Caption = QStringLiteral("フォントの変更");
-  mnuOption.Caption = QStringLiteral("オプション");
-  mnuEnd.Caption = QStringLiteral("終了");
-  mnuHelp.Caption = QStringLiteral("ヘルプ");
-  mnuAbout.Caption = QStringLiteral("バージョン情報");
-  mnuLoad.Caption = QStringLiteral("ロード");
-  mnuSave.Caption = QStringLiteral("セーブ");
+  mnuSys.Caption = u"環境設定";
+  mnuFont.Caption = u"フォントの変更";
+  mnuOption.Caption = u"オプション";
+  mnuEnd.Caption = u"終了";
+  mnuHelp.Caption = u"ヘルプ";
+  mnuAbout.Caption = u"バージョン情報";
+  mnuLoad.Caption = u"ロード";
+  mnuSave.Caption = u"セーブ";
   mnuSys.Items = {&mnuTxtSpeed, &mnuFont, &mnuOption, &mnuSep1, &mnuEnd};
   mnuHelp.Items = {&mnukaihatu, &mnuWeb, &mnuSep2, &mnuAbout};
   mnuTxtSpeed.Visible = false;

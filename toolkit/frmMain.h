@@ -19,7 +19,7 @@ struct frmMain_t {
   ~frmMain_t();
 
   // ---- window properties ----
-  QString Caption;
+  core::String Caption;
   COLORREF BackColor = forms::vbBlack;
   int ClientWidth = 640, ClientHeight = 480;
   forms::FontSpec Font;  // "ＭＳ ゴシック" 18 pt
@@ -30,92 +30,84 @@ struct frmMain_t {
 
   // The client area: root of the composited game screen.
   struct ClientArea : forms::Control {
-    ClientArea() : forms::Control(QStringLiteral("frmMain")) {}
+    ClientArea() : forms::Control(u"frmMain") {}
     void Paint(QImage&, QPoint) const override {}
   } Client;
 
   // ---- surfaces (graphics) ----
-  forms::PictureBox MainPicture{QStringLiteral("MainPicture"), 640, 480};
-  forms::PictureBox Master{QStringLiteral("Master")};
-  forms::PictureBox PicChr{QStringLiteral("PicChr")};
-  forms::PictureBox Brush{QStringLiteral("Brush"), 8, 8};
-  forms::PictureBox Pattern{QStringLiteral("Pattern"), 128, 16};
-  forms::PictureBox Masking{QStringLiteral("Masking"), 128, 16};
-  forms::PictureBox PicScroll{QStringLiteral("PicScroll")};
-  forms::PictureBox PicEndBrush{QStringLiteral("PicEndBrush")};
-  forms::PictureBox PicEndMask{QStringLiteral("PicEndMask")};
+  forms::PictureBox MainPicture{u"MainPicture", 640, 480};
+  forms::PictureBox Master{u"Master"};
+  forms::PictureBox PicChr{u"PicChr"};
+  forms::PictureBox Brush{u"Brush", 8, 8};
+  forms::PictureBox Pattern{u"Pattern", 128, 16};
+  forms::PictureBox Masking{u"Masking", 128, 16};
+  forms::PictureBox PicScroll{u"PicScroll"};
+  forms::PictureBox PicEndBrush{u"PicEndBrush"};
+  forms::PictureBox PicEndMask{u"PicEndMask"};
 
   // ---- children of MainPicture, bottom to top ----
-  forms::PictureBox PicMapView{QStringLiteral("PicMapView")};
-  forms::PictureBox PicMapText{QStringLiteral("PicMapText")};
-  forms::ImageBox imgStaff{QStringLiteral("imgStaff")};
-  std::array<forms::PictureBox, 3> picShiori{forms::PictureBox{QStringLiteral("picShiori(0)")},
-                                             forms::PictureBox{QStringLiteral("picShiori(1)")},
-                                             forms::PictureBox{QStringLiteral("picShiori(2)")}};
-  forms::PictureBox PicDate{QStringLiteral("PicDate"), 110, 60};
-  forms::Label lblDate{QStringLiteral("lblDate")};
-  forms::Label lblYoubi{QStringLiteral("lblYoubi")};
+  forms::PictureBox PicMapView{u"PicMapView"};
+  forms::PictureBox PicMapText{u"PicMapText"};
+  forms::ImageBox imgStaff{u"imgStaff"};
+  std::array<forms::PictureBox, 3> picShiori{forms::PictureBox{u"picShiori(0)"},
+                                             forms::PictureBox{u"picShiori(1)"},
+                                             forms::PictureBox{u"picShiori(2)"}};
+  forms::PictureBox PicDate{u"PicDate", 110, 60};
+  forms::Label lblDate{u"lblDate"};
+  forms::Label lblYoubi{u"lblYoubi"};
 
   // Choice window with its own border strips (index 1) and the three label pairs.
-  forms::PictureBox PicSelect{QStringLiteral("PicSelect"), 608, 120};
-  std::array<forms::Label, 2> lblSelect1{forms::Label{QStringLiteral("lblSelect1(0)")},
-                                         forms::Label{QStringLiteral("lblSelect1(1)")}};
-  std::array<forms::Label, 2> lblSelect2{forms::Label{QStringLiteral("lblSelect2(0)")},
-                                         forms::Label{QStringLiteral("lblSelect2(1)")}};
-  std::array<forms::Label, 2> lblSelect3{forms::Label{QStringLiteral("lblSelect3(0)")},
-                                         forms::Label{QStringLiteral("lblSelect3(1)")}};
+  forms::PictureBox PicSelect{u"PicSelect", 608, 120};
+  std::array<forms::Label, 2> lblSelect1{forms::Label{u"lblSelect1(0)"}, forms::Label{u"lblSelect1(1)"}};
+  std::array<forms::Label, 2> lblSelect2{forms::Label{u"lblSelect2(0)"}, forms::Label{u"lblSelect2(1)"}};
+  std::array<forms::Label, 2> lblSelect3{forms::Label{u"lblSelect3(0)"}, forms::Label{u"lblSelect3(1)"}};
 
   // Name plate.
-  forms::PictureBox PicName{QStringLiteral("PicName"), 155, 35};
-  std::array<forms::Label, 2> lblPicName{forms::Label{QStringLiteral("lblPicName(0)")},
-                                         forms::Label{QStringLiteral("lblPicName(1)")}};
+  forms::PictureBox PicName{u"PicName", 155, 35};
+  std::array<forms::Label, 2> lblPicName{forms::Label{u"lblPicName(0)"}, forms::Label{u"lblPicName(1)"}};
 
   // Message window with its border strips (index 0), the fast-text label and the page marker.
-  forms::PictureBox PicText{QStringLiteral("PicText"), 608, 120};
-  std::array<forms::PictureBox, 2> PicLeft{forms::PictureBox{QStringLiteral("PicLeft(0)")},
-                                           forms::PictureBox{QStringLiteral("PicLeft(1)")}};
-  std::array<forms::PictureBox, 2> PicRight{forms::PictureBox{QStringLiteral("PicRight(0)")},
-                                            forms::PictureBox{QStringLiteral("PicRight(1)")}};
-  std::array<forms::PictureBox, 2> PicTop{forms::PictureBox{QStringLiteral("PicTop(0)")},
-                                          forms::PictureBox{QStringLiteral("PicTop(1)")}};
-  std::array<forms::PictureBox, 2> PicUnder{forms::PictureBox{QStringLiteral("PicUnder(0)")},
-                                            forms::PictureBox{QStringLiteral("PicUnder(1)")}};
-  forms::Label lblAddText{QStringLiteral("lblAddText")};
-  std::array<forms::Label, 2> lblNext{forms::Label{QStringLiteral("lblNext(0)")},
-                                      forms::Label{QStringLiteral("lblNext(1)")}};
+  forms::PictureBox PicText{u"PicText", 608, 120};
+  std::array<forms::PictureBox, 2> PicLeft{forms::PictureBox{u"PicLeft(0)"},
+                                           forms::PictureBox{u"PicLeft(1)"}};
+  std::array<forms::PictureBox, 2> PicRight{forms::PictureBox{u"PicRight(0)"},
+                                            forms::PictureBox{u"PicRight(1)"}};
+  std::array<forms::PictureBox, 2> PicTop{forms::PictureBox{u"PicTop(0)"}, forms::PictureBox{u"PicTop(1)"}};
+  std::array<forms::PictureBox, 2> PicUnder{forms::PictureBox{u"PicUnder(0)"},
+                                            forms::PictureBox{u"PicUnder(1)"}};
+  forms::Label lblAddText{u"lblAddText"};
+  std::array<forms::Label, 2> lblNext{forms::Label{u"lblNext(0)"}, forms::Label{u"lblNext(1)"}};
 
   // Liner notes: the entry list on the game screen, the text box on the client area (above it).
-  forms::ComboBox cmbLiner{QStringLiteral("cmbLiner")};
-  forms::TextBox txtLiner{QStringLiteral("txtLiner")};
+  forms::ComboBox cmbLiner{u"cmbLiner"};
+  forms::TextBox txtLiner{u"txtLiner"};
 
   // Quit overlay and the back label of the screens.
-  std::array<forms::Label, 2> lblExit{forms::Label{QStringLiteral("lblExit(0)")},
-                                      forms::Label{QStringLiteral("lblExit(1)")}};
-  std::array<forms::Label, 2> lblPrev{forms::Label{QStringLiteral("lblPrev(0)")},
-                                      forms::Label{QStringLiteral("lblPrev(1)")}};
+  std::array<forms::Label, 2> lblExit{forms::Label{u"lblExit(0)"}, forms::Label{u"lblExit(1)"}};
+  std::array<forms::Label, 2> lblPrev{forms::Label{u"lblPrev(0)"}, forms::Label{u"lblPrev(1)"}};
 
   // ---- timers ----
-  forms::Timer tmrText{QStringLiteral("tmrText"), 3};
-  forms::Timer tmrNext{QStringLiteral("tmrNext"), 300};
-  forms::Timer tmrGcls{QStringLiteral("tmrGcls"), 40};
-  forms::Timer tmrMidiChk{QStringLiteral("tmrMidiChk"), 1000};
-  forms::Timer tmrLogo{QStringLiteral("tmrLogo"), 1};
-  forms::Timer tmrDemo{QStringLiteral("tmrDemo"), 2000};
+  forms::Timer tmrText{u"tmrText", 3};
+  forms::Timer tmrNext{u"tmrNext", 300};
+  forms::Timer tmrGcls{u"tmrGcls", 40};
+  forms::Timer tmrMidiChk{u"tmrMidiChk", 1000};
+  forms::Timer tmrLogo{u"tmrLogo", 1};
+  forms::Timer tmrDemo{u"tmrDemo", 2000};
 
   // ---- menus ----
-  forms::MenuItem mnuSys{QStringLiteral("mnuSys")};
-  forms::MenuItem mnuSave{QStringLiteral("mnuSave")};
-  forms::MenuItem mnuLoad{QStringLiteral("mnuLoad")};
-  forms::MenuItem mnuOption{QStringLiteral("mnuOption")};
-  forms::MenuItem mnuFont{QStringLiteral("mnuFont")};
-  forms::MenuItem mnuTxtSpeed{QStringLiteral("mnuTxtSpeed"), QStringLiteral("文字表示を速くする")};
-  forms::MenuItem mnuEnd{QStringLiteral("mnuEnd")};
-  forms::MenuItem mnuHelp{QStringLiteral("mnuHelp")};
-  forms::MenuItem mnuWeb{QStringLiteral("mnuWeb"), QStringLiteral("KES ﾎｰﾑﾍﾟｰｼﾞ")};
-  forms::MenuItem mnukaihatu{QStringLiteral("mnukaihatu"), QStringLiteral("開発室より愛をこめて")};
-  forms::MenuItem mnuAbout{QStringLiteral("mnuAbout")};
-  forms::MenuItem mnuSep1{QStringLiteral("mnuSep1"), QStringLiteral("-")};
-  forms::MenuItem mnuSep2{QStringLiteral("mnuSep2"), QStringLiteral("-")};
+  forms::MenuItem mnuSys{u"mnuSys"};
+  forms::MenuItem mnuSave{u"mnuSave"};
+  forms::MenuItem mnuLoad{u"mnuLoad"};
+  forms::MenuItem mnuOption{u"mnuOption"};
+  forms::MenuItem mnuFont{u"mnuFont"};
+  forms::MenuItem mnuTxtSpeed{u"mnuTxtSpeed", u"文字表示を速くする"};
+  forms::MenuItem mnuEnd{u"mnuEnd"};
+  forms::MenuItem mnuHelp{u"mnuHelp"};
+  forms::MenuItem mnuWeb{u"mnuWeb", u"KES ﾎｰﾑﾍﾟｰｼﾞ"};
+  forms::MenuItem mnukaihatu{u"mnukaihatu", u"開発室より愛をこめて"};
+  forms::MenuItem mnuAbout{u"mnuAbout"};
+  forms::MenuItem mnuSep1{u"mnuSep1", u"-"};
+  forms::MenuItem mnuSep2{u"mnuSep2", u"-"};
   // The menu bar's top-level entries, in order.
   std::array<forms::MenuItem*, 4> Menus{&mnuSys, &mnuHelp, &mnuLoad, &mnuSave};
 

@@ -66,7 +66,7 @@ void EngineTest::SetUp() {
   MainWindowTest::SetUp();
   ASSERT_TRUE(root_.isValid());
   ASSERT_TRUE(QDir(root_.path()).mkdir(QStringLiteral("content")));
-  forms::App::SetPath(Dir());
+  forms::App::SetPath(coreqt::View(Dir()));
   Player().strAppPath = ProgramDir();
   Ops().clear();
   engine::Ops() = engine::RecordingOperations<Recorder>();
@@ -76,7 +76,7 @@ void EngineTest::TearDown() {
   KeepFullTrace();
   CloseScenarioFile();
   engine::Ops() = engine::RealOperations();
-  forms::App::SetPath(QString());
+  forms::App::SetPath({});
   MainWindowTest::TearDown();
 }
 

@@ -33,11 +33,11 @@ TEST(AddBmpExt, AddsTheExtensionOnlyWhenThereIsNoDot) {
 }
 
 TEST_F(ResourcesTest, ProgramDirEndsInOneSeparator) {
-  forms::App::SetPath(QStringLiteral("/"));
+  forms::App::SetPath(u"/");
   EXPECT_EQ(ProgramDir(), QStringLiteral("/"));
-  forms::App::SetPath(QStringLiteral("/opt/tiru/"));
+  forms::App::SetPath(u"/opt/tiru/");
   EXPECT_EQ(ProgramDir(), QStringLiteral("/opt/tiru/"));
-  forms::App::SetPath(QStringLiteral("/opt/tiru"));
+  forms::App::SetPath(u"/opt/tiru");
   EXPECT_EQ(ProgramDir(), QStringLiteral("/opt/tiru/"));
 }
 

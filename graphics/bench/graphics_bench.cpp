@@ -18,6 +18,7 @@
 #include "toolkit/frmMain.h"
 #include "graphics/Surfaces.h"
 #include "platform/win.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QTemporaryDir content;
   gContent = &content;
-  forms::App::SetPath(content.path());
+  forms::App::SetPath(coreqt::View(content.path()));
   PlatformUseVirtualClock(TRUE, 0);
   // A 640x480 background, a 1280-wide one to pan over, and a 320x480 standing figure on a key colour.
   SavePicture("bg.bmp", kW, kH, [](int x, int y) { return qRgb(x & 0xFF, y & 0xFF, (x + y) & 0xFF); });

@@ -112,7 +112,7 @@ TEST_F(CameraTest, ScrollStartedFromTheEventsOfARunningPanGoesOnFromItsOffset) {
     AddPicture("pan.bmp", 1280, 8, Coord);
     f().Master.LoadPicture(content_.filePath("pan.bmp"));
     std::optional<int32_t> innerStart;
-    forms::Timer demo(QStringLiteral("tmrTest"), 1000);
+    forms::Timer demo(u"tmrTest", 1000);
     demo.Tick = [&] {
       demo.SetEnabled(false);
       innerStart = Player().lngScrollPos;
@@ -159,7 +159,7 @@ TEST_F(CameraTest, SlideBringsThePictureInFortyPixelsPerFrame) {
     AddPicture("slide.bmp", 640, row.masterHeight, Coord);
     const int mh = row.masterHeight;
     int ticks = 0;
-    forms::Timer other(QStringLiteral("tmrTest"), 1);
+    forms::Timer other(u"tmrTest", 1);
     other.Tick = [&] { ++ticks; };
     other.SetEnabled(true);
     onFrame_ = [](const Frame&) { PlatformAdvanceClock(1); };

@@ -83,7 +83,7 @@ TEST_F(CompositingTest, SurfacesGetTheirSizesBackColoursAndSizing) {
       {&f().Pattern, false, f().Pattern.BackColor},
   }};
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.box->Name.toStdString());
+    SCOPED_TRACE(row.box->Name.toUtf8());
     EXPECT_EQ(row.box->AutoSize, row.autoSize);
     EXPECT_EQ(row.box->BackColor, row.back);
   }

@@ -5,6 +5,7 @@
 
 #include "engine/PlayerState.h"
 #include "graphics/Surfaces.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace gfxtest {
 
@@ -73,7 +74,7 @@ QImage Grab(HDC dc, int width, int height) {
 
 void GraphicsTest::SetUp() {
   ASSERT_TRUE(content_.isValid());
-  forms::App::SetPath(content_.path());
+  forms::App::SetPath(coreqt::View(content_.path()));
   MainWindowTest::SetUp();
   InitSurfaces();
   frmMain_t& w = frmMain();

@@ -196,7 +196,7 @@ TEST_F(RoutingTest, TheQuitOverlayOpensOverAChoiceAndGivesItBack) {
   for (const forms::Control* c :
        {static_cast<forms::Control*>(&f.PicText), static_cast<forms::Control*>(&f.PicSelect),
         static_cast<forms::Control*>(&f.PicDate)}) {
-    EXPECT_FALSE(c->Visible()) << c->Name.toStdString();
+    EXPECT_FALSE(c->Visible()) << c->Name.toUtf8();
   }
   EXPECT_TRUE(f.lblExit[0].Visible() && f.lblExit[1].Visible());
   // Six darkening passes of 0, 4, 8, 12, 16 and 20: 60 off every channel.
@@ -592,7 +592,7 @@ TEST_F(RoutingTest, AControllerWalksTheBookmarkScreensAndTheLinerNotes) {
                         {"pad Down", &f.picShiori[2]}, {"pad Down", &f.lblPrev[1]}};
   for (const Step& s : steps) {
     Do({QString::fromLatin1(s.pad)});
-    EXPECT_EQ(forms::PointerPos(), centre(*s.at)) << s.pad << " to " << s.at->Name.toStdString();
+    EXPECT_EQ(forms::PointerPos(), centre(*s.at)) << s.pad << " to " << s.at->Name.toUtf8();
   }
   Do({QStringLiteral("pad Down"), QStringLiteral("pad Down")});  // the second plate
   Settle();
@@ -684,7 +684,7 @@ TEST_F(RoutingTest, MovesOnTheGameScreenTurnTheHoverHighlightsWhite) {
   for (forms::Label* l : {&f.lblPrev[1], &f.lblExit[1], &f.lblSelect2[1]}) l->ForeColor = RGB(255, 128, 128);
   Do({QStringLiteral("move ") + kOnScreen});
   for (forms::Label* l : {&f.lblPrev[1], &f.lblExit[1], &f.lblSelect2[1]})
-    EXPECT_EQ(l->ForeColor, forms::vbWhite) << l->Name.toStdString();
+    EXPECT_EQ(l->ForeColor, forms::vbWhite) << l->Name.toUtf8();
   // On the map the game screen's moves are the map's: the labels keep their colours.
   f.lblPrev[1].ForeColor = RGB(255, 128, 128);
   Player().screen = Screen::map;

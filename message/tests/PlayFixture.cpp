@@ -14,12 +14,13 @@
 #include "message/MessageWindow.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/Startup.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace play_test {
 
 void PlayTest::SetUp() {
   ASSERT_TRUE(content_.isValid());
-  forms::App::SetPath(content_.path());
+  forms::App::SetPath(coreqt::View(content_.path()));
   MainWindowTest::SetUp();
   Player().strAppPath = ProgramDir();
   Player().strPlayerName = QStringLiteral("健汰");

@@ -103,7 +103,7 @@ TEST_P(TypingTest, TypesDrawsAndCompletes) {
 
   // The expected picture: the opened window with every drawn character and its shadow, placed
   // from the font's own advances, one line height per line.
-  forms::PictureBox ref(QStringLiteral("ref"), 608, 120);
+  forms::PictureBox ref(u"ref", 608, 120);
   BitBlt(ref.hDC(), 0, 0, 608, 120, pic.hDC(), 0, 0, SRCCOPY);
   ref.Font = pic.Font;
   const double lineHeight = pic.TextHeight();
@@ -195,7 +195,7 @@ TEST_F(MessageWindowTest, ThePenIsRoundedToTheNearestPixelWithHalvesToEven) {
   for (const Case& c : cases) {
     ShowMessage(u"a");
     pic.CurrentX = c.pen;
-    forms::PictureBox ref(QStringLiteral("ref"), 608, 120);
+    forms::PictureBox ref(u"ref", 608, 120);
     BitBlt(ref.hDC(), 0, 0, 608, 120, pic.hDC(), 0, 0, SRCCOPY);
     ref.Font = pic.Font;
     ref.DrawText(c.drawnAt + 2, 9 + 2, QStringLiteral("a"), kBlack);
@@ -547,7 +547,7 @@ TEST_F(MessageWindowTest, FramedWindowDrawsAWhiteBoxWithABlackShadow) {
     DrawFramedWindow(*w.box);
     for (const FramePixel& p : w.probes) {
       const COLORREF want = p.kind == 'W' ? kWhite : p.kind == 'B' ? kBlack : dark;
-      EXPECT_EQ(w.box->Point(p.x, p.y), want) << w.box->Name.toStdString() << " " << p.x << "," << p.y;
+      EXPECT_EQ(w.box->Point(p.x, p.y), want) << w.box->Name.toUtf8() << " " << p.x << "," << p.y;
     }
   }
 }
@@ -569,7 +569,7 @@ TEST_F(MessageWindowTest, BorderStripsAreBevelledBlueInBothWindows) {
   for (size_t i = 0; i < 2; ++i) {
     for (forms::PictureBox* strip : {&f.PicLeft[i], &f.PicRight[i], &f.PicTop[i], &f.PicUnder[i]}) {
       const bool vertical = strip->Height() > strip->Width();
-      ASSERT_EQ(vertical ? strip->Width() : strip->Height(), 8) << strip->Name.toStdString();
+      ASSERT_EQ(vertical ? strip->Width() : strip->Height(), 8) << strip->Name.toUtf8();
       const int length = vertical ? strip->Height() : strip->Width();
       std::vector<COLORREF> middle;
       for (int along = 0; along < length; ++along) {
@@ -587,8 +587,8 @@ TEST_F(MessageWindowTest, BorderStripsAreBevelledBlueInBothWindows) {
           ASSERT_GT(GetBValue(c), GetGValue(c));
           middle.push_back(c);
         }
-        ASSERT_GT(lightEdge, midMax) << strip->Name.toStdString() << " at " << along;
-        ASSERT_LT(darkEdge, midMin) << strip->Name.toStdString() << " at " << along;
+        ASSERT_GT(lightEdge, midMax) << strip->Name.toUtf8() << " at " << along;
+        ASSERT_LT(darkEdge, midMin) << strip->Name.toUtf8() << " at " << along;
       }
       std::sort(middle.begin(), middle.end());
       EXPECT_GT(std::unique(middle.begin(), middle.end()) - middle.begin(), 4)

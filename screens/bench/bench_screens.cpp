@@ -25,6 +25,7 @@
 #include "screens/ScreensInternal.h"
 #include "toolkit/qt/CoreQt.h"
 #include "toolkit/testing/BenchSupport.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void SavePicture(const QString& name, int w, int h) {
 }
 
 void MakeScreen() {
-  forms::App::SetPath(Content().path());
+  forms::App::SetPath(coreqt::View(Content().path()));
   CreateMainWindow();
   Player().strAppPath = ProgramDir();
   frmMain_t& f = frmMain();

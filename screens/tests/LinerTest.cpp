@@ -85,7 +85,7 @@ TEST_F(LinerTest, ScreenShowsTheFirstEntryOverTheDarkenedTitleWithMusic) {
   EXPECT_EQ(QPoint(m.imgStaff.Left, m.imgStaff.Top), QPoint(328, 40));
   for (const forms::Control* c : std::initializer_list<const forms::Control*>{
            &m.cmbLiner, &m.txtLiner, &m.imgStaff, &m.lblPrev[0], &m.lblPrev[1]}) {
-    EXPECT_TRUE(c->ShownOnScreen()) << c->Name.toStdString();
+    EXPECT_TRUE(c->ShownOnScreen()) << c->Name.toUtf8();
   }
   bool music = false;
   for (const QString& line : ::testing::TraceLines())
@@ -108,7 +108,7 @@ TEST_F(LinerTest, LeavingHidesEverythingAndReopeningRereadsTheFile) {
   EXPECT_FALSE(Player().blnLinerMode());
   for (const forms::Control* c : std::initializer_list<const forms::Control*>{
            &m.cmbLiner, &m.txtLiner, &m.imgStaff, &m.lblPrev[0], &m.lblPrev[1]}) {
-    EXPECT_FALSE(c->Visible()) << c->Name.toStdString();
+    EXPECT_FALSE(c->Visible()) << c->Name.toUtf8();
   }
   EXPECT_EQ(gfxtest::At(ScreenImage(), 320, 240), 0u);
   WriteLiner(QStringLiteral("rewritten\r\n*\r\nsecond"));

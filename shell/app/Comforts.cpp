@@ -108,7 +108,7 @@ void StartFastForward() {
   if (FastForwarding()) return;
   std::unique_ptr<forms::Timer>& t = FastTimer();
   if (!t) {
-    t = std::make_unique<forms::Timer>(QStringLiteral("fastforward"), kFastForwardMs);
+    t = std::make_unique<forms::Timer>(u"fastforward", kFastForwardMs);
     t->Tick = FastForwardStep;
   }
   t->SetEnabled(true);

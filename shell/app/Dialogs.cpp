@@ -154,7 +154,7 @@ class NameDialog : public QDialog {
 class DisplayDialog : public QDialog {
  public:
   explicit DisplayDialog(bool fullScreen) : QDialog(nullptr, kFixedDialog) {
-    setWindowTitle(frmMainExists() ? frmMain().Caption : QStringLiteral("ScreenChange"));
+    setWindowTitle(frmMainExists() ? coreqt::ToQString(frmMain().Caption) : QStringLiteral("ScreenChange"));
     setFixedSize(257, 142);
     auto* frame = new QGroupBox(this);
     frame->setGeometry(32, 8, 193, 81);
@@ -520,8 +520,8 @@ void ShowOptionsDialog() {
 
 QStringList FontDialogFaces() {
   QStringList faces;
-  for (const QString& f : forms::App::ScreenFonts()) {
-    if (!f.startsWith(QLatin1Char('@'))) faces << f;
+  for (const core::String& f : forms::App::ScreenFonts()) {
+    if (!f.startsWith(u'@')) faces << coreqt::ToQString(f);
   }
   for (const char16_t* classic : {u"ＭＳ ゴシック", u"ＭＳ Ｐゴシック", u"ＭＳ 明朝", u"ＭＳ Ｐ明朝"}) {
     const QString name = QString::fromUtf16(classic);

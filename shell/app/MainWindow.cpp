@@ -27,6 +27,7 @@
 #include "toolkit/frmMain.h"
 #include "shell/app/Settings.h"
 #include "shell/app/basDichange.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -410,7 +411,7 @@ int VirtualKeyOf(int qtKey, bool keypad) {
 }
 
 frmMainWindow::frmMainWindow(frmMain_t& form) : form_(form) {
-  setWindowTitle(form.Caption);
+  setWindowTitle(coreqt::ToQString(form.Caption));
   setAttribute(Qt::WA_OpaquePaintEvent);
   auto view = std::make_unique<GameView>(form);
   view_ = view.release();
@@ -420,17 +421,17 @@ frmMainWindow::frmMainWindow(frmMain_t& form) : form_(form) {
   bar_->setParent(this);
   bar_->setNativeMenuBar(false);  // it lies over the game screen in full screen
   for (forms::MenuItem* top : form.Menus) {
-    QMenu* menu = bar_->addMenu(top->Caption);
+    QMenu* menu = bar_->addMenu(coreqt::ToQString(top->Caption));
     menus_.push_back(menu);
     QObject::connect(menu, &QMenu::aboutToShow, [menu, top] {
       menu->clear();
       for (forms::MenuItem* item : top->Items) {
-        if (item->Caption == QLatin1String("-")) {
+        if (item->Caption == u"-") {
           menu->addSeparator()->setVisible(item->Visible);
           continue;
         }
         QAction* action =
-            menu->addAction(QString(item->Caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            menu->addAction(coreqt::ToQString(item->Caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setVisible(item->Visible);
         action->setEnabled(item->Enabled);
         action->setCheckable(item->Checked);
@@ -486,7 +487,8 @@ void OpenMenuOfWindow() {
 ViewGeometry frmMainWindow::Geometry() const { return view_->GeometryOfGame(); }
 
 void frmMainWindow::SyncMenus() {
-  const QString title = notice_.isEmpty() ? form_.Caption : form_.Caption + QStringLiteral(" — ") + notice_;
+  const QString caption = coreqt::ToQString(form_.Caption);
+  const QString title = notice_.isEmpty() ? caption : caption + QStringLiteral(" — ") + notice_;
   if (windowTitle() != title) setWindowTitle(title);
   bool any = false;
   for (size_t i = 0; i < menus_.size(); ++i) {
@@ -494,7 +496,7 @@ void frmMainWindow::SyncMenus() {
     QAction* action = menus_[i]->menuAction();
     if (action->isVisible() != top.Visible) action->setVisible(top.Visible);
     if (action->isEnabled() != top.Enabled) action->setEnabled(top.Enabled);
-    if (action->text() != top.Caption) action->setText(top.Caption);
+    if (const QString text = coreqt::ToQString(top.Caption); action->text() != text) action->setText(text);
     any = any || top.Visible;
   }
   // No visible entry, no bar (full screen hides them all).

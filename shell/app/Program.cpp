@@ -433,12 +433,12 @@ int RunProgram(int argc, char** argv) {
     forms::Screen::Instance().AddPresenter(FrameWriter(o.frames));
   }
   if (!o.content.isEmpty()) {
-    forms::App::SetPath(QDir(o.content).absolutePath());
+    forms::App::SetPath(coreqt::View(QDir(o.content).absolutePath()));
   } else {
     bool installed = false;
     const QString first = o.scenario.isEmpty() ? QStringLiteral("OPEN.SCN") : o.scenario;
-    forms::App::SetPath(coreqt::ToQString(engine::ChooseContentDir(
-        coreqt::ToCore(QCoreApplication::applicationDirPath()), coreqt::ToCore(first), installed)));
+    forms::App::SetPath(engine::ChooseContentDir(coreqt::ToCore(QCoreApplication::applicationDirPath()),
+                                                 coreqt::ToCore(first), installed));
     SetContentIsInstalled(installed);
   }
   // The settings folder. A headless run is a check: unless told otherwise it keeps its own
@@ -462,7 +462,7 @@ int RunProgram(int argc, char** argv) {
       std::_Exit(0);
     });
   }
-  forms::App::SetCommand(o.scenario);
+  forms::App::SetCommand(coreqt::View(o.scenario));
   SetStartupSeed(o.seed);
   if (!o.input.isEmpty()) {
     // Replayed input needs a window to arrive at: headless, one on the offscreen platform.

@@ -53,7 +53,7 @@ void RemoveStaleTemporaries() {
 void SetStartupSeed(std::optional<uint32_t> seed) { SeedOverride() = seed; }
 
 void CheckAnotherCopy() {
-  forms::App::SetInstanceScope(SettingsDirectory());
+  forms::App::SetInstanceScope(coreqt::View(SettingsDirectory()));
   if (!forms::App::PrevInstance()) return;
   // Before anything is shown or written: the running copy keeps its settings and its screen.
   forms::MsgBox(QStringLiteral("既に起動されています"), forms::vbOKOnly);
@@ -69,7 +69,7 @@ void LoadMainWindow() {
   CheckAnotherCopy();  // our own lock when the program started through the name dialog
   CreateMainWindow();
   frmMain_t& f = frmMain();
-  f.Caption = QStringLiteral("ｔｉｒｕ 店頭デモ");
+  f.Caption = u"ｔｉｒｕ 店頭デモ";
   f.Unload = UnloadMainWindow;
   if (!RunDisplayModeDialog()) {
     // 終　了: the shutdown runs without the question; the settings were never read, so they stay.
@@ -136,7 +136,7 @@ void LoadMainWindow() {
 }
 
 QString FirstScenarioName() {
-  const QString command = forms::App::Command();
+  const QString command = coreqt::ToQString(forms::App::Command());
   if (command.isEmpty()) return QStringLiteral("OPEN.SCN");
   // A name without "." has no scrambled form to fall back on: missing means the missing-file report.
   if (!command.contains(QLatin1Char('.')) && !FileExists(command)) ReportMissingFile(command);
@@ -147,7 +147,7 @@ void UnloadMainWindow(bool& cancel) {
   frmMain_t& f = frmMain();
   if (!f.blnForceQuit) {
     forms::Beep();
-    if (forms::MsgBox(QStringLiteral("終了しますか？"), forms::vbOKCancel, f.Caption) == forms::vbCancel) {
+    if (forms::MsgBox(u"終了しますか？", forms::vbOKCancel, f.Caption) == forms::vbCancel) {
       cancel = true;
       return;
     }

@@ -37,6 +37,7 @@
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
 #include "toolkit/testing/BenchSupport.h"
+#include "toolkit/qt/CoreQt.h"
 
 extern char** environ;
 
@@ -57,7 +58,7 @@ void Setup() {
   done = true;
   sound_files::WriteBytes(Content().filePath(QStringLiteral("song.mid")).toStdString(),
                           sound_files::Melody(16));
-  forms::App::SetPath(Content().path());
+  forms::App::SetPath(coreqt::View(Content().path()));
   CreateMainWindow();
   Player().strAppPath = ProgramDir();
   Player().blnMidiOn = true;

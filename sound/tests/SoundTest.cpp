@@ -30,7 +30,7 @@ class SoundCommandTest : public tiru_testing::MainWindowTest {
     MainWindowTest::SetUp();
     ASSERT_TRUE(root_.isValid());
     ASSERT_TRUE(QDir(root_.path()).mkdir(QStringLiteral("content")));
-    forms::App::SetPath(Dir());
+    forms::App::SetPath(coreqt::View(Dir()));
     Player().strAppPath = ProgramDir();
     PlatformSoundUseDevice(FALSE);
     PlatformSoundReset();
@@ -40,7 +40,7 @@ class SoundCommandTest : public tiru_testing::MainWindowTest {
   }
   void TearDown() override {
     PlatformSoundReset();
-    forms::App::SetPath(QString());
+    forms::App::SetPath({});
     MainWindowTest::TearDown();
   }
   QString Dir() const { return root_.path() + QStringLiteral("/content/"); }

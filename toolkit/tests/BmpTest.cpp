@@ -457,7 +457,7 @@ TEST(BmpTest, PictureBoxKeepsItsImageWhenAFileCannotBeLoaded) {
   c.write(good.left(good.size() - 4));
   c.close();
 
-  forms::PictureBox box(QStringLiteral("box"), 1, 1);
+  forms::PictureBox box(u"box", 1, 1);
   box.AutoSize = true;
   ASSERT_TRUE(box.LoadPicture(goodPath));
   EXPECT_EQ(box.Width(), 2);
@@ -467,7 +467,7 @@ TEST(BmpTest, PictureBoxKeepsItsImageWhenAFileCannotBeLoaded) {
   EXPECT_EQ(box.Width(), 2);
   EXPECT_EQ(box.Point(1, 1), RGB(1, 2, 3));
 
-  forms::ImageBox image(QStringLiteral("image"));
+  forms::ImageBox image(u"image");
   EXPECT_FALSE(image.LoadPicture(cutPath));
   ASSERT_TRUE(image.LoadPicture(goodPath));
   EXPECT_EQ(image.Width(), 2);

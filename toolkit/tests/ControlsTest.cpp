@@ -16,7 +16,7 @@ using forms::PictureBox;
 using forms::Screen;
 
 struct Root : Control {
-  Root() : Control(QStringLiteral("root")) {}
+  Root() : Control(u"root") {}
   void Paint(QImage&, QPoint) const override {}
 };
 
@@ -60,12 +60,12 @@ class TreeTest : public ::testing::Test {
   void TearDown() override { Screen::Instance().SetRoot(nullptr, 0, 0, forms::vbBlack); }
 
   Root root;
-  PictureBox A{QStringLiteral("A"), 20, 20};
-  PictureBox C{QStringLiteral("C"), 10, 10};
-  PictureBox B{QStringLiteral("B"), 20, 20};
-  Label L{QStringLiteral("L")};
-  PictureBox H{QStringLiteral("H"), 10, 10};
-  PictureBox H2{QStringLiteral("H2"), 5, 5};
+  PictureBox A{u"A", 20, 20};
+  PictureBox C{u"C", 10, 10};
+  PictureBox B{u"B", 20, 20};
+  Label L{u"L"};
+  PictureBox H{u"H", 10, 10};
+  PictureBox H2{u"H2", 5, 5};
 };
 
 TEST_F(TreeTest, ComposesInZOrderWithChildrenClippedToTheirParent) {
@@ -232,7 +232,7 @@ TEST_F(TextTest, BoldLabelsOfTheClassicFacesDrawARealBold) {
 
 // IPAGothic is fixed pitch: at 18 pt (24 px) a half-width letter advances 12 px, a full-width one 24.
 TEST_F(TextTest, PrintMovesThePenByTheTextAndKeepsTheBackground) {
-  PictureBox box(QStringLiteral("box"), 100, 40);
+  PictureBox box(u"box", 100, 40);
   Fill(box, kBlue);
   box.ForeColor = forms::vbWhite;
   box.Font = {QStringLiteral("ＭＳ ゴシック"), 18.0, false};
@@ -273,8 +273,8 @@ TEST_F(TextTest, PrintMovesThePenByTheTextAndKeepsTheBackground) {
 
 TEST_F(TextTest, LabelsDrawOnlyTheirGlyphsWhereTheyAreAligned) {
   Root root;
-  PictureBox back(QStringLiteral("back"), 60, 30);
-  Label label(QStringLiteral("label"));
+  PictureBox back(u"back", 60, 30);
+  Label label(u"label");
   root.AddChild(&back);
   back.AddChild(&label);
   Fill(back, kBlue);
@@ -323,8 +323,8 @@ TEST_F(TextTest, LabelsDrawOnlyTheirGlyphsWhereTheyAreAligned) {
 // a long word or an address shows, on as many lines as it takes, none past the right edge.
 TEST_F(TextTest, AWrappingLabelBreaksInsideRunsWithoutBreakPoints) {
   Root root;
-  PictureBox back(QStringLiteral("back"), 200, 200);
-  Label label(QStringLiteral("label"));
+  PictureBox back(u"back", 200, 200);
+  Label label(u"label");
   root.AddChild(&back);
   back.AddChild(&label);
   Fill(back, kBlue);
@@ -381,7 +381,7 @@ TEST_F(TextTest, AWrappingLabelBreaksInsideRunsWithoutBreakPoints) {
 // ---- persistent images -----------------------------------------------------------------------------
 
 TEST_F(TextTest, ResizeKeepsTheTopLeftOfTheImage) {
-  PictureBox box(QStringLiteral("box"), 4, 4);
+  PictureBox box(u"box", 4, 4);
   Fill(box, forms::vbWhite);
   SetPixel(box.hDC(), 1, 1, kRed);
   SetPixel(box.hDC(), 3, 3, kRed);
@@ -403,7 +403,7 @@ TEST_F(TextTest, ResizeKeepsTheTopLeftOfTheImage) {
 TEST_F(TextTest, APictureReplacesTheImageAndAutoSizeTakesItsSize) {
   QImage picture(3, 2, QImage::Format_RGB32);
   picture.fill(qRgb(1, 2, 3));
-  PictureBox fixed(QStringLiteral("fixed"), 5, 5);
+  PictureBox fixed(u"fixed", 5, 5);
   fixed.BackColor = kRed;
   fixed.SetPicture(picture);
   EXPECT_EQ(fixed.Width(), 5);
@@ -411,13 +411,13 @@ TEST_F(TextTest, APictureReplacesTheImageAndAutoSizeTakesItsSize) {
   EXPECT_EQ(fixed.Point(3, 1), kRed);
   EXPECT_EQ(fixed.Point(0, 2), kRed);
 
-  PictureBox grows(QStringLiteral("grows"), 5, 5);
+  PictureBox grows(u"grows", 5, 5);
   grows.AutoSize = true;
   grows.SetPicture(picture);
   EXPECT_EQ(grows.Width(), 3);
   EXPECT_EQ(grows.Height(), 2);
 
-  PictureBox copy(QStringLiteral("copy"), 1, 1);
+  PictureBox copy(u"copy", 1, 1);
   copy.AutoSize = true;
   copy.SetPictureFrom(fixed);
   EXPECT_EQ(copy.Width(), 5);
@@ -452,18 +452,18 @@ TEST_F(MainTreeTest, ControlsHangUnderTheirParentsInZOrder) {
                                    &m.lblNext[0], &m.lblNext[1]}));
   for (PictureBox* p : {&m.Master, &m.PicChr, &m.Brush, &m.Pattern, &m.Masking, &m.PicScroll, &m.PicEndBrush,
                         &m.PicEndMask}) {
-    EXPECT_EQ(p->Parent(), nullptr) << p->Name.toStdString();
-    EXPECT_FALSE(p->ShownOnScreen()) << p->Name.toStdString();
+    EXPECT_EQ(p->Parent(), nullptr) << p->Name.toUtf8();
+    EXPECT_FALSE(p->ShownOnScreen()) << p->Name.toUtf8();
   }
 }
 
 TEST_F(MainTreeTest, StartsWithOnlyTheGameScreenShown) {
   frmMain_t& m = f();
   EXPECT_TRUE(m.MainPicture.ShownOnScreen());
-  for (Control* c : m.MainPicture.Children()) EXPECT_FALSE(c->Visible()) << c->Name.toStdString();
+  for (Control* c : m.MainPicture.Children()) EXPECT_FALSE(c->Visible()) << c->Name.toUtf8();
   for (int i = 0; i < 2; ++i) {
     for (PictureBox* strip : {&m.PicLeft[i], &m.PicRight[i], &m.PicTop[i], &m.PicUnder[i]}) {
-      EXPECT_TRUE(strip->Visible()) << strip->Name.toStdString();
+      EXPECT_TRUE(strip->Visible()) << strip->Name.toUtf8();
     }
   }
   EXPECT_FALSE(m.lblAddText.Enabled);

@@ -12,7 +12,7 @@ using forms::PictureBox;
 using forms::Screen;
 
 struct Root : Control {
-  Root() : Control(QStringLiteral("root")) {}
+  Root() : Control(u"root") {}
   void Paint(QImage&, QPoint) const override {}
 };
 
@@ -88,11 +88,11 @@ class RepaintTest : public ::testing::Test {
   }
 
   Root root;
-  PictureBox G{QStringLiteral("G"), 40, 30};
-  PictureBox V{QStringLiteral("V"), 10, 10};
-  PictureBox W{QStringLiteral("W"), 10, 10};
-  PictureBox K{QStringLiteral("K"), 8, 8};
-  Label N{QStringLiteral("N")};
+  PictureBox G{u"G", 40, 30};
+  PictureBox V{u"V", 10, 10};
+  PictureBox W{u"W", 10, 10};
+  PictureBox K{u"K", 8, 8};
+  Label N{u"N"};
   std::vector<Shown> shown;
 };
 

@@ -51,7 +51,7 @@ TEST_F(LayoutTest, PlacesTheControlsFromTheGameScreensSize) {
       {&m.PicUnder[1], {8, 111, 600, 8}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(QRect(c.c->Left, c.c->Top, c.c->Width(), c.c->Height()), c.expected) << c.c->Name.toStdString();
+    EXPECT_EQ(QRect(c.c->Left, c.c->Top, c.c->Width(), c.c->Height()), c.expected) << c.c->Name.toUtf8();
   }
   EXPECT_EQ(m.PicMapText.Left, 430);
   EXPECT_EQ(m.PicMapText.Top, 353);

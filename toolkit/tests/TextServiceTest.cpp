@@ -34,7 +34,7 @@ class BlockText final : public forms::TextService {
 };
 
 struct Root : forms::Control {
-  Root() : forms::Control(QStringLiteral("root")) {}
+  Root() : forms::Control(u"root") {}
   void Paint(QImage&, QPoint) const override {}
 };
 
@@ -52,7 +52,7 @@ class TextServiceTest : public ::testing::Test {
 };
 
 TEST_F(TextServiceTest, PictureBoxesPrintAndMeasureThroughIt) {
-  PictureBox box(QStringLiteral("box"), 40, 30);
+  PictureBox box(u"box", 40, 30);
   box.BackColor = RGB(0, 0, 255);
   box.ForeColor = RGB(255, 0, 0);
   box.Cls();
@@ -79,8 +79,8 @@ TEST_F(TextServiceTest, PictureBoxesPrintAndMeasureThroughIt) {
 
 TEST_F(TextServiceTest, LabelsSizeAndPaintThroughIt) {
   Root root;
-  PictureBox back(QStringLiteral("back"), 40, 30);
-  Label label(QStringLiteral("label"));
+  PictureBox back(u"back", 40, 30);
+  Label label(u"label");
   root.AddChild(&back);
   back.AddChild(&label);
   back.BackColor = RGB(0, 0, 255);

@@ -33,7 +33,7 @@ std::vector<QString> L(std::initializer_list<const char*> items) {
 }
 
 TEST_F(TimerTest, FireInTimeOrderAndTiesInCreationOrder) {
-  Timer a(QStringLiteral("a"), 30), b(QStringLiteral("b"), 20);
+  Timer a(u"a", 30), b(u"b", 20);
   a.Tick = [&] { Log("a"); };
   b.Tick = [&] { Log("b"); };
   a.SetEnabled(true);
@@ -44,7 +44,7 @@ TEST_F(TimerTest, FireInTimeOrderAndTiesInCreationOrder) {
 }
 
 TEST_F(TimerTest, RunStopsAtTheLimitWhenNothingIsDue) {
-  Timer idle(QStringLiteral("idle"), 0);  // interval 0 never fires
+  Timer idle(u"idle", 0);  // interval 0 never fires
   idle.Tick = [&] { Log("idle"); };
   idle.SetEnabled(true);
   EXPECT_EQ(App::Run(250), 0);
@@ -53,7 +53,7 @@ TEST_F(TimerTest, RunStopsAtTheLimitWhenNothingIsDue) {
 }
 
 TEST_F(TimerTest, ARunningTimerIsNotEnteredAgainFromDoEvents) {
-  Timer a(QStringLiteral("a"), 10), b(QStringLiteral("b"), 15);
+  Timer a(u"a", 10), b(u"b", 15);
   int depth = 0, deepest = 0;
   bool first = true;
   a.Tick = [&] {
@@ -96,7 +96,7 @@ TEST_F(TimerTest, EnablingAfreshOrANewIntervalRestartsThePeriod) {
   for (const Case& c : cases) {
     PlatformUseVirtualClock(TRUE, 0);
     log.clear();
-    Timer t(QStringLiteral("t"), 100);
+    Timer t(u"t", 100);
     t.Tick = [&] {
       Log("t");
       t.SetEnabled(false);
@@ -110,7 +110,7 @@ TEST_F(TimerTest, EnablingAfreshOrANewIntervalRestartsThePeriod) {
 }
 
 TEST_F(TimerTest, AHandlerCanStopOrRetimeTimers) {
-  Timer a(QStringLiteral("a"), 10), b(QStringLiteral("b"), 10);
+  Timer a(u"a", 10), b(u"b", 10);
   a.Tick = [&] {
     Log("a");
     b.SetEnabled(false);  // b is due at the same time but must not fire now
@@ -124,7 +124,7 @@ TEST_F(TimerTest, AHandlerCanStopOrRetimeTimers) {
 }
 
 TEST_F(TimerTest, AnEndInsideATickLeavesTheTimerUsable) {
-  Timer a(QStringLiteral("a"), 10);
+  Timer a(u"a", 10);
   int ticks = 0;
   a.Tick = [&] {
     if (++ticks == 1) App::EndProcess(3);
@@ -170,7 +170,7 @@ TEST(RealClockTimerTest, TimersEnabledFromEventsAndTicksAreWokenFor) {
   DestroyMainWindow();
   PlatformUseVirtualClock(FALSE, 0);
   std::vector<std::string> log;
-  Timer first(QStringLiteral("first"), 5), second(QStringLiteral("second"), 5);
+  Timer first(u"first", 5), second(u"second", 5);
   first.Tick = [&] {
     log.push_back("first");
     first.SetEnabled(false);

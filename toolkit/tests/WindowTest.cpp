@@ -9,6 +9,7 @@
 
 #include "toolkit/testing/TestMain.h"
 #include "shell/app/MainWindow.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class WindowTest : public tiru_testing::MainWindowTest {
     for (forms::Control* c :
          {static_cast<forms::Control*>(&f().MainPicture), static_cast<forms::Control*>(&f().PicText),
           static_cast<forms::Control*>(&f().lblAddText)}) {
-      const QString name = c->Name;
+      const QString name = coreqt::ToQString(c->Name);
       c->MouseDown = [this, name](int b, int s, int x, int y) {
         events.push_back({name + " down", b, s, x, y});
       };

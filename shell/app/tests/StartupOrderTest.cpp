@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "toolkit/testing/TestMain.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -198,8 +199,8 @@ TEST_F(StartupOrderTest, TheFirstScenarioFromTheCommandLine) {
 
 TEST_F(StartupOrderTest, AnotherCopyWithTheSameSettingsEndsAtOnce) {
   // This process holds the lock a copy started with these settings would hold.
-  forms::App::SetInstanceScope(config.path());
-  QLockFile held(forms::App::InstanceLockPath());
+  forms::App::SetInstanceScope(coreqt::View(config.path()));
+  QLockFile held(coreqt::ToQString(forms::App::InstanceLockPath()));
   ASSERT_TRUE(held.tryLock(0));
   int code = -1;
   EXPECT_EQ(Run(Demo(QString()), &code),
@@ -223,8 +224,8 @@ TEST_F(StartupOrderTest, TheLockDoesNotDependOnTheRuntimeFolder) {
   const QByteArray keep = qgetenv("XDG_RUNTIME_DIR");
   QTemporaryDir mine, theirs;
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(mine.path()));
-  forms::App::SetInstanceScope(config.path());
-  QLockFile held(forms::App::InstanceLockPath());
+  forms::App::SetInstanceScope(coreqt::View(config.path()));
+  QLockFile held(coreqt::ToQString(forms::App::InstanceLockPath()));
   ASSERT_TRUE(held.tryLock(0));
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(theirs.path()));
   int code = -1;
@@ -241,8 +242,8 @@ TEST_F(StartupOrderTest, TheLockDoesNotDependOnTheRuntimeFolder) {
 
 TEST_F(StartupOrderTest, ALockLeftByACrashedCopyDoesNotStopTheNext) {
   // A windowed copy waits in its name dialog, holding the lock; then it dies without a word.
-  forms::App::SetInstanceScope(config.path());
-  const QString lock = forms::App::InstanceLockPath();
+  forms::App::SetInstanceScope(coreqt::View(config.path()));
+  const QString lock = coreqt::ToQString(forms::App::InstanceLockPath());
   QProcess crashed;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
