@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -165,13 +166,41 @@ void NativeControl::SetFont(const FontSpec& font) {
   MarkDirty();
 }
 
+QWidget* NativeControl::Twin() const {
+  if (!twin_) {
+    twin_ = const_cast<NativeControl*>(this)->Make();
+    twin_->blockSignals(true);  // its changes are the shown widget's, already told
+    // Shown, though never on the screen: a widget that was never shown lays itself out otherwise
+    // (the text box's scroll bar), and the twin must look as the shown widget does.
+    twin_->setAttribute(Qt::WA_DontShowOnScreen);
+    twin_->show();
+  }
+  const QFont font = MakeQFont(font_);
+  if (twin_->font() != font) twin_->setFont(font);
+  twin_->resize(Width(), Height());
+  Mirror(*twin_);
+  return twin_.get();
+}
+
+void NativeControl::ChangedByItself() const {
+  if (!ShownOnScreen()) return;
+  MarkDirty();
+  // From the event loop, as after any event: the change comes from inside the widget's own
+  // handling of one, which a present must not run through.
+  QTimer::singleShot(0, [] { Screen::Instance().PresentIfDirty(); });
+}
+
 void NativeControl::Paint(QImage& frame, QPoint origin) const {
   // The frame carries the widget too, so written frames show it; on a host the widget itself is
-  // drawn over the same place.
-  // A scaled host shows the widget scaled; the frame, at the game's own size, leaves it to the host.
-  if (HostSlot() != nullptr && HostPlacement().scale != 1.0) return;
-  QWidget* w = Widget();
-  w->resize(Width(), Height());
+  // drawn over the same place. A scaled host shows the widget scaled, with a scaled font: the
+  // frame, at the game's own size, takes the twin drawn at that size.
+  QWidget* w = nullptr;
+  if (HostSlot() != nullptr && HostPlacement().scale != 1.0) {
+    w = Twin();
+  } else {
+    w = Widget();
+    w->resize(Width(), Height());
+  }
   QPainter p(&frame);
   w->render(&p, origin, QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
 }
@@ -202,6 +231,18 @@ void ComboBox::Resize(int width, int /*height*/) {
 }
 
 QComboBox* ComboBox::Box() const { return static_cast<QComboBox*>(Widget()); }
+
+void ComboBox::Mirror(QWidget& twin) const {
+  auto& to = static_cast<QComboBox&>(twin);
+  const QComboBox* from = Box();
+  bool same = to.count() == from->count();
+  for (int i = 0; same && i < from->count(); ++i) same = to.itemText(i) == from->itemText(i);
+  if (!same) {
+    to.clear();
+    for (int i = 0; i < from->count(); ++i) to.addItem(from->itemText(i));
+  }
+  if (to.currentIndex() != from->currentIndex()) to.setCurrentIndex(from->currentIndex());
+}
 
 void ComboBox::Clear() {
   quiet_ = true;
@@ -251,16 +292,30 @@ std::unique_ptr<QWidget> TextBox::Make() {
   edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   edit->setPlainText(QString(text_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  // A person scrolling the shown widget (wheel, scroll bar, keys) changes what the window shows;
+  // the program's own changes say so themselves, and the twin's follow the shown widget's.
+  QObject::connect(edit->verticalScrollBar(), &QScrollBar::valueChanged, [this, shown = edit.get()](int) {
+    if (!quiet_ && shown == Edit()) ChangedByItself();
+  });
   return edit;
 }
 
 QPlainTextEdit* TextBox::Edit() const { return static_cast<QPlainTextEdit*>(Widget()); }
 
+void TextBox::Mirror(QWidget& twin) const {
+  auto& to = static_cast<QPlainTextEdit&>(twin);
+  const QString shown = Edit()->toPlainText();
+  if (to.toPlainText() != shown) to.setPlainText(shown);
+  to.verticalScrollBar()->setValue(TopLine());
+}
+
 void TextBox::SetText(const QString& text) {
   text_ = text;
+  quiet_ = true;
   // CR LF is the line break of the text; the widget breaks lines at LF alone.
   Edit()->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   Edit()->verticalScrollBar()->setValue(0);
+  quiet_ = false;
   MarkDirty();
 }
 
@@ -269,7 +324,9 @@ QString TextBox::ShownText() const { return Edit()->toPlainText(); }
 void TextBox::ScrollLines(int lines) {
   QScrollBar* bar = Edit()->verticalScrollBar();
   const int before = bar->value();
+  quiet_ = true;
   bar->setValue(before + lines * bar->singleStep());
+  quiet_ = false;
   if (bar->value() != before) MarkDirty();
 }
 

@@ -2,7 +2,9 @@
 // or scrolls through text. Each one is a control of the screen's tree (position, parent,
 // visibility, events as every other control) backed by a Qt widget. In a window the widget is a
 // child of the view presenting the frame and draws itself over it; without one (headless runs,
-// tests) the widget is never shown. Either way the composed frame carries a rendering of it.
+// tests) the widget is never shown. Either way the composed frame carries a rendering of it at the
+// game screen's own size: where the view scales the game screen, a twin of the widget that never
+// reaches the screen, holding what the shown one holds, is drawn into the frame.
 #pragma once
 
 #include <QPointF>
@@ -48,9 +50,15 @@ class NativeControl : public Control {
   virtual std::unique_ptr<QWidget> Make() = 0;
   // Puts the widget where the control is, shown exactly when the control is shown on a host.
   void Sync() const;
+  // Brings the twin (made by Make(), its signals blocked) to what the widget shows.
+  virtual void Mirror(QWidget& twin) const = 0;
+  // A change the widget made on its own (a person scrolling it): the screen shows it too.
+  void ChangedByItself() const;
 
  private:
+  QWidget* Twin() const;
   mutable std::unique_ptr<QWidget> widget_;
+  mutable std::unique_ptr<QWidget> twin_;
   FontSpec font_;
 };
 
@@ -71,6 +79,7 @@ class ComboBox : public NativeControl {
 
  protected:
   std::unique_ptr<QWidget> Make() override;
+  void Mirror(QWidget& twin) const override;
 
  private:
   QComboBox* Box() const;
@@ -92,10 +101,12 @@ class TextBox : public NativeControl {
 
  protected:
   std::unique_ptr<QWidget> Make() override;
+  void Mirror(QWidget& twin) const override;
 
  private:
   QPlainTextEdit* Edit() const;
   QString text_;
+  bool quiet_ = false;  // the program itself is changing the widget
 };
 
 }  // namespace forms

@@ -10,12 +10,12 @@ namespace tiru_testing {
 
 class VirtualDisplay {
  public:
-  VirtualDisplay() {
+  // `screen`: the screen's size and depth, as Xvfb takes it.
+  explicit VirtualDisplay(const QString& screen = QStringLiteral("1024x768x24")) {
     server_.setProgram(QStringLiteral("Xvfb"));
     // -displayfd: the server takes a free number and writes it to the descriptor once it listens.
     server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                          QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp")});
+                          QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     server_.setStandardErrorFile(QProcess::nullDevice());
     server_.start();
     if (!server_.waitForStarted(10000)) return;

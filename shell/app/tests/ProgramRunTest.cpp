@@ -1,5 +1,5 @@
 // The program started as a process in a real window (an X server of the test's own) and headless:
-// replayed input on the real clock, and what reaches the terminal.
+// replayed input on the real clock, what reaches the terminal, the frame files of a window.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -422,6 +422,220 @@ TEST_F(StoppedRunTest, TheSameSignalTwiceAtOnceIsOneQuit) {
                    QStringLiteral("mci stop midifile -> 263"),
                    QStringLiteral("playsound \"\" SND_NODEFAULT|SND_PURGE -> 1"), QStringLiteral("end 0")}))
       << r.trace.join(QLatin1Char('\n')).toStdString();
+}
+
+// ---- frame files of a window ----
+
+// A window run of one screen with --frames, in folders of its own: content, settings, trace and
+// frames. The screen waits for ever; the run is ended by SIGTERM once its frames have settled.
+class FramedWindowRun {
+ public:
+  struct Display {
+    const char* mode;        // the display-mode dialog's answer
+    int windowScale;         // WindowScale
+    const char* fullScreen;  // FullScreenScaling
+  };
+
+  FramedWindowRun(const tiru_testing::VirtualDisplay& display, const Display& d, const char* command) {
+    if (!dir_.isValid()) return;
+    const QDir content(dir_.filePath(QStringLiteral("content")));
+    QDir().mkpath(content.path());
+    QDir().mkpath(dir_.filePath(QStringLiteral("config")));
+    const auto picture = [&](const char* stem, int w, int h, QColor colour) {
+      QImage image(w, h, QImage::Format_RGB32);
+      image.fill(colour);
+      return image.save(content.filePath(QLatin1String(stem) + QStringLiteral(".bmp")), "BMP");
+    };
+    const auto file = [&](const QString& path, const QByteArray& bytes) {
+      QFile f(path);
+      return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    // Both screens darken their background by 100: grey 120 becomes 20, below every control.
+    const bool written =
+        picture("warning", 16, 16, Qt::darkBlue) && picture("logo", 16, 16, Qt::darkBlue) &&
+        picture("title", 640, 480, QColor(120, 120, 120)) &&
+        picture("tirumap", 640, 480, QColor(120, 120, 120)) &&
+        picture("staff_hoshino", 64, 64, QColor(0, 0, 255)) &&
+        // A MIDI file with one empty track.
+        file(content.filePath(QStringLiteral("kes.mid")),
+             QByteArray::fromHex("4d546864000000060000000100604d54726b0000000400ff2f00")) &&
+        file(content.filePath(QStringLiteral("liner.scn")),
+             "first entry\r\nits second line\r\n*\r\nentry two\r\n") &&
+        file(content.filePath(QStringLiteral("A.SCN")), QByteArray(command) + "\r\nEXIT:\r\n") &&
+        file(dir_.filePath(QStringLiteral("config/tiru_demo.ini")),
+             QStringLiteral("[tiru_demo]\nWindowScale=%1\nFullScreenScaling=%2\n")
+                 .arg(d.windowScale)
+                 .arg(QLatin1String(d.fullScreen))
+                 .toUtf8());
+    if (!written) return;
+    process_.setProcessEnvironment(display.Environment());
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.start(QStringLiteral(TIRU_DEMO_PATH),
+                   {QStringLiteral("A.SCN"), QStringLiteral("--answers"),
+                    QStringLiteral("OK,") + QLatin1String(d.mode), QStringLiteral("--content"),
+                    content.path(), QStringLiteral("--config"), dir_.filePath(QStringLiteral("config")),
+                    QStringLiteral("--trace"), TracePath(), QStringLiteral("--frames"), FramesPath()});
+    started_ = process_.waitForStarted();
+  }
+
+  bool Started() const { return started_; }
+  QString TracePath() const { return dir_.filePath(QStringLiteral("trace.txt")); }
+  QString FramesPath() const { return dir_.filePath(QStringLiteral("frames")); }
+  QStringList Trace() const {
+    QFile t(TracePath());
+    if (!t.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(t.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  }
+  QStringList Frames() const {
+    return QDir(FramesPath()).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+  }
+  bool Traced(const QString& text) const {
+    for (const QString& line : Trace())
+      if (line.contains(text)) return true;
+    return false;
+  }
+  // A second without a new frame file once `text` is in the trace; false if that never came.
+  bool Settled(const QString& text) const {
+    if (!Traced(text)) return false;
+    const QStringList frames = Frames();
+    if (frames != last_) {
+      last_ = frames;
+      since_.start();
+      return false;
+    }
+    return since_.isValid() && since_.elapsed() >= 1000;
+  }
+  // Ends the run through its shutdown, which writes every frame shown; true when it ended so.
+  bool End() {
+    if (process_.state() == QProcess::NotRunning) return false;
+    kill(pid_t(process_.processId()), SIGTERM);
+    if (process_.waitForFinished(60000))
+      return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    process_.kill();
+    process_.waitForFinished();
+    return false;
+  }
+  QString Errors() { return QString::fromUtf8(process_.readAllStandardError()); }
+
+ private:
+  QTemporaryDir dir_;
+  QProcess process_;
+  bool started_ = false;
+  mutable QStringList last_;
+  mutable QElapsedTimer since_;
+};
+
+// What a probe of a frame looks for.
+struct Probe {
+  const char* what;
+  QRect area;  // a single pixel, or a part that must hold at least one such pixel
+  std::function<bool(QRgb)> wanted;
+  bool present = true;  // false: no pixel of the area is wanted
+};
+
+bool Is(QRgb pixel, QRgb colour) { return (pixel & 0xFFFFFFu) == (colour & 0xFFFFFFu); }
+
+// The liner notes, the save screen and the load screen in a window at the game's size, twice as
+// large, and full screen with a whole factor and with the full height: once the screen is up the
+// last frame file shows it as the window does, controls included, at the game screen's own size.
+TEST(WindowFrames, EachScreenIsInItsFramesWithItsControlsAtEveryScale) {
+  tiru_testing::VirtualDisplay display(QStringLiteral("1920x1080x24"));
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  const auto white = [](QRgb p) { return Is(p, qRgb(255, 255, 255)); };
+  const auto black = [](QRgb p) { return Is(p, qRgb(0, 0, 0)); };
+  const auto light = [](QRgb p) { return qGray(p) > 200; };
+  const auto ink = [](QRgb p) { return qGray(p) < 100 && !Is(p, qRgb(20, 20, 20)); };
+  const auto darkened = [](QRgb p) { return Is(p, qRgb(20, 20, 20)); };
+  const auto blue = [](QRgb p) { return Is(p, qRgb(0, 0, 255)); };
+  std::vector<Probe> plates;
+  for (const int top : {24, 152, 288}) {
+    // Each plate's front frame in white, its shadow in black, both lines 2 pixels wide.
+    plates.push_back({"a plate's left edge, front", QRect(17, top + 48, 1, 1), white});
+    plates.push_back({"a plate's left edge, shadow", QRect(19, top + 48, 1, 1), black});
+    plates.push_back({"a plate's top edge, front", QRect(300, top + 1, 1, 1), white});
+    plates.push_back({"a plate's top edge, shadow", QRect(300, top + 3, 1, 1), black});
+    plates.push_back({"a plate's caption", QRect(16 + 38, top + 18, 60, 20), white});
+  }
+  std::vector<Probe> save = plates, load = plates;
+  save.push_back({"the back label", QRect(16, 398, 81, 33), white});
+  load.push_back({"no back label", QRect(16, 398, 81, 33), white, false});
+  for (auto* probes : {&save, &load})
+    probes->push_back({"the darkened map", QRect(600, 450, 1, 1), darkened});
+  const std::vector<Probe> liner{
+      {"the text box's page", QRect(160, 370, 1, 1), light},
+      {"the first entry's first line", QRect(20, 12, 200, 20), ink},
+      {"the list's face", QRect(450, 20, 1, 1), light},
+      {"the list's entry", QRect(332, 12, 150, 20), ink},
+      {"the staff picture", QRect(340, 60, 1, 1), blue},
+      {"the back label", QRect(16, 398, 81, 33), white},
+      {"the darkened title", QRect(600, 450, 1, 1), darkened},
+  };
+  struct Screen {
+    const char* command;
+    const std::vector<Probe>* probes;
+  };
+  const Screen screens[] = {{"LINER:", &liner}, {"SAVE:", &save}, {"LOAD:", &load}};
+  struct Setup {
+    const char* name;
+    FramedWindowRun::Display display;
+  };
+  const Setup setups[] = {
+      {"a window at the game's size", {"Window", 1, "Integer"}},
+      {"a window twice as large", {"Window", 2, "Integer"}},
+      {"full screen, a whole factor", {"FullScreen", 1, "Integer"}},
+      {"full screen, the full height", {"FullScreen", 1, "Aspect"}},
+  };
+  // Each screen's frame in the first setup, the window at the game's size: every other shows the
+  // same, pixel for pixel.
+  std::vector<QImage> atGameSize;
+  for (const Setup& setup : setups) {
+    // The three screens side by side, each in a window of its own.
+    std::vector<std::unique_ptr<FramedWindowRun>> runs;
+    for (const Screen& screen : screens)
+      runs.push_back(std::make_unique<FramedWindowRun>(display, setup.display, screen.command));
+    QElapsedTimer waited;
+    waited.start();
+    std::vector<bool> settled(runs.size(), false);
+    while (waited.elapsed() < 120000 && std::find(settled.begin(), settled.end(), false) != settled.end()) {
+      for (size_t i = 0; i < runs.size(); ++i)
+        if (!settled[i])
+          settled[i] = runs[i]->Settled(QStringLiteral("cmd ") + QLatin1String(screens[i].command));
+      QThread::msleep(100);
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+      FramedWindowRun& run = *runs[i];
+      const std::string where = std::string(setup.name) + ", " + screens[i].command;
+      SCOPED_TRACE(where);
+      ASSERT_TRUE(run.Started());
+      EXPECT_TRUE(settled[i]) << run.Trace().join(QLatin1Char('\n')).toStdString();
+      EXPECT_TRUE(run.End()) << run.Errors().toStdString();
+      const QStringList frames = run.Frames();
+      ASSERT_FALSE(frames.isEmpty());
+      const QImage frame =
+          QImage(QDir(run.FramesPath()).filePath(frames.last())).convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(frame.size(), QSize(640, 480)) << frames.last().toStdString();
+      for (const Probe& probe : *screens[i].probes) {
+        bool found = false;
+        for (int y = probe.area.top(); y <= probe.area.bottom() && !found; ++y)
+          for (int x = probe.area.left(); x <= probe.area.right() && !found; ++x)
+            found = probe.wanted(frame.pixel(x, y));
+        EXPECT_EQ(found, probe.present)
+            << probe.what << " in " << frames.last().toStdString() << " at (" << probe.area.x() << ", "
+            << probe.area.y() << "): #" << std::hex << (frame.pixel(probe.area.topLeft()) & 0xFFFFFFu);
+      }
+      if (atGameSize.size() < runs.size()) {
+        atGameSize.push_back(frame);
+        continue;
+      }
+      const QImage& want = atGameSize[i];
+      QPoint first(-1, -1);
+      for (int y = 0; y < want.height() && first.x() < 0; ++y)
+        for (int x = 0; x < want.width() && first.x() < 0; ++x)
+          if (!Is(frame.pixel(x, y), want.pixel(x, y))) first = QPoint(x, y);
+      EXPECT_EQ(first, QPoint(-1, -1)) << "differs from the window at the game's size, first at ("
+                                       << first.x() << ", " << first.y() << ")";
+    }
+  }
 }
 
 }  // namespace
