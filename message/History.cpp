@@ -3,20 +3,20 @@
 // are paused meanwhile (the music's loop check keeps running) and resume with what was left.
 #include "message/History.h"
 
-#include <QFontMetrics>
-#include <QPainter>
-
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/PlayerState.h"
 #include "message/MessageWindow.h"
+#include "toolkit/Text.h"
+#include "toolkit/core/Picture.h"
 #include "toolkit/frmMain.h"
-#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -39,12 +39,12 @@ struct Line {
 // The outline of the box of `width` x `height` (both > 0) at (left, top), as a pen 2 pixels wide
 // draws it along the box's edges: one pixel each side of the edge, bevelled at the corners (which
 // leaves out the outer pixel of both left corners).
-void Outline(QImage& image, int left, int top, int width, int height, uint32_t pixel) {
+void Outline(core::Picture& image, int left, int top, int width, int height, uint32_t pixel) {
   const int right = left + width, bottom = top + height;
   const int x0 = std::max(0, left - 1), x1 = std::min(image.width() - 1, right);
   const int y0 = std::max(0, top - 1), y1 = std::min(image.height() - 1, bottom);
   for (int y = y0; y <= y1; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    uint32_t* row = image.row(y);
     const bool across = y <= top || y >= bottom - 1;
     for (int x = x0; x <= x1; ++x) {
       if (!across && x > left && x < right - 1) {
@@ -57,13 +57,25 @@ void Outline(QImage& image, int left, int top, int width, int height, uint32_t p
   }
 }
 
+// The whole pixels the view lays its text out in, as the toolkit's whole-pixel metrics give
+// them: each measure rounded, halves up.
+int WholePixels(double measure) { return static_cast<int>(std::floor(measure + 0.5)); }
+int LineHeight(const forms::TextMetrics& m) { return WholePixels(m.ascent) + WholePixels(m.descent); }
+
+core::Color ColourOf(COLORREF c) { return core::Color(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
 class HistoryView : public forms::Control {
  public:
   HistoryView() : forms::Control(u"history") {}
 
   void Paint(QImage& frame, QPoint origin) const override {
-    QPainter p(&frame);
-    p.drawImage(origin, image_);
+    const core::Rect shown = core::Rect(origin.x(), origin.y(), image_.width(), image_.height())
+                                 .intersected(core::Rect(0, 0, frame.width(), frame.height()));
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+      const uint32_t* from = image_.row(y - origin.y()) + (shown.left() - origin.x());
+      auto* to = reinterpret_cast<uint32_t*>(frame.scanLine(y)) + shown.left();
+      for (int x = 0; x < shown.width; ++x) to[x] = from[x] | 0xFF000000u;  // frames carry 0xFF on top
+    }
   }
 
   void Build() {
@@ -71,21 +83,29 @@ class HistoryView : public forms::Control {
     const QRect screen = f.MainPicture.FrameRect();
     Resize(screen.width(), screen.height());
     // The scene as it stands, darkened like the panels laid over it.
-    background_ = forms::Screen::Instance().Compose().copy(screen).convertToFormat(QImage::Format_RGB32);
+    // Where the screen's frame does not reach, the scene is black.
+    const QImage frame = forms::Screen::Instance().Compose();
+    const core::Rect area(screen.x(), screen.y(), screen.width(), screen.height());
+    background_ = core::Picture(area.width, area.height);
+    const core::Rect inside = area.intersected(core::Rect(0, 0, frame.width(), frame.height()));
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+      const auto* from = reinterpret_cast<const uint32_t*>(frame.constScanLine(y)) + inside.left();
+      std::copy(from, from + inside.width, background_.row(y - area.y) + (inside.left() - area.x));
+    }
     for (int y = 0; y < background_.height(); ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(background_.scanLine(y));
+      uint32_t* row = background_.row(y);
       for (int x = 0; x < background_.width(); ++x) {
         const uint32_t c = row[x];
         const auto ch = [&](int shift) { return ((c >> shift) & 0xFF) * kDimNumerator / 256; };
         row[x] = 0xFF000000u | ch(16) << 16 | ch(8) << 8 | ch(0);
       }
     }
-    textFont_ = forms::MakeQFont(f.PicText.Font);
-    nameFont_ = forms::MakeQFont(f.lblPicName[1].Font);
-    const QFontMetrics tm(textFont_), nm(nameFont_);
-    lineHeight_ = std::max(tm.height(), nm.height());
+    textFont_ = f.PicText.Font;
+    nameFont_ = f.lblPicName[1].Font;
+    lineHeight_ =
+        std::max(LineHeight(forms::Text().Metrics(textFont_)), LineHeight(forms::Text().Metrics(nameFont_)));
     visible_lines_ = std::max(1, (screen.height() - 2 * kMargin) / lineHeight_);
-    LayOut(screen.width() - 2 * kMargin, tm);
+    LayOut(screen.width() - 2 * kMargin);
     top_ = LastTop();
     Render();
   }
@@ -111,8 +131,12 @@ class HistoryView : public forms::Control {
   // Breaks every entry into lines as the message window would type it: ";" starts a line, a
   // colour mark changes the colour and the character after it is drawn as it is (a ";" or a "<"
   // there is text), a character that would reach the right edge starts a line.
-  void LayOut(int width, const QFontMetrics& tm) {
+  void LayOut(int width) {
     lines_.clear();
+    forms::TextService& text = forms::Text();
+    // A character's width once per opening: a full history measures tens of thousands of
+    // characters, most of them the same few hundred.
+    std::unordered_map<char32_t, int> widths;
     for (const HistoryEntry& e : History()) {
       if (!e.speaker.isEmpty()) {
         Line name;
@@ -154,7 +178,11 @@ class HistoryView : public forms::Control {
           n = 2;
         const core::StringView ch = t.substr(static_cast<size_t>(i), n);
         i += static_cast<ptrdiff_t>(n) - 1;
-        const int w = tm.horizontalAdvance(coreqt::ToQString(ch));
+        const char32_t key =
+            n == 2 ? 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(ch[1]) - 0xDC00) : unit;
+        auto [known, added] = widths.try_emplace(key, 0);
+        if (added) known->second = WholePixels(text.Width(ch, textFont_));
+        const int w = known->second;
         if (x + w >= width && x > kIndent) {
           lines_.push_back(std::exchange(line, Line{}));
           x = kIndent;
@@ -167,36 +195,32 @@ class HistoryView : public forms::Control {
   }
 
   void Render() {
-    image_ = background_.copy();
-    QPainter p(&image_);
-    p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setRenderHint(QPainter::Antialiasing, false);
+    image_ = background_;
     // The frame of the message window's panels: a white box with a black shadow.
     const int w = image_.width() - 18, h = image_.height() - 18;
     Outline(image_, 10, 10, w, h, 0xFF000000u);
     Outline(image_, 8, 8, w, h, 0xFFFFFFFFu);
+    forms::TextService& text = forms::Text();
     const int end = std::min(int(lines_.size()), top_ + visible_lines_);
     // The newest line at the bottom, also while there are fewer lines than fit.
     const int first = kMargin + (visible_lines_ - (end - top_)) * lineHeight_;
     for (int i = top_; i < end; ++i) {
       const Line& line = lines_[size_t(i)];
-      p.setFont(line.name ? nameFont_ : textFont_);
-      const QFontMetrics fm(p.font());
-      const int baseline = first + (i - top_) * lineHeight_ + fm.ascent();
+      const forms::FontSpec& font = line.name ? nameFont_ : textFont_;
+      const double ascent = text.Metrics(font).ascent;
+      // Each line's baseline on a whole pixel; the service places a run by the top of its line.
+      const int baseline = first + (i - top_) * lineHeight_ + WholePixels(ascent);
       int x = kMargin + (line.name ? 0 : kIndent);
       for (const Run& r : line.runs) {
-        const QString text = coreqt::ToQString(r.text);
-        p.setPen(Qt::black);
-        p.drawText(x + 2, baseline + 2, text);
-        p.setPen(forms::ToQColor(r.colour));
-        p.drawText(x, baseline, text);
-        x += fm.horizontalAdvance(text);
+        text.Draw(image_, x + 2, baseline + 2 - ascent, r.text, font, core::Color(0, 0, 0));
+        text.Draw(image_, x, baseline - ascent, r.text, font, ColourOf(r.colour));
+        x += WholePixels(text.Width(r.text, font));
       }
     }
   }
 
-  QImage background_, image_;
-  QFont textFont_, nameFont_;
+  core::Picture background_, image_;
+  forms::FontSpec textFont_, nameFont_;
   int lineHeight_ = 24;
   int visible_lines_ = 1;
   int top_ = 0;

@@ -3,8 +3,6 @@
 // TEXTSIZE / FONTSIZE commands.
 #include "message/MessageWindow.h"
 
-#include <QFontMetricsF>
-
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -153,8 +151,8 @@ void SetTextColor(core::StringView word) {
 core::String::size_type ShownLength(core::StringView message) {
   // Typing laid out as TypeNextChar does it from the pen's first place, drawing nothing.
   const forms::PictureBox& pic = frmMain().PicText;
-  const QFontMetricsF fm(forms::MakeQFont(pic.Font));
-  const double lineHeight = fm.height();
+  forms::TextService& text = forms::Text();
+  const double lineHeight = text.Metrics(pic.Font).height;
   const auto size = static_cast<ptrdiff_t>(message.size());
   double x = kTextMargin, y = kTextMargin;
   // The first ">" at or after the current "<"; -1 when there is none left, -2 before the first
@@ -180,7 +178,7 @@ core::String::size_type ShownLength(core::StringView message) {
       }
     }
     if (c.empty()) break;  // a colour mark at the end: nothing more is drawn
-    const double w = fm.horizontalAdvance(coreqt::ToQString(c));
+    const double w = text.Width(c, pic.Font);
     if (x + w >= kWrapRight) {
       x = kTextMargin;
       y += lineHeight;

@@ -60,8 +60,6 @@ QT_REMAINING = {
     "engine/TextLoad.h",
     # the message window
     "message/DatePlate.cpp",
-    "message/History.cpp",
-    "message/MessageWindow.cpp",
     "message/MessageWindow.h",
     # music, sound effects and CD audio
     # the game screens

@@ -1,7 +1,8 @@
 // Opening the text history with one long message in it, against opening it with a short one in
 // the same run: the opening (the darkened scene, the layout of every entry, the first picture)
 // should cost the same whatever the length of a message. Compare medians with
-// platform/bench/bench_ratios.py against BM_OpenHistory/20.
+// platform/bench/bench_ratios.py against BM_OpenHistory/20. BM_OpenFullHistory opens it with as
+// many entries as it keeps.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -71,6 +72,33 @@ BENCHMARK(BM_OpenHistory)
     ->Arg(1000000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// A full history: as many entries as it keeps, each a line of a speaker and a message of a few
+// lines with a colour mark, so that the opening lays out every one of them.
+void BM_OpenFullHistory(benchmark::State& state) {
+  MakeHistoryScreen(20);
+  for (int i = 0; i < kHistoryLimit; ++i) {
+    NameCommand(i % 2 == 0 ? u"美咲" : u"OFF");
+    ShowMessage(
+        u"坂の上から見る海は、<yellow>夕日<white>を映して金色に光っていた。;"
+        u"あの家、昔は駄菓子屋だったんだよ。"
+        u"夏になると、かき氷を食べに毎日のように通っていたっけ。");
+    Player().intTextPos = -1;
+  }
+  forms::Screen::Instance().Present();
+  if (!OpenHistory()) {
+    state.SkipWithError("the history refused to open");
+    DropHistoryScreen();
+    return;
+  }
+  CloseHistory();
+  for (auto _ : state) {
+    OpenHistory();
+    CloseHistory();
+  }
+  DropHistoryScreen();
+}
+BENCHMARK(BM_OpenFullHistory)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 // The text history's view on a shown main window: the picture it draws over the game screen for
 // ordinary messages, and what one entry keeps of a message longer than the message window shows.
 #include <QCryptographicHash>
+#include <QFontMetrics>
 #include <QImage>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -163,6 +165,48 @@ TEST_F(HistoryViewTest, TheCharacterAfterAColourMarkIsText) {
   }
   EXPECT_GT(red, 0);
   EXPECT_EQ(blue, 0);
+}
+
+// The view lays its text out in whole pixels as the toolkit's integer font metrics give them: a
+// line is as high as the taller of the message and speaker faces, its ascent and descent each
+// rounded (at 19 px a line is 21 high where its fractional height, 20.44, would round to 20; at
+// 45 px 49 against 48.41), and a character takes its rounded advance; a line breaks before the
+// character that would reach the right margin.
+TEST_F(HistoryViewTest, TheViewMeasuresInWholePixels) {
+  struct Case {
+    float points;
+  };
+  const Case cases[] = {{18}, {14.25f}, {33.75f}, {9.75f}, {12}};
+  const int usable = f().MainPicture.Height() - 2 * 24;            // inside the view's margins
+  const int widthForText = f().MainPicture.Width() - 2 * 24 - 16;  // the entry's indent
+  for (const Case& c : cases) {
+    TextSizeCommand(c.points);
+    const QFontMetrics text(forms::MakeQFont(f().PicText.Font)),
+        name(forms::MakeQFont(f().lblPicName[1].Font));
+    const int visible = std::max(1, usable / std::max(text.height(), name.height()));
+    NameCommand(u"OFF");
+
+    // Line height: one line per entry, so the last top line is what does not fit on the screen.
+    ClearHistory();
+    for (int i = 0; i < 40; ++i) Show(QStringLiteral("台詞。"));
+    Do({QStringLiteral("key PageUp")});
+    ASSERT_TRUE(HistoryOpen());
+    EXPECT_EQ(HistoryLastTopLine(), 40 - visible) << c.points << " pt";
+    Do({QStringLiteral("key Escape")});
+
+    // Breaking: a line of "a" takes those whose whole widths end short of the right edge (the
+    // first always): one entry of 2 lines and one "a" more takes 3 lines.
+    const int a = text.horizontalAdvance(QStringLiteral("a"));
+    const int perLine = std::max(1, (widthForText - 1) / a);
+    const int length = 2 * perLine + 1;
+    ClearHistory();
+    Show(QString(length, QLatin1Char('a')));
+    for (int i = 0; i < 40; ++i) Show(QStringLiteral("台詞。"));
+    Do({QStringLiteral("key PageUp")});
+    ASSERT_TRUE(HistoryOpen());
+    EXPECT_EQ(HistoryLastTopLine(), 3 + 40 - visible) << c.points << " pt, " << perLine << " a in a line";
+    Do({QStringLiteral("key Escape")});
+  }
 }
 
 // The history opens over a waiting choice and gives it back as it was: the rows' captions and
