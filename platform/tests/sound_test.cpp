@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include <fluidsynth.h>
+
 #include "../src/sound/midi_file.h"
 #include "platform/mmsystem.h"
 #include "sound_files.h"
@@ -876,6 +878,155 @@ TEST_F(SoundTest, AShortMidiRendersAudibleMusicThatEnds) {
   ASSERT_EQ(Send("stop midifile"), 0u);
   Render(44100);
   EXPECT_FALSE(PlatformSoundActive());
+}
+
+// What a song sounds like is FluidSynth's own rendering of its events after a plain reset: the
+// same soundfont in a synthesizer of the test's own, the events given at the same frames. The
+// cases are the ones where the instrument comes from the reset and not from the song: notes
+// without a program change (the first program), the drum channel, a bank select with no program
+// change after it (the reset's instrument stays), a program change after a channel's first note.
+struct TimedEvent {
+  uint32_t tick;
+  std::vector<uint8_t> bytes;
+};
+
+// 480 ticks a beat at 500 ms a beat: 32 ticks are 1470 frames exactly.
+constexpr uint32_t kFramesPer32Ticks = 1470;
+
+std::vector<uint8_t> SongOf(const std::vector<TimedEvent>& events, uint32_t endTick) {
+  Track t;
+  t.Tempo(0, 500000);
+  uint32_t now = 0;
+  for (const TimedEvent& e : events) {
+    Vlq(t.bytes, e.tick - now);
+    t.bytes.insert(t.bytes.end(), e.bytes.begin(), e.bytes.end());
+    now = e.tick;
+  }
+  t.End(endTick - now);
+  return Smf(0, 480, {t});
+}
+
+// FluidSynth with the soundfont, as the mixer sets it up.
+class ReferenceSynth {
+ public:
+  explicit ReferenceSynth(const std::string& font) {
+    settings_ = new_fluid_settings();
+    fluid_settings_setnum(settings_, "synth.sample-rate", PLATFORM_SOUND_RATE);
+    fluid_settings_setnum(settings_, "synth.gain", 0.6);
+    fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+    synth_ = new_fluid_synth(settings_);
+    EXPECT_NE(fluid_synth_sfload(synth_, font.c_str(), 1), FLUID_FAILED);
+  }
+  ~ReferenceSynth() {
+    delete_fluid_synth(synth_);
+    delete_fluid_settings(settings_);
+  }
+  ReferenceSynth(const ReferenceSynth&) = delete;
+  ReferenceSynth& operator=(const ReferenceSynth&) = delete;
+
+  // A song from its start after a reset; `cut` first silences what the song before left ringing
+  // (the reverberation goes on into the next song, as on the mixer's one synthesizer).
+  std::vector<float> Play(const std::vector<TimedEvent>& events, uint32_t frames, bool cut) {
+    if (cut) fluid_synth_all_sounds_off(synth_, -1);
+    fluid_synth_system_reset(synth_);
+    std::vector<float> out(size_t{frames} * 2);
+    uint32_t at = 0;
+    const auto renderTo = [&](uint32_t frame) {
+      if (frame > at)
+        fluid_synth_write_float(synth_, static_cast<int>(frame - at), out.data(), 2 * at, 2, out.data(),
+                                2 * at + 1, 2);
+      at = frame;
+    };
+    for (const TimedEvent& e : events) {
+      renderTo(e.tick / 32 * kFramesPer32Ticks);
+      const int ch = e.bytes[0] & 0x0F;
+      switch (e.bytes[0] & 0xF0) {
+        case 0x80:
+          fluid_synth_noteoff(synth_, ch, e.bytes[1]);
+          break;
+        case 0x90:
+          fluid_synth_noteon(synth_, ch, e.bytes[1], e.bytes[2]);
+          break;
+        case 0xB0:
+          fluid_synth_cc(synth_, ch, e.bytes[1], e.bytes[2]);
+          break;
+        case 0xC0:
+          fluid_synth_program_change(synth_, ch, e.bytes[1]);
+          break;
+        default:
+          ADD_FAILURE() << "the reference plays notes, controllers and programs only";
+      }
+    }
+    renderTo(frames);
+    return out;
+  }
+
+ private:
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+};
+
+// The comparison starts from the process's fresh synthesizer (ctest runs each test in a process of
+// its own): songs played before leave their reverberation and a part of FluidSynth's block behind.
+TEST_F(SoundTest, SongsSoundAsFluidSynthPlaysThemAfterAReset) {
+  WriteBytes(Path("probe.mid"), Melody(1));
+  ASSERT_EQ(Send("open " + Path("probe.mid") + " type sequencer alias midifile"), 0u);
+  std::array<char, 512> font{};
+  if (PlatformSoundFontInUse(font.data(), font.size()) == 0)
+    GTEST_SKIP() << "no soundfont installed (timgm6mb-soundfont)";
+  ASSERT_EQ(Send("close midifile"), 0u);
+
+  struct Case {
+    const char* what;
+    std::vector<TimedEvent> events;
+  };
+  const std::vector<Case> cases{
+      {"notes with no program change, on a melodic channel and the drum channel",
+       {{0, {0x90, 60, 100}},
+        {0, {0x99, 36, 110}},
+        {320, {0x89, 36, 0}},
+        {480, {0x80, 60, 0}},
+        {480, {0x99, 38, 100}},
+        {800, {0x89, 38, 0}}}},
+      {"a bank select with no program change after it",
+       {{0, {0xB1, 0x00, 8}}, {32, {0x91, 55, 90}}, {640, {0x81, 55, 0}}}},
+      {"a program change after the channel's first note, then back to the first program",
+       {{0, {0x92, 62, 90}},
+        {320, {0x82, 62, 0}},
+        {352, {0xC2, 40}},
+        {384, {0x92, 62, 90}},
+        {704, {0x82, 62, 0}},
+        {736, {0xC2, 0}},
+        {768, {0x92, 64, 90}},
+        {960, {0x82, 64, 0}}}},
+      {"only songs' own programs",
+       {{0, {0xC0, 73}},
+        {0, {0xC1, 4}},
+        {0, {0x90, 72, 96}},
+        {0, {0x91, 60, 64}},
+        {480, {0x80, 72, 0}},
+        {480, {0x81, 60, 0}}}},
+  };
+  // FluidSynth renders blocks of 64 frames and hands out the rest of a block at the next call:
+  // each song a whole number of blocks, so that every one starts at a block's start.
+  const uint32_t endTick = 1024;
+  const uint32_t frames = endTick / 32 * kFramesPer32Ticks;
+  ReferenceSynth reference(font.data());
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(Path("song.mid"), SongOf(c.events, endTick));
+    ASSERT_EQ(Send("open " + Path("song.mid") + " type sequencer alias midifile"), 0u);
+    ASSERT_EQ(Send("play midifile from 0"), 0u);
+    const std::vector<float> played = Render(static_cast<int>(frames));
+    ASSERT_EQ(Send("close midifile"), 0u);
+    const std::vector<float> expected = reference.Play(c.events, frames, !first);
+    first = false;
+    EXPECT_GT(Rms(expected, 0, expected.size()), 0.001);  // the case sounds at all
+    size_t differ = 0;
+    while (differ < played.size() && played[differ] == expected[differ]) ++differ;
+    EXPECT_EQ(differ, played.size()) << "first differing sample at frame " << differ / 2;
+  }
 }
 
 // The synthesizer is made once a process; ctest runs each test in a process of its own.

@@ -121,6 +121,68 @@ std::shared_ptr<const Pcm> DecodeSoundFile(const std::string& path) {
   return pcm;
 }
 
+// A reset selects the first program on every channel and the drum kit on the drum channel, and
+// selecting an instrument reads all of its samples: with a large soundfont the piano and the drums
+// were most of the memory a song took, though few songs play them. While the mixer resets the
+// synthesizer, this soundfont on top of the stack answers every lookup with an instrument that
+// sounds nothing; a channel gets the soundfont's own one before its first note, so what a song
+// plays is what it played after a plain reset. Outside a reset it has no instruments at all.
+struct StandIn {
+  bool resetting = false;
+  fluid_preset_t* preset = nullptr;
+};
+
+namespace {
+
+StandIn* StandInOf(fluid_sfont_t* font) { return static_cast<StandIn*>(fluid_sfont_get_data(font)); }
+
+const char* StandInName(fluid_sfont_t*) { return "reset stand-in"; }
+const char* StandInPresetName(fluid_preset_t*) { return "reset stand-in"; }
+int StandInNumber(fluid_preset_t*) { return 0; }
+int StandInNoteOn(fluid_preset_t*, fluid_synth_t*, int, int, int) { return FLUID_OK; }
+void StandInPresetFree(fluid_preset_t*) {}
+void StandInIterationStart(fluid_sfont_t*) {}
+fluid_preset_t* StandInIterationNext(fluid_sfont_t*) { return nullptr; }
+
+fluid_preset_t* StandInLookup(fluid_sfont_t* font, int, int) {
+  StandIn* s = StandInOf(font);
+  return s->resetting ? s->preset : nullptr;
+}
+
+int StandInFree(fluid_sfont_t* font) {
+  StandIn* s = StandInOf(font);
+  delete_fluid_preset(s->preset);
+  delete s;
+  delete_fluid_sfont(font);
+  return 0;
+}
+
+// Puts the stand-in on top of the synthesizer's soundfonts; nullptr when it cannot (the synthesizer
+// then resets as FluidSynth does).
+StandIn* AddStandIn(fluid_synth_t* synth) {
+  fluid_sfont_t* font =
+      new_fluid_sfont(StandInName, StandInLookup, StandInIterationStart, StandInIterationNext, StandInFree);
+  if (font == nullptr) return nullptr;
+  auto* s = new StandIn;
+  s->preset = new_fluid_preset(font, StandInPresetName, StandInNumber, StandInNumber, StandInNoteOn,
+                               StandInPresetFree);
+  if (s->preset == nullptr || fluid_sfont_set_data(font, s) != FLUID_OK) {
+    if (s->preset != nullptr) delete_fluid_preset(s->preset);
+    delete s;
+    delete_fluid_sfont(font);
+    return nullptr;
+  }
+  s->resetting = true;  // adding a soundfont resets the channels' programs
+  if (fluid_synth_add_sfont(synth, font) == FLUID_FAILED) {
+    StandInFree(font);
+    return nullptr;
+  }
+  s->resetting = false;
+  return s;
+}
+
+}  // namespace
+
 void Mixer::SynthDeleter::operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
 void Mixer::SettingsDeleter::operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
 
@@ -140,6 +202,7 @@ Mixer::~Mixer() {
   {
     std::lock_guard lock(mutex_);
     liveSynth_ = nullptr;
+    standIn_ = nullptr;
   }
   synth_.reset();
   settings_.reset();
@@ -156,6 +219,7 @@ void Mixer::Dispatch(const MidiEvent& e) {
       fluid_synth_noteoff(s, ch, e.data1);
       break;
     case 0x90:
+      if (e.data2 != 0) TakeResetInstrument(ch);
       fluid_synth_noteon(s, ch, e.data1, e.data2);
       break;
     case 0xA0:
@@ -195,7 +259,7 @@ void Mixer::StartMidi(std::shared_ptr<const MidiSong> song, uint64_t from, uint6
   nextEvent_ = 0;
   midiPlaying_ = midiPos_ < midiEnd_;
   {
-    fluid_synth_system_reset(liveSynth_);
+    ResetSynth();
     // Everything but the notes before the starting point: programs, controllers, bends.
     for (; nextEvent_ < song_->events.size() && song_->events[nextEvent_].frame < from; ++nextEvent_) {
       const MidiEvent& e = song_->events[nextEvent_];
@@ -204,6 +268,24 @@ void Mixer::StartMidi(std::shared_ptr<const MidiSong> song, uint64_t from, uint6
     }
     synthRinging_ = midiPlaying_;
   }
+}
+
+void Mixer::ResetSynth() {
+  if (standIn_) standIn_->resetting = true;
+  fluid_synth_system_reset(liveSynth_);
+  if (standIn_) standIn_->resetting = false;
+}
+
+void Mixer::TakeResetInstrument(int channel) {
+  if (!standIn_ || fluid_synth_get_channel_preset(liveSynth_, channel) != standIn_->preset) return;
+  // No program change since the reset (that would have replaced the stand-in): the reset's own
+  // choice, program 0 of bank 0 (the drum channel takes its drum bank by itself), made with the
+  // bank a bank select may have set since put aside for the moment.
+  int font = 0, bank = 0, program = 0;
+  fluid_synth_get_program(liveSynth_, channel, &font, &bank, &program);
+  if (bank != 0) fluid_synth_bank_select(liveSynth_, channel, 0);
+  fluid_synth_program_change(liveSynth_, channel, 0);
+  if (bank != 0) fluid_synth_bank_select(liveSynth_, channel, bank);
 }
 
 void Mixer::StopMidi(uint64_t owner, bool cut) {
@@ -481,7 +563,9 @@ Mixer::Loaded Mixer::LoadSynth(const std::string& setting, bool systemSearch) {
   }
   for (size_t i = 0; i < candidates.size(); ++i) {
     const std::string& path = candidates[i];
-    if (IsFile(path) && fluid_synth_sfload(synth.get(), path.c_str(), 1) != FLUID_FAILED) {
+    // No reset at the load: the first song resets the synthesizer, with the stand-in.
+    if (IsFile(path) && fluid_synth_sfload(synth.get(), path.c_str(), 0) != FLUID_FAILED) {
+      out.standIn = AddStandIn(synth.get());
       out.font = path;
       out.settings = std::move(settings);
       out.synth = std::move(synth);
@@ -527,6 +611,7 @@ void Mixer::FinishLoadLocked(std::vector<std::string>& notices) {
   synth_ = std::move(done.synth);
   std::lock_guard mix(mutex_);
   liveSynth_ = synth_.get();
+  standIn_ = done.standIn;
 }
 
 void Mixer::StartSynthLoad() {
@@ -555,6 +640,7 @@ void Mixer::UnloadSynth() {
     std::lock_guard mix(mutex_);
     StopMidi(midiOwner_, true);
     liveSynth_ = nullptr;
+    standIn_ = nullptr;
   }
   synth_.reset();
   settings_.reset();

@@ -20,6 +20,9 @@ typedef struct _fluid_hashtable_t fluid_settings_t;
 
 namespace plat::snd {
 
+// The instrument a reset gives every channel until the channel plays a note (mixer.cpp).
+struct StandIn;
+
 // Decoded WAVE effect at the mixer's rate, interleaved stereo.
 struct Pcm {
   std::vector<float> samples;
@@ -79,6 +82,11 @@ class Mixer {
   static void Callback(void* self, uint8_t* stream, int len);
   void RenderMidi(float* out, int frames);
   void Dispatch(const MidiEvent& e);
+  // A reset as FluidSynth's, the channels left with the stand-in.
+  void ResetSynth();
+  // Before a note on `channel`: the instrument the reset would have given it, if it still has the
+  // stand-in.
+  void TakeResetInstrument(int channel);
   // Adds `frames` frames of `src` into `dst` at the gain of `source`, moving it towards its target.
   void MixIn(int source, float* dst, const float* src, int frames);
   float Target(int source) const;
@@ -118,6 +126,7 @@ class Mixer {
   struct Loaded {
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings;
     std::unique_ptr<fluid_synth_t, SynthDeleter> synth;
+    StandIn* standIn = nullptr;
     std::string font;
     std::vector<std::string> notices;
   };
@@ -139,6 +148,7 @@ class Mixer {
   std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;
   std::unique_ptr<fluid_synth_t, SynthDeleter> synth_;
   fluid_synth_t* liveSynth_ = nullptr;  // set under the lock once loaded
+  StandIn* standIn_ = nullptr;          // with liveSynth_
   bool synthTried_ = false;
   bool systemSearch_ = true;
   std::string fontSetting_, fontInUse_;
