@@ -40,7 +40,8 @@ bool Resample(std::vector<float>& samples, int rate) {
   if (!s) return false;
   const size_t inBytes = samples.size() * sizeof(float);
   bool ok = true;
-  // Fed in pieces: one call takes an int's worth of bytes.
+  // Fed in pieces: one call takes an int's worth of bytes. (The stream's resampler starts its
+  // steps again at each piece: smaller pieces would change the samples.)
   constexpr size_t kPiece = size_t{1} << 24;
   for (size_t off = 0; ok && off < inBytes; off += kPiece) {
     const size_t n = std::min(kPiece, inBytes - off);
@@ -55,20 +56,23 @@ bool Resample(std::vector<float>& samples, int rate) {
   const std::vector<float> tail(static_cast<size_t>(rate / 10) * 2, 0.0f);
   if (ok) ok = SDL_AudioStreamPut(s, tail.data(), static_cast<int>(tail.size() * sizeof(float))) == 0;
   if (ok) ok = SDL_AudioStreamFlush(s) == 0;
+  if (!ok) return false;
+  // The stream holds the whole result now: the input goes before the result is made, and the
+  // result is made at its final size (grown as it came, it took up to twice that).
+  std::vector<float>().swap(samples);
   std::vector<float> out;
-  // The stream hands out what it holds a piece at a time, the flushed end last.
+  out.reserve(expected * 2);
   std::array<float, 8192> piece{};
-  while (ok) {
+  for (;;) {
     const int got = SDL_AudioStreamGet(s, piece.data(), static_cast<int>(sizeof piece));
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    out.insert(out.end(), piece.begin(), piece.begin() + got / static_cast<int>(sizeof(float)));
+    if (got < 0) return false;
+    if (got == 0) break;
+    const size_t n = std::min(static_cast<size_t>(got) / sizeof(float), expected * 2 - out.size());
+    out.insert(out.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n));
   }
-  out.resize(std::min(out.size() / 2, expected) * 2);
-  if (ok) samples = std::move(out);
-  return ok;
+  out.resize(out.size() / 2 * 2);
+  samples = std::move(out);
+  return true;
 }
 
 void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
