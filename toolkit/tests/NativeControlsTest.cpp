@@ -20,7 +20,7 @@ using forms::Screen;
 using forms::TextBox;
 
 struct Root : forms::Control {
-  Root() : Control(QStringLiteral("root")) {}
+  Root() : Control(u"root") {}
   void Paint(QImage&, QPoint) const override {}
 };
 
@@ -52,9 +52,9 @@ class NativeControlsTest : public ::testing::Test {
   }
 
   Root root;
-  PictureBox screen{QStringLiteral("MainPicture"), 640, 480};
-  ComboBox list{QStringLiteral("cmbLiner")};
-  TextBox text{QStringLiteral("txtLiner")};
+  PictureBox screen{u"MainPicture", 640, 480};
+  ComboBox list{u"cmbLiner"};
+  TextBox text{u"txtLiner"};
 };
 
 // The real widgets on `view` for as long as this lives; the view deletes its children when it
