@@ -734,12 +734,12 @@ void StepDate() {
   if (day < 255) ++day;
   if (frmMainExists()) {
     // A space before a one-digit day keeps the captions lined up.
-    frmMain().lblDate.SetCaption((day < 10 ? QStringLiteral(" 8月 ") : QStringLiteral(" 8月")) +
-                                 QString::number(day) + QStringLiteral("日"));
+    frmMain().lblDate.SetCaption(coreqt::View((day < 10 ? QStringLiteral(" 8月 ") : QStringLiteral(" 8月")) +
+                                              QString::number(day) + QStringLiteral("日")));
     static const std::array<QString, 7> kWeekday{
         QStringLiteral("土"), QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"),
         QStringLiteral("水"), QStringLiteral("木"), QStringLiteral("金")};
-    frmMain().lblYoubi.SetCaption(kWeekday[day % 7] + QStringLiteral("曜日"));
+    frmMain().lblYoubi.SetCaption(coreqt::View(kWeekday[day % 7] + QStringLiteral("曜日")));
   }
   RefreshDebugMonitor();
 }

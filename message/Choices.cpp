@@ -42,8 +42,7 @@ void SetFrontColour(forms::Label& front, COLORREF colour) {
 void SetChoice(int index, const core::String& caption, const core::String& label) {
   if (index < 1 || index > 3) return;
   RowLabel(index) = coreqt::ToQString(label);
-  const QString text = coreqt::ToQString(caption);
-  for (forms::Label& l : Row(index)) l.SetCaption(text);
+  for (forms::Label& l : Row(index)) l.SetCaption(caption);
 }
 
 void ShowChoices() {

@@ -127,7 +127,7 @@ void OpenMessageWindow() {
   // The scene under the window replaces the previous message.
   BitBlt(pic.hDC(), 0, 0, pic.Width(), pic.Height(), f.MainPicture.hDC(), pic.Left, pic.Top, SRCCOPY);
   VexelDLL::VxlColorBlt(pic.hWnd(), pic.hDC(), pic.Width(), pic.Height(), kDarken);
-  f.lblAddText.SetCaption(QString());
+  f.lblAddText.SetCaption({});
   // The plate is repainted for the new scene; only NAME shows or hides it.
   DrawFramedWindow(f.PicName);
   pic.CurrentX = kTextMargin;
@@ -251,7 +251,7 @@ void ToggleFastText() {
   frmMain_t& f = frmMain();
   if (f.mnuTxtSpeed.Checked) {
     f.mnuTxtSpeed.Checked = false;
-    f.lblAddText.SetCaption(QString());
+    f.lblAddText.SetCaption({});
     f.lblAddText.Enabled = false;
     // The current message is typed again from its start, at the pen's present position.
     Player().intTextPos = 1;
@@ -282,7 +282,7 @@ void ShowMessage(const core::String& line) {
   // The history keeps what the window shows of the message: a message that runs on below the
   // window is typed where nothing is seen, and laying out all of a huge one would make each
   // opening of the history as slow as the message is long.
-  RecordHistory(f.PicName.Visible() ? coreqt::ToCore(f.lblPicName[1].Caption()) : core::String(),
+  RecordHistory(f.PicName.Visible() ? f.lblPicName[1].Caption() : core::String(),
                 message.left(ShownLength(message)), f.PicText.ForeColor);
   OpenMessageWindow();
   if (f.mnuTxtSpeed.Checked) {
@@ -290,7 +290,7 @@ void ShowMessage(const core::String& line) {
     for (char16_t& ch : shown.str()) {
       if (ch == u';') ch = u'\n';
     }
-    f.lblAddText.SetCaption(coreqt::ToQString(shown));
+    f.lblAddText.SetCaption(shown);
   } else {
     Player().intTextPos = 1;
     f.tmrText.Wake();  // typing starts at the next 3 ms tick, whatever called this
@@ -304,8 +304,8 @@ void NameCommand(const core::String& argument) {
     return;
   }
   const QString name = argument == u"$" ? Player().strPlayerName : coreqt::ToQString(argument);
-  f.lblPicName[0].SetCaption(name);
-  f.lblPicName[1].SetCaption(name);
+  f.lblPicName[0].SetCaption(coreqt::View(name));
+  f.lblPicName[1].SetCaption(coreqt::View(name));
   f.PicName.SetVisible(true);
 }
 

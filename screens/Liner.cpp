@@ -74,7 +74,7 @@ void ShowLinerEntry() {
   frmMain_t& f = frmMain();
   const int k = f.cmbLiner.ListIndex();
   if (k < 0 || static_cast<size_t>(k) >= Player().strLiner.size()) return;
-  f.txtLiner.SetText(Player().strLiner[static_cast<size_t>(k)]);
+  f.txtLiner.SetText(coreqt::View(Player().strLiner[static_cast<size_t>(k)]));
   if (static_cast<size_t>(k) >= kStaff.size()) return;
   const QString name = QString::fromLatin1(kStaff[static_cast<size_t>(k)].picture);
   // A portrait that is there but does not decode ends the program like a missing one.
@@ -99,7 +99,7 @@ void ShowLinerNotes() {
   OpenMusic(coreqt::ToCore(music));
   PlayMusic();
   f.cmbLiner.Clear();
-  for (const Staff& s : kStaff) f.cmbLiner.AddItem(QString::fromUtf16(s.shown));
+  for (const Staff& s : kStaff) f.cmbLiner.AddItem(s.shown);
   ReadLinerFile(PrepareScenarioFile(QStringLiteral("liner.scn")));
   for (forms::Control* c : std::initializer_list<forms::Control*>{&f.cmbLiner, &f.txtLiner, &f.imgStaff,
                                                                   &f.lblPrev[0], &f.lblPrev[1]}) {

@@ -27,12 +27,12 @@ void InitScreens() {
     plate.MouseMove = [slot](int, int, int, int) { DrawBookmarkPlate(slot, kHighlight); };
   }
   for (forms::Label& l : f.lblPrev) {
-    l.Font = forms::FontSpec{QStringLiteral("ＭＳ ゴシック"), 18.0, false};
+    l.Font = forms::FontSpec{u"ＭＳ ゴシック", 18.0, false};
     l.Click = [] { LeaveScreen(); };
     l.MouseMove = [](int, int, int, int) { SetFrontColour(frmMain().lblPrev[1], kHighlight); };
   }
 
-  const forms::FontSpec linerFont{QStringLiteral("ＭＳ ゴシック"), 14.25, false};
+  const forms::FontSpec linerFont{u"ＭＳ ゴシック", 14.25, false};
   f.txtLiner.SetFont(linerFont);
   f.txtLiner.Move(16, 8, 297, 377);
   f.cmbLiner.SetFont(linerFont);

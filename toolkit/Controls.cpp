@@ -46,17 +46,17 @@ std::map<QString, QString>& BoldFaces() {
 
 }  // namespace
 
-QString BoldFace(const QString& face, const std::function<bool(const QString&)>& hasRealBold) {
+core::String BoldFace(core::StringView face, const std::function<bool(core::StringView)>& hasRealBold) {
   for (const ClassicFace& c : kClassicFaces) {
-    if (face.compare(QString::fromUtf16(c.classic), Qt::CaseInsensitive) != 0) continue;
-    const QString bold = QString::fromLatin1(c.bold);
-    return hasRealBold(bold) ? bold : face;
+    if (core::CompareCaseBlind(face, c.classic) != 0) continue;
+    const core::String bold = core::String::fromLatin1(c.bold);
+    return hasRealBold(bold) ? bold : core::String(face);
   }
-  return face;
+  return core::String(face);
 }
 
 QFont MakeQFont(const FontSpec& spec) {
-  QString face = spec.Name;
+  QString face = coreqt::ToQString(spec.Name);
   if (spec.Bold) {
     const auto found = BoldFaces().find(face.toCaseFolded());
     if (found != BoldFaces().end()) face = found->second;
@@ -71,14 +71,15 @@ QFont MakeQFont(const FontSpec& spec) {
 }
 
 void InstallFontSubstitutions() {
-  const auto hasRealBold = [](const QString& family) {
+  const auto hasRealBold = [](core::StringView name) {
+    const QString family = coreqt::ToQString(name);
     return QFontDatabase::hasFamily(family) && QFontDatabase::styles(family).contains(QStringLiteral("Bold"));
   };
   BoldFaces().clear();
   for (const ClassicFace& c : kClassicFaces) {
     const QString classic = QString::fromUtf16(c.classic);
     QFont::insertSubstitution(classic, QString::fromLatin1(c.regular));
-    const QString bold = BoldFace(classic, hasRealBold);
+    const QString bold = coreqt::ToQString(BoldFace(coreqt::View(classic), hasRealBold));
     if (bold != classic) BoldFaces()[classic.toCaseFolded()] = bold;
   }
 }
@@ -378,11 +379,11 @@ void PictureBox::Paint(QImage& frame, QPoint origin) const {
 
 Label::Label(core::String name) : Control(std::move(name)) {}
 
-void Label::SetCaption(const QString& c) {
-  if (c == caption_) return;
-  caption_ = c;
+void Label::SetCaption(core::StringView c) {
+  if (c == caption_.view()) return;
+  caption_ = core::String(c);
   if (AutoSize) {
-    const auto lines = std::max<qsizetype>(1, caption_.count(QLatin1Char('\n')) + 1);
+    const auto lines = std::count(caption_.begin(), caption_.end(), u'\n') + 1;
     Resize(CaptionWidth(), static_cast<int>(std::ceil(Text().Metrics(Font).height * double(lines))));
   }
   MarkDirty();
@@ -390,8 +391,7 @@ void Label::SetCaption(const QString& c) {
 
 int Label::CaptionWidth() const {
   double widest = 0;
-  for (const QString& line : caption_.split(QLatin1Char('\n')))
-    widest = std::max(widest, Text().Width(coreqt::View(line), Font));
+  for (const core::String& line : caption_.split(u'\n')) widest = std::max(widest, Text().Width(line, Font));
   return static_cast<int>(std::ceil(widest));
 }
 
@@ -417,8 +417,7 @@ void Label::Paint(QImage& frame, QPoint origin) const {
   key.align = Align;
   key.box = box.size();
   if (!(key == layout_) || layout_.coverage.empty()) {
-    key.coverage =
-        Text().Coverage(core::Size(box.width(), box.height()), coreqt::View(caption_), Font, Align, key.wrap);
+    key.coverage = Text().Coverage(core::Size(box.width(), box.height()), caption_, Font, Align, key.wrap);
     layout_ = std::move(key);
   }
   // Stamp the glyphs hard-edged in the fore colour; everything else stays as it was.

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "toolkit/forms.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace forms {
 namespace {
@@ -234,7 +235,9 @@ void SetMousePointer(int shape) {
 
 int MousePointer() { return S().pointerShape; }
 
-bool ParseInputEvents(const QString& text, std::vector<InputEvent>& events, QString& error) {
+namespace {
+
+bool ParseInputLines(const QString& text, std::vector<InputEvent>& events, QString& error) {
   events.clear();
   static const QRegularExpression point(QStringLiteral("^(-?\\d{1,5}),(-?\\d{1,5})$"));
   const QStringList lines = text.split(QLatin1Char('\n'));
@@ -248,7 +251,7 @@ bool ParseInputEvents(const QString& text, std::vector<InputEvent>& events, QStr
     };
     const QStringList f = line.split(QRegularExpression(QStringLiteral("\\s+")));
     InputEvent e;
-    e.text = f.mid(1).join(QLatin1Char(' '));
+    e.text = coreqt::ToCore(f.mid(1).join(QLatin1Char(' ')));
     bool ok = false;
     const qulonglong at = f[0].toULongLong(&ok);
     if (!ok || at > 0xFFFFFFFFull) return fail(QStringLiteral("the time is not a whole number of ms"));
@@ -302,8 +305,17 @@ bool ParseInputEvents(const QString& text, std::vector<InputEvent>& events, QStr
   return true;
 }
 
+}  // namespace
+
+bool ParseInputEvents(core::StringView text, std::vector<InputEvent>& events, core::String& error) {
+  QString why;
+  if (ParseInputLines(coreqt::ToQString(text), events, why)) return true;
+  error = coreqt::ToCore(why);
+  return false;
+}
+
 void DeliverInput(const InputEvent& e) {
-  Trace(QStringLiteral("input"), e.text);
+  Trace(u"input", e.text);
   if (!S().hasWindow) return;
   const Qt::MouseButton button = QtButton(e.button);
   switch (e.kind) {

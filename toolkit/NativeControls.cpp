@@ -1,5 +1,6 @@
 // Real widgets over the game screen: list and text box.
 #include "toolkit/NativeControls.h"
+#include "toolkit/qt/CoreQt.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -251,11 +252,11 @@ void ComboBox::Clear() {
   MarkDirty();
 }
 
-void ComboBox::AddItem(const QString& text) {
+void ComboBox::AddItem(core::StringView text) {
   QComboBox* box = Box();
   const int before = box->currentIndex();
   quiet_ = true;
-  box->addItem(text);
+  box->addItem(coreqt::ToQString(text));
   // Qt selects the first entry added to an empty list; this list keeps no selection until asked.
   if (box->currentIndex() != before) box->setCurrentIndex(before);
   quiet_ = false;
@@ -264,7 +265,7 @@ void ComboBox::AddItem(const QString& text) {
 
 int ComboBox::ListCount() const { return Box()->count(); }
 
-QString ComboBox::List(int index) const { return Box()->itemText(index); }
+core::String ComboBox::List(int index) const { return coreqt::ToCore(Box()->itemText(index)); }
 
 int ComboBox::ListIndex() const { return Box()->currentIndex(); }
 
@@ -291,7 +292,7 @@ std::unique_ptr<QWidget> TextBox::Make() {
   edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  edit->setPlainText(QString(text_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  edit->setPlainText(coreqt::ToQString(text_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   // A person scrolling the shown widget (wheel, scroll bar, keys) changes what the window shows;
   // the program's own changes say so themselves, and the twin's follow the shown widget's.
   QObject::connect(edit->verticalScrollBar(), &QScrollBar::valueChanged, [this, shown = edit.get()](int) {
@@ -309,17 +310,17 @@ void TextBox::Mirror(QWidget& twin) const {
   to.verticalScrollBar()->setValue(TopLine());
 }
 
-void TextBox::SetText(const QString& text) {
-  text_ = text;
+void TextBox::SetText(core::StringView text) {
+  text_ = core::String(text);
   quiet_ = true;
   // CR LF is the line break of the text; the widget breaks lines at LF alone.
-  Edit()->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  Edit()->setPlainText(coreqt::ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   Edit()->verticalScrollBar()->setValue(0);
   quiet_ = false;
   MarkDirty();
 }
 
-QString TextBox::ShownText() const { return Edit()->toPlainText(); }
+core::String TextBox::ShownText() const { return coreqt::ToCore(Edit()->toPlainText()); }
 
 void TextBox::ScrollLines(int lines) {
   QScrollBar* bar = Edit()->verticalScrollBar();

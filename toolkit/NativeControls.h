@@ -69,9 +69,9 @@ class ComboBox : public NativeControl {
   explicit ComboBox(core::String name);
   ~ComboBox() override;
   void Clear();
-  void AddItem(const QString& text);
+  void AddItem(core::StringView text);
   int ListCount() const;
-  QString List(int index) const;
+  core::String List(int index) const;
   int ListIndex() const;  // -1: nothing selected
   void SetListIndex(int index);
   void Resize(int width, int height) override;  // the height is the font's
@@ -91,10 +91,10 @@ class TextBox : public NativeControl {
  public:
   explicit TextBox(core::String name);
   ~TextBox() override;
-  QString Text() const { return text_; }
-  void SetText(const QString& text);
+  const core::String& Text() const { return text_; }
+  void SetText(core::StringView text);
   // The text as the widget shows it (its line breaks), for checks.
-  QString ShownText() const;
+  core::String ShownText() const;
   // Scrolls by whole lines (> 0 down), as far as the text goes; the first line shown.
   void ScrollLines(int lines);
   int TopLine() const;
@@ -105,7 +105,7 @@ class TextBox : public NativeControl {
 
  private:
   QPlainTextEdit* Edit() const;
-  QString text_;
+  core::String text_;
   bool quiet_ = false;  // the program itself is changing the widget
 };
 

@@ -33,7 +33,7 @@ namespace forms {
 // The classic face names ("ＭＳ ゴシック", "ＭＳ Ｐゴシック", "ＭＳ 明朝", their Latin spellings) map
 // to installed IPA faces; in bold, to the Noto CJK faces' real bold where those are installed.
 struct FontSpec {
-  QString Name = QStringLiteral("ＭＳ ゴシック");
+  core::String Name = u"ＭＳ ゴシック";
   double Size = 18.0;  // points
   bool Bold = false;
 };
@@ -41,7 +41,7 @@ QFont MakeQFont(const FontSpec& spec);
 void InstallFontSubstitutions();  // once, after QApplication exists
 // The face that draws `face` in bold: for a classic face its Noto CJK counterpart when
 // `hasRealBold` says that one is installed with a bold style, else `face` itself.
-QString BoldFace(const QString& face, const std::function<bool(const QString&)>& hasRealBold);
+core::String BoldFace(core::StringView face, const std::function<bool(core::StringView)>& hasRealBold);
 // Loads the toolkit's Japanese texts (standard buttons read キャンセル); false when the
 // translation files are not installed. After QApplication exists.
 bool InstallJapaneseTranslations();
@@ -107,7 +107,7 @@ struct InputEvent {
   Qt::KeyboardModifiers modifiers;
   int notches = 0;  // the wheel: > 0 up (away from the user)
   PadButton pad = PadButton::A;
-  QString text;  // the line as written, for the trace
+  core::String text;  // the line as written, for the trace
 };
 // Parses a replay file's text: lines "<virtual ms> <event>", "#" comments and blank lines skipped.
 // Events: "move X,Y"; "press|release|click left|right|middle X,Y"; "wheel up|down X,Y" (one notch);
@@ -116,7 +116,7 @@ struct InputEvent {
 // and let go; "keydown NAME" and "keyup NAME" the same keys held down and let go; "pad NAME"
 // with NAME A, B, Start, Back, Up, Down, Left, Right (a controller's button, pressed and let go).
 // Times may not go back. On a mistake: false, `error` names the line.
-bool ParseInputEvents(const QString& text, std::vector<InputEvent>& events, QString& error);
+bool ParseInputEvents(core::StringView text, std::vector<InputEvent>& events, core::String& error);
 // Sends one event to the window as the window system would: the pointer moves to the event's place
 // first, then the button or key goes down (and up for a click or key). Traced as "input ...".
 void DeliverInput(const InputEvent& event);
@@ -262,8 +262,8 @@ class PictureBox : public Control {
 class Label : public Control {
  public:
   explicit Label(core::String name);
-  QString Caption() const { return caption_; }
-  void SetCaption(const QString& c);
+  const core::String& Caption() const { return caption_; }
+  void SetCaption(core::StringView c);
   COLORREF ForeColor = vbBlack;
   FontSpec Font;
   Alignment Align = Alignment::Left;
@@ -276,10 +276,10 @@ class Label : public Control {
   void Paint(QImage& frame, QPoint origin) const override;
 
  private:
-  QString caption_;
+  core::String caption_;
   // The laid-out glyphs (alpha only) of the last paint: labels rarely change between frames.
   struct Layout {
-    QString caption, face;
+    core::String caption, face;
     double size = 0;
     bool bold = false, wrap = false;
     Alignment align = Alignment::Left;

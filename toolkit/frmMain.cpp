@@ -10,7 +10,7 @@ std::unique_ptr<frmMain_t>& MainWindowSlot() {
   return window;
 }
 
-void Pair(std::array<forms::Label, 2>& pair, const QString& caption) {
+void Pair(std::array<forms::Label, 2>& pair, core::StringView caption) {
   pair[0].ForeColor = forms::vbBlack;  // the shadow
   pair[1].ForeColor = forms::vbWhite;  // the front copy
   for (forms::Label& l : pair) l.SetCaption(caption);
@@ -73,7 +73,7 @@ frmMain_t::frmMain_t() {
   PicMapView.AutoSize = PicMapText.AutoSize = true;
   for (forms::PictureBox& p : picShiori) {
     p.DrawWidth = 2;
-    p.Font = forms::FontSpec{QStringLiteral("ＭＳ ゴシック"), 18.0, false};
+    p.Font = forms::FontSpec{u"ＭＳ ゴシック", 18.0, false};
   }
 
   // Border strips: the same places in the message window and the choice window.
@@ -90,8 +90,8 @@ frmMain_t::frmMain_t() {
   lblAddText.ForeColor = forms::vbWhite;
   lblAddText.Enabled = false;  // click-through except in fast-text mode
   lblAddText.WordWrap = true;
-  const forms::FontSpec marker{QStringLiteral("ＭＳ Ｐゴシック"), 18.0, false};
-  Pair(lblNext, QStringLiteral("▼"));
+  const forms::FontSpec marker{u"ＭＳ Ｐゴシック", 18.0, false};
+  Pair(lblNext, u"▼");
   lblNext[0].Move(576, 88, 25, 25);
   lblNext[1].Move(574, 86, 25, 25);
   for (forms::Label& l : lblNext) {
@@ -109,7 +109,7 @@ frmMain_t::frmMain_t() {
 
   // Date plate.
   PicDate.Resize(110, 60);
-  const forms::FontSpec dateFont{QStringLiteral("ＭＳ ゴシック"), 20.25, false};
+  const forms::FontSpec dateFont{u"ＭＳ ゴシック", 20.25, false};
   for (forms::Label* l : {&lblDate, &lblYoubi}) {
     l->Font = dateFont;
     l->ForeColor = forms::vbHighlightText;
@@ -121,8 +121,8 @@ frmMain_t::frmMain_t() {
 
   // Quit overlay and the back label.
   for (forms::Label& l : lblExit) l.AutoSize = true;
-  Pair(lblExit, QStringLiteral("ゲームを終了する"));
-  Pair(lblPrev, QStringLiteral("もどる"));
+  Pair(lblExit, u"ゲームを終了する");
+  Pair(lblPrev, u"もどる");
   lblPrev[1].Move(16, 398, 81, 33);
   lblPrev[0].Move(18, 400, 81, 33);
   for (auto* pair : {&lblExit, &lblPrev}) {

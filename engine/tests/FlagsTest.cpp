@@ -5,6 +5,7 @@
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "shell/debug/frmDebug.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace engine_test {
 namespace {
@@ -175,8 +176,8 @@ TEST_P(Calendar, StepsTheDayAndWritesThePlate) {
   Player().bytFlag[255] = static_cast<uint8_t>(GetParam().before);
   StepDate();
   EXPECT_EQ(Player().bytFlag[255], GetParam().day);
-  EXPECT_EQ(f().lblDate.Caption(), QString::fromUtf8(GetParam().date));
-  EXPECT_EQ(f().lblYoubi.Caption(), QString::fromUtf8(GetParam().weekday));
+  EXPECT_EQ(coreqt::ToQString(f().lblDate.Caption()), QString::fromUtf8(GetParam().date));
+  EXPECT_EQ(coreqt::ToQString(f().lblYoubi.Caption()), QString::fromUtf8(GetParam().weekday));
   EXPECT_EQ(MonitorRows().at(0), "日　付　" + QString::number(GetParam().day) + "日");
 }
 
@@ -195,10 +196,10 @@ TEST_F(FlagsTest, DateUpWorksWithThePlateHiddenAndFlagsDoNotRedrawIt) {
   Start(
       {QStringLiteral("FLAG:255|20"), QStringLiteral("w1"), QStringLiteral("DATEUP:"), QStringLiteral("w2")});
   ASSERT_FALSE(Step());
-  EXPECT_NE(f().lblDate.Caption(), QStringLiteral(" 8月20日"));
+  EXPECT_NE(coreqt::ToQString(f().lblDate.Caption()), QStringLiteral(" 8月20日"));
   ASSERT_FALSE(Step());
-  EXPECT_EQ(f().lblDate.Caption(), QStringLiteral(" 8月21日"));
-  EXPECT_EQ(f().lblYoubi.Caption(), QStringLiteral("土曜日"));
+  EXPECT_EQ(coreqt::ToQString(f().lblDate.Caption()), QStringLiteral(" 8月21日"));
+  EXPECT_EQ(coreqt::ToQString(f().lblYoubi.Caption()), QStringLiteral("土曜日"));
   EXPECT_FALSE(f().PicDate.Visible());
 }
 

@@ -3,6 +3,7 @@
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "message/tests/PlayFixture.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace play_test {
 namespace {
@@ -57,9 +58,9 @@ TEST_F(ChoicesTest, SelectThreeOpensTheWindowWithTheRowsCaptionsAndWaits) {
   EXPECT_EQ(Player().intTextPos, 0);
   EXPECT_EQ(Player().strSelLabel2, QStringLiteral("no"));
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(f.lblSelect1[i].Caption(), QStringLiteral("はい"));
-    EXPECT_EQ(f.lblSelect2[i].Caption(), QString());
-    EXPECT_EQ(f.lblSelect3[i].Caption(), QStringLiteral("さあ"));
+    EXPECT_EQ(coreqt::ToQString(f.lblSelect1[i].Caption()), QStringLiteral("はい"));
+    EXPECT_EQ(coreqt::ToQString(f.lblSelect2[i].Caption()), QString());
+    EXPECT_EQ(coreqt::ToQString(f.lblSelect3[i].Caption()), QStringLiteral("さあ"));
   }
   // The runner waits: the demo timer's request reads nothing.
   const size_t read = Commands().size();

@@ -242,7 +242,7 @@ TEST_F(HistoryViewTest, AChoiceWaitsUnderTheHistoryAsItWas) {
     Looks l{{}, {}, Player().bytKeySel, m.PicSelect.Visible(), m.tmrDemo.Enabled() && !m.tmrDemo.Paused()};
     for (const auto* row : {&m.lblSelect1, &m.lblSelect2, &m.lblSelect3}) {
       for (const forms::Label& label : *row) {
-        l.captions.push_back(label.Caption());
+        l.captions.push_back(coreqt::ToQString(label.Caption()));
         l.colours.push_back(label.ForeColor);
       }
     }

@@ -616,10 +616,10 @@ TEST_F(RoutingTest, AControllerWalksTheBookmarkScreensAndTheLinerNotes) {
   EXPECT_EQ(f.cmbLiner.ListIndex(), 0) << "no entry before the first";
   Do({QStringLiteral("pad Right")});
   EXPECT_EQ(f.cmbLiner.ListIndex(), 1);
-  EXPECT_EQ(f.txtLiner.Text(), QStringLiteral("二人目"));
+  EXPECT_EQ(coreqt::ToQString(f.txtLiner.Text()), QStringLiteral("二人目"));
   EXPECT_EQ(f.txtLiner.TopLine(), 0);
   Do({QStringLiteral("pad Right")});
-  EXPECT_EQ(f.txtLiner.Text(), QStringLiteral("三人目"));
+  EXPECT_EQ(coreqt::ToQString(f.txtLiner.Text()), QStringLiteral("三人目"));
   for (int i = 0; i < 4; ++i) Do({QStringLiteral("pad Right")});
   EXPECT_EQ(f.cmbLiner.ListIndex(), f.cmbLiner.ListCount() - 1) << "none after the last";
   Do({QStringLiteral("pad B")});
@@ -671,7 +671,7 @@ TEST_F(RoutingTest, TheFirstClickAfterAnEndingReturnsToTheTitleAndStartsAfresh) 
                                               QStringLiteral(":はじめから")}));
   for (int i = 0; i < 255; ++i) ASSERT_EQ(Player().bytFlag[i], 0) << "flag " << i;
   EXPECT_EQ(Player().bytFlag[255], 1) << "day 1";
-  EXPECT_EQ(f.lblDate.Caption(), QStringLiteral(" 8月 1日"));
+  EXPECT_EQ(coreqt::ToQString(f.lblDate.Caption()), QStringLiteral(" 8月 1日"));
   EXPECT_EQ(f.MainPicture.Point(5, 5), RGB(0x20, 0x40, 0xA0)) << "the title, faded in";
   // Later clicks move the story on.
   Player().intTextPos = -1;

@@ -78,8 +78,9 @@ void PlayTest::WritePicture(const QString& name, uint32_t rgb) {
 void PlayTest::Do(const QStringList& events) {
   for (const QString& e : events) {
     std::vector<forms::InputEvent> parsed;
-    QString error;
-    ASSERT_TRUE(forms::ParseInputEvents(QStringLiteral("0 ") + e, parsed, error)) << error.toStdString();
+    core::String error;
+    ASSERT_TRUE(forms::ParseInputEvents(coreqt::View(QStringLiteral("0 ") + e), parsed, error))
+        << error.toUtf8();
     forms::DeliverInput(parsed.front());
   }
 }

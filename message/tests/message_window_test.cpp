@@ -17,6 +17,7 @@
 #include "toolkit/frmMain.h"
 #include "message/MessageWindow.h"
 #include "platform/win.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -310,7 +311,7 @@ TEST_F(MessageWindowTest, FastTextShowsTheLineAtOnceWithMarksLiterally) {
   ToggleFastText();
   ASSERT_TRUE(F().mnuTxtSpeed.Checked);
   ShowMessage(u"<RED>hi;there");
-  EXPECT_EQ(F().lblAddText.Caption(), QStringLiteral("<RED>hi\nthere"));
+  EXPECT_EQ(coreqt::ToQString(F().lblAddText.Caption()), QStringLiteral("<RED>hi\nthere"));
   EXPECT_EQ(Player().strMessage, QStringLiteral("<RED>hi;there"));
   EXPECT_EQ(Player().intTextPos, 0);
 
@@ -340,12 +341,12 @@ TEST_F(MessageWindowTest, FastTextOnOpensAnEmptyWindowAndOffTypesTheMessageAgain
   TypeAll();
   ToggleFastText();  // on: typing and the marker stop, the message is not shown again
   EXPECT_EQ(Player().intTextPos, 0);
-  EXPECT_EQ(F().lblAddText.Caption(), QString());
-  F().lblAddText.SetCaption(QStringLiteral("shown"));
+  EXPECT_EQ(coreqt::ToQString(F().lblAddText.Caption()), QString());
+  F().lblAddText.SetCaption(u"shown");
   ToggleFastText();  // off
   EXPECT_FALSE(F().mnuTxtSpeed.Checked);
   EXPECT_FALSE(F().lblAddText.Enabled);
-  EXPECT_EQ(F().lblAddText.Caption(), QString());
+  EXPECT_EQ(coreqt::ToQString(F().lblAddText.Caption()), QString());
   EXPECT_EQ(Player().intTextPos, 1);
   TypeNextChar();
   EXPECT_EQ(Player().intTextPos, 2);
@@ -419,8 +420,8 @@ TEST_P(NameTest, ShowsOrHidesThePlate) {
   NameCommand(core::String::fromUtf8(GetParam().argument));
   EXPECT_EQ(F().PicName.Visible(), GetParam().shown);
   if (GetParam().shown) {
-    EXPECT_EQ(F().lblPicName[0].Caption(), QString::fromUtf8(GetParam().caption));
-    EXPECT_EQ(F().lblPicName[1].Caption(), QString::fromUtf8(GetParam().caption));
+    EXPECT_EQ(coreqt::ToQString(F().lblPicName[0].Caption()), QString::fromUtf8(GetParam().caption));
+    EXPECT_EQ(coreqt::ToQString(F().lblPicName[1].Caption()), QString::fromUtf8(GetParam().caption));
   }
 }
 
@@ -437,7 +438,8 @@ TEST_F(MessageWindowTest, TextSizeSetsTheWindowAndTheFastTextLabel) {
   TextSizeCommand(22.0f);
   EXPECT_EQ(F().PicText.Font.Size, 22.0);
   EXPECT_EQ(F().lblAddText.Font.Size, 22.0);
-  EXPECT_EQ(F().PicText.Font.Name, QStringLiteral("ＭＳ ゴシック")) << "only the size changes";
+  EXPECT_EQ(coreqt::ToQString(F().PicText.Font.Name), QStringLiteral("ＭＳ ゴシック"))
+      << "only the size changes";
   // The next characters measure in the new size: 22 pt is 29 pixels (rounded from 29.33).
   EXPECT_DOUBLE_EQ(F().PicText.TextWidth(QStringLiteral("あ")), 29.0);
 }
@@ -470,7 +472,7 @@ TEST_F(MessageWindowTest, ScenarioLinesReachTheWindow) {
   EXPECT_EQ(F().PicText.Font.Size, 18.0);
   EXPECT_EQ(F().lblAddText.Font.Size, 18.0);
   EXPECT_TRUE(F().PicName.Visible());
-  EXPECT_EQ(F().lblPicName[1].Caption(), QStringLiteral("健汰"));
+  EXPECT_EQ(coreqt::ToQString(F().lblPicName[1].Caption()), QStringLiteral("健汰"));
   EXPECT_EQ(Player().strMessage, QStringLiteral("健汰です"));
   EXPECT_EQ(Player().intTextPos, 1);
   EXPECT_TRUE(F().PicText.Visible());
@@ -483,7 +485,7 @@ TEST_F(MessageWindowTest, ScenarioLinesReachTheWindow) {
 
 TEST_F(MessageWindowTest, OpeningCopiesTheSceneUnderTheWindowDarkenedBy100) {
   PaintScene([](int x, int y) { return qRgb((x * 7) % 256, (y * 3) % 256, 130); });
-  F().lblAddText.SetCaption(QStringLiteral("old"));
+  F().lblAddText.SetCaption(u"old");
   OpenMessageWindow();
   const forms::PictureBox& pic = F().PicText;
   for (int y = 0; y < 120; ++y)
@@ -492,7 +494,7 @@ TEST_F(MessageWindowTest, OpeningCopiesTheSceneUnderTheWindowDarkenedBy100) {
       const COLORREF want = RGB(std::max((sx * 7) % 256 - 100, 0), std::max((sy * 3) % 256 - 100, 0), 30);
       ASSERT_EQ(pic.Point(x, y), want) << x << "," << y;
     }
-  EXPECT_EQ(F().lblAddText.Caption(), QString());
+  EXPECT_EQ(coreqt::ToQString(F().lblAddText.Caption()), QString());
   EXPECT_EQ(pic.CurrentX, 9);
   EXPECT_EQ(pic.CurrentY, 9);
   EXPECT_TRUE(pic.Visible());
@@ -653,7 +655,7 @@ TEST_F(MessageWindowTest, TheDatePlateShowsItsTextReadablyOverTheScene) {
   Player().intTextPos = 0;
   ReadNextLine();  // DATEUP: 2 August, a Monday
   const QImage day2 = forms::Screen::Instance().Compose();
-  EXPECT_EQ(f.lblDate.Caption(), QStringLiteral(" 8月 2日"));
+  EXPECT_EQ(coreqt::ToQString(f.lblDate.Caption()), QStringLiteral(" 8月 2日"));
   EXPECT_GT(DifferingPixels(day1.copy(dateRow), day2.copy(dateRow)), 10);
   EXPECT_GT(DifferingPixels(day1.copy(weekdayRow), day2.copy(weekdayRow)), 10);
   CloseScenarioFile();

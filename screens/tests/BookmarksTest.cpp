@@ -16,6 +16,7 @@
 #include "engine/PlayerState.h"
 #include "screens/ScreensInternal.h"
 #include "screens/tests/ScreensFixture.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace screens_test {
 namespace {
@@ -144,7 +145,8 @@ TEST_F(BookmarkScreenTest, LoadingRestoresTheFlagsAndResumesAtTheLoadLabel) {
     EXPECT_EQ(Player().intSaveMark, 1);
     EXPECT_FALSE(Player().blnShioriMode());
     EXPECT_FALSE(Player().blnLoadMode);
-    EXPECT_TRUE(f().lblDate.Caption().endsWith(QString::number(c.resumedDay) + QStringLiteral("日")));
+    EXPECT_TRUE(coreqt::ToQString(f().lblDate.Caption())
+                    .endsWith(QString::number(c.resumedDay) + QStringLiteral("日")));
     EXPECT_EQ(Commands(),
               (std::vector<QString>{QStringLiteral("LOAD:"), QStringLiteral("SCN:morning.scn|load"),
                                     QStringLiteral("RESUMED:here")}));

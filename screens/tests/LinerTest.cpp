@@ -3,6 +3,7 @@
 #include "engine/PlayerState.h"
 #include "screens/ScreensInternal.h"
 #include "screens/tests/ScreensFixture.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace screens_test {
 namespace {
@@ -76,11 +77,11 @@ TEST_F(LinerTest, ScreenShowsTheFirstEntryOverTheDarkenedTitleWithMusic) {
   EXPECT_TRUE(Player().blnLinerMode());
   EXPECT_EQ(gfxtest::At(ScreenImage(), 320, 240), 0x3C4C5Cu);  // 0xA0B0C0 darkened by 100
   ASSERT_EQ(m.cmbLiner.ListCount(), 6);
-  EXPECT_EQ(m.cmbLiner.List(0), QStringLiteral("星野灯"));
-  EXPECT_EQ(m.cmbLiner.List(3), QStringLiteral("Ｒｅｎ"));
-  EXPECT_EQ(m.cmbLiner.List(5), QStringLiteral("楓改革"));
+  EXPECT_EQ(coreqt::ToQString(m.cmbLiner.List(0)), QStringLiteral("星野灯"));
+  EXPECT_EQ(coreqt::ToQString(m.cmbLiner.List(3)), QStringLiteral("Ｒｅｎ"));
+  EXPECT_EQ(coreqt::ToQString(m.cmbLiner.List(5)), QStringLiteral("楓改革"));
   EXPECT_EQ(m.cmbLiner.ListIndex(), 0);
-  EXPECT_EQ(m.txtLiner.Text(), QStringLiteral("最初の人。"));
+  EXPECT_EQ(coreqt::ToQString(m.txtLiner.Text()), QStringLiteral("最初の人。"));
   EXPECT_EQ(m.imgStaff.Width(), 100);
   EXPECT_EQ(QPoint(m.imgStaff.Left, m.imgStaff.Top), QPoint(328, 40));
   for (const forms::Control* c : std::initializer_list<const forms::Control*>{
@@ -93,7 +94,7 @@ TEST_F(LinerTest, ScreenShowsTheFirstEntryOverTheDarkenedTitleWithMusic) {
   EXPECT_TRUE(music);
 
   m.cmbLiner.SetListIndex(5);
-  EXPECT_EQ(m.txtLiner.Text(), QStringLiteral("楓改革のノート"));
+  EXPECT_EQ(coreqt::ToQString(m.txtLiner.Text()), QStringLiteral("楓改革のノート"));
   EXPECT_EQ(m.imgStaff.Width(), 105);
   EXPECT_EQ(m.imgStaff.Height(), 125);
 }
@@ -103,7 +104,7 @@ TEST_F(LinerTest, LeavingHidesEverythingAndReopeningRereadsTheFile) {
   Open();
   frmMain_t& m = f();
   m.cmbLiner.SetListIndex(1);
-  EXPECT_EQ(m.txtLiner.Text(), QStringLiteral("second"));
+  EXPECT_EQ(coreqt::ToQString(m.txtLiner.Text()), QStringLiteral("second"));
   LeaveScreen();
   EXPECT_FALSE(Player().blnLinerMode());
   for (const forms::Control* c : std::initializer_list<const forms::Control*>{
@@ -114,7 +115,7 @@ TEST_F(LinerTest, LeavingHidesEverythingAndReopeningRereadsTheFile) {
   WriteLiner(QStringLiteral("rewritten\r\n*\r\nsecond"));
   Open();
   EXPECT_EQ(m.cmbLiner.ListIndex(), 0);
-  EXPECT_EQ(m.txtLiner.Text(), QStringLiteral("rewritten"));
+  EXPECT_EQ(coreqt::ToQString(m.txtLiner.Text()), QStringLiteral("rewritten"));
 }
 
 TEST_F(LinerTest, TheComposedFrameCarriesTheListAndTheText) {

@@ -34,7 +34,7 @@ const Qt::WindowFlags kFixedDialog =
     Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 QFont FontOf(const char16_t* face, double points, bool bold = false) {
-  return forms::MakeQFont(forms::FontSpec{QString::fromUtf16(face), points, bold});
+  return forms::MakeQFont(forms::FontSpec{face, points, bold});
 }
 
 void TraceDialog(const char* name, const QString& detail) {
@@ -287,7 +287,9 @@ class FontDialog : public QDialog {
     preview->setAlignment(Qt::AlignCenter);
     QObject::connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
       Fonts().selected = row;
-      if (row >= 0) preview->setFont(forms::MakeQFont(forms::FontSpec{Fonts().faces.at(row), 18.0, false}));
+      if (row >= 0)
+        preview->setFont(
+            forms::MakeQFont(forms::FontSpec{coreqt::ToCore(Fonts().faces.at(row)), 18.0, false}));
     });
     if (Fonts().selected >= 0) list->setCurrentRow(Fonts().selected);
     QObject::connect(ok, &QPushButton::clicked, this, [this] { done(1); });
@@ -539,7 +541,7 @@ void ShowFontDialog() {
   FontState& s = Fonts();
   if (!s.built) {
     s.faces = FontDialogFaces();
-    s.selected = frmMainExists() ? int(s.faces.indexOf(frmMain().PicText.Font.Name)) : -1;
+    s.selected = frmMainExists() ? int(s.faces.indexOf(coreqt::ToQString(frmMain().PicText.Font.Name))) : -1;
     s.built = true;
     s.widget.reset();
   }

@@ -385,13 +385,14 @@ int RunProgram(int argc, char** argv) {
   std::vector<forms::InputEvent> input;
   if (!o.input.isEmpty()) {
     QFile file(o.input);
-    QString why;
+    core::String why;
     if (!file.open(QIODevice::ReadOnly)) {
       std::fprintf(stderr, "tiru_demo: cannot read the input file %s\n", Printable(o.input).constData());
       return 2;
     }
-    if (!forms::ParseInputEvents(QString::fromUtf8(file.readAll()), input, why)) {
-      std::fprintf(stderr, "tiru_demo: %s: %s\n", Printable(o.input).constData(), Printable(why).constData());
+    if (!forms::ParseInputEvents(coreqt::View(QString::fromUtf8(file.readAll())), input, why)) {
+      std::fprintf(stderr, "tiru_demo: %s: %s\n", Printable(o.input).constData(),
+                   forms::EscapeControls(why).toUtf8().c_str());
       return 2;
     }
   }

@@ -18,6 +18,7 @@
 #include "engine/PlayerState.h"
 #include "toolkit/frmMain.h"
 #include "platform/profile.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ void ApplyFont() {
   if (!frmMainExists() || !FaceAvailable(face)) return;
   frmMain_t& f = frmMain();
   const auto set = [&](forms::FontSpec& font) {
-    font.Name = face;
+    font.Name = coreqt::ToCore(face);
     font.Size = 18.0;
   };
   set(f.Font);

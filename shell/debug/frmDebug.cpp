@@ -38,7 +38,7 @@ frmDebug::frmDebug()
   resize(2220 / forms::App::TwipsPerPixel(), 2445 / forms::App::TwipsPerPixel());
   lstDebug.setObjectName(QStringLiteral("lstDebug"));
   lstDebug.setGeometry(8, 8, 129, 139);
-  lstDebug.setFont(forms::MakeQFont(forms::FontSpec{QStringLiteral("ＭＳ ゴシック"), 11.25, false}));
+  lstDebug.setFont(forms::MakeQFont(forms::FontSpec{u"ＭＳ ゴシック", 11.25, false}));
   for (int row = 0; row < 7; ++row) lstDebug.addItem(QString());
 }
 

@@ -20,10 +20,10 @@ void ShowReadingScreen() {
                                                                   &f.lblNext[0], &f.lblNext[1]}) {
     c->SetVisible(true);
   }
-  f.lblPicName[0].SetCaption(QStringLiteral("美咲"));
-  f.lblPicName[1].SetCaption(QStringLiteral("美咲"));
-  f.lblDate.SetCaption(QStringLiteral(" 8月 1日"));
-  f.lblYoubi.SetCaption(QStringLiteral("日曜日"));
+  f.lblPicName[0].SetCaption(u"美咲");
+  f.lblPicName[1].SetCaption(u"美咲");
+  f.lblDate.SetCaption(u" 8月 1日");
+  f.lblYoubi.SetCaption(u"日曜日");
 }
 
 void BM_FrameCopyBaseline(benchmark::State& state) {

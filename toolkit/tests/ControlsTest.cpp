@@ -7,6 +7,7 @@
 #include <set>
 
 #include "toolkit/testing/TestMain.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST_F(TextTest, ClassicFaceNamesMapToTheIpaFacesAtNinetySixDpi) {
       {QStringLiteral("MS Mincho"), 18.0, QStringLiteral("IPAMincho"), 24},
   };
   for (const Case& c : cases) {
-    const QFont font = forms::MakeQFont({c.face, c.points, false});
+    const QFont font = forms::MakeQFont({coreqt::ToCore(c.face), c.points, false});
     EXPECT_EQ(QFontInfo(font).family(), c.family) << c.face.toStdString();
     EXPECT_EQ(font.pixelSize(), c.pixels) << c.face.toStdString();
   }
@@ -194,11 +195,13 @@ TEST_F(TextTest, BoldClassicFacesTakeTheNotoFacesRealBoldWhenInstalled) {
       {QStringLiteral("IPAGothic"), QStringLiteral("IPAGothic")},      // a face of this machine: as it is
       {QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("ＭＳ Ｐ明朝")},  // not one of the classic three
   };
-  const auto installed = [](const QString&) { return true; };
-  const auto missing = [](const QString&) { return false; };
+  const auto installed = [](core::StringView) { return true; };
+  const auto missing = [](core::StringView) { return false; };
   for (const Case& c : cases) {
-    EXPECT_EQ(forms::BoldFace(c.face, installed), c.withNoto) << c.face.toStdString();
-    EXPECT_EQ(forms::BoldFace(c.face, missing), c.face) << c.face.toStdString();
+    EXPECT_EQ(coreqt::ToQString(forms::BoldFace(coreqt::View(c.face), installed)), c.withNoto)
+        << c.face.toStdString();
+    EXPECT_EQ(coreqt::ToQString(forms::BoldFace(coreqt::View(c.face), missing)), c.face)
+        << c.face.toStdString();
   }
 }
 
@@ -222,10 +225,10 @@ TEST_F(TextTest, BoldLabelsOfTheClassicFacesDrawARealBold) {
       {QStringLiteral("ＭＳ 明朝"), 18.0, QStringLiteral("Noto Serif CJK JP"), QStringLiteral("IPAMincho")},
   };
   for (const Case& c : cases) {
-    const QFontInfo bold(forms::MakeQFont({c.face, c.points, true}));
+    const QFontInfo bold(forms::MakeQFont({coreqt::ToCore(c.face), c.points, true}));
     EXPECT_EQ(bold.family(), c.bold) << c.face.toStdString();
     EXPECT_EQ(bold.styleName(), QStringLiteral("Bold")) << c.face.toStdString();
-    EXPECT_EQ(QFontInfo(forms::MakeQFont({c.face, c.points, false})).family(), c.regular)
+    EXPECT_EQ(QFontInfo(forms::MakeQFont({coreqt::ToCore(c.face), c.points, false})).family(), c.regular)
         << c.face.toStdString();
   }
 }
@@ -235,7 +238,7 @@ TEST_F(TextTest, PrintMovesThePenByTheTextAndKeepsTheBackground) {
   PictureBox box(u"box", 100, 40);
   Fill(box, kBlue);
   box.ForeColor = forms::vbWhite;
-  box.Font = {QStringLiteral("ＭＳ ゴシック"), 18.0, false};
+  box.Font = {u"ＭＳ ゴシック", 18.0, false};
   box.CurrentX = 2;
   box.Print(QStringLiteral("ab"));
   EXPECT_DOUBLE_EQ(box.CurrentX, 26.0);
@@ -280,8 +283,8 @@ TEST_F(TextTest, LabelsDrawOnlyTheirGlyphsWhereTheyAreAligned) {
   Fill(back, kBlue);
   label.Move(0, 0, 60, 30);
   label.ForeColor = kYellow;
-  label.Font = {QStringLiteral("ＭＳ ゴシック"), 18.0, false};
-  label.SetCaption(QStringLiteral("A"));
+  label.Font = {u"ＭＳ ゴシック", 18.0, false};
+  label.SetCaption(u"A");
   Screen::Instance().SetRoot(&root, 60, 30, forms::vbBlack);
 
   struct Case {
@@ -308,7 +311,7 @@ TEST_F(TextTest, LabelsDrawOnlyTheirGlyphsWhereTheyAreAligned) {
   }
   // A new caption and colour show on the next frame: the second letter lands in 12..23.
   label.Align = forms::Alignment::Left;
-  label.SetCaption(QStringLiteral("AA"));
+  label.SetCaption(u"AA");
   label.ForeColor = kRed;
   const QImage frame = Screen::Instance().Compose();
   int second = 0;
@@ -329,7 +332,7 @@ TEST_F(TextTest, AWrappingLabelBreaksInsideRunsWithoutBreakPoints) {
   back.AddChild(&label);
   Fill(back, kBlue);
   label.ForeColor = kYellow;
-  label.Font = {QStringLiteral("ＭＳ ゴシック"), 18.0, false};
+  label.Font = {u"ＭＳ ゴシック", 18.0, false};
   label.WordWrap = true;
   Screen::Instance().SetRoot(&root, 200, 200, forms::vbBlack);
   const auto ink = [](const QImage& frame, int fromY, int toY) {
@@ -340,7 +343,7 @@ TEST_F(TextTest, AWrappingLabelBreaksInsideRunsWithoutBreakPoints) {
   };
   // One letter's ink, where nothing can wrap.
   label.Move(0, 0, 200, 200);
-  label.SetCaption(QStringLiteral("W"));
+  label.SetCaption(u"W");
   const int one = ink(Screen::Instance().Compose(), 0, 200);
   ASSERT_GT(one, 10);
 
@@ -357,7 +360,7 @@ TEST_F(TextTest, AWrappingLabelBreaksInsideRunsWithoutBreakPoints) {
   };
   for (const Case& c : cases) {
     label.Move(0, 0, 100, 200);
-    label.SetCaption(c.caption);
+    label.SetCaption(coreqt::View(c.caption));
     const QImage frame = Screen::Instance().Compose();
     for (int y = 0; y < 200; ++y) {
       for (int x = 100; x < 200; ++x) {
@@ -470,9 +473,9 @@ TEST_F(MainTreeTest, StartsWithOnlyTheGameScreenShown) {
   EXPECT_TRUE(m.tmrText.Enabled());
   EXPECT_TRUE(m.tmrNext.Enabled());
   for (forms::Timer* t : {&m.tmrGcls, &m.tmrMidiChk, &m.tmrLogo, &m.tmrDemo}) EXPECT_FALSE(t->Enabled());
-  EXPECT_EQ(m.lblNext[1].Caption(), QStringLiteral("▼"));
-  EXPECT_EQ(m.lblExit[0].Caption(), QStringLiteral("ゲームを終了する"));
-  EXPECT_EQ(m.lblPrev[1].Caption(), QStringLiteral("もどる"));
+  EXPECT_EQ(coreqt::ToQString(m.lblNext[1].Caption()), QStringLiteral("▼"));
+  EXPECT_EQ(coreqt::ToQString(m.lblExit[0].Caption()), QStringLiteral("ゲームを終了する"));
+  EXPECT_EQ(coreqt::ToQString(m.lblPrev[1].Caption()), QStringLiteral("もどる"));
   EXPECT_EQ(m.lblNext[0].ForeColor, forms::vbBlack);
   EXPECT_EQ(m.lblNext[1].ForeColor, forms::vbWhite);
   EXPECT_FALSE(m.mnuTxtSpeed.Visible);

@@ -10,6 +10,7 @@
 
 #include "toolkit/NativeControls.h"
 #include "toolkit/testing/TestMain.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -35,16 +36,16 @@ class NativeControlsTest : public ::testing::Test {
     screen.AddChild(&list);
     root.AddChild(&text);
     Screen::Instance().SetRoot(&root, 640, 480, forms::vbBlack);
-    const forms::FontSpec font{QStringLiteral("ＭＳ ゴシック"), 14.25, false};
+    const forms::FontSpec font{u"ＭＳ ゴシック", 14.25, false};
     list.SetFont(font);
     text.SetFont(font);
     list.Move(328, 8);
     list.Resize(283, 0);
     text.Move(16, 8, 297, 377);
-    for (const char* entry : {"first", "second", "third"}) list.AddItem(QString::fromLatin1(entry));
+    for (const char* entry : {"first", "second", "third"}) list.AddItem(core::String::fromLatin1(entry));
     QString lines;
     for (int i = 1; i <= 60; ++i) lines += QStringLiteral("line %1\r\n").arg(i);
-    text.SetText(lines);
+    text.SetText(coreqt::View(lines));
   }
   void TearDown() override {
     Screen::Instance().ClearPresenters();

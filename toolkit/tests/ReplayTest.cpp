@@ -8,33 +8,35 @@
 #include <QTemporaryDir>
 
 #include "toolkit/testing/TestMain.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
 TEST(InputFile, EventsAndMistakes) {
   std::vector<forms::InputEvent> events;
-  QString error;
-  ASSERT_TRUE(forms::ParseInputEvents(QStringLiteral("# a comment\n"
-                                                     "\n"
-                                                     "0 move 10,20\n"
-                                                     "  15   click   RIGHT 639,479 \r\n"
-                                                     "15 press middle -3,0\n"
-                                                     "40 release left 1,2\n"
-                                                     "50 key Ctrl+Shift+t\n"
-                                                     "60 key num3\n"
-                                                     "70 key Enter\n"
-                                                     "80 key F12\n"
-                                                     "90 wheel DOWN 5,6\n"
-                                                     "91 wheel up 0,0\n"
-                                                     "95 key pageup\n"
-                                                     "96 key End\n"
-                                                     "97 pad a\n"
-                                                     "98 pad Start\n"
-                                                     "99 pad RIGHT\n"
-                                                     "100 keydown Tab\n"
-                                                     "100 KEYUP shift+tab\n"),
-                                      events, error))
-      << error.toStdString();
+  core::String error;
+  ASSERT_TRUE(
+      forms::ParseInputEvents(u"# a comment\n"
+                              "\n"
+                              "0 move 10,20\n"
+                              "  15   click   RIGHT 639,479 \r\n"
+                              "15 press middle -3,0\n"
+                              "40 release left 1,2\n"
+                              "50 key Ctrl+Shift+t\n"
+                              "60 key num3\n"
+                              "70 key Enter\n"
+                              "80 key F12\n"
+                              "90 wheel DOWN 5,6\n"
+                              "91 wheel up 0,0\n"
+                              "95 key pageup\n"
+                              "96 key End\n"
+                              "97 pad a\n"
+                              "98 pad Start\n"
+                              "99 pad RIGHT\n"
+                              "100 keydown Tab\n"
+                              u"100 KEYUP shift+tab\n",
+                              events, error))
+      << error.toUtf8();
   using K = forms::InputEvent::Kind;
   ASSERT_EQ(events.size(), 17u);
   EXPECT_EQ(events[0].kind, K::Move);
@@ -92,8 +94,8 @@ TEST(InputFile, EventsAndMistakes) {
       {"10", "no event"},
   };
   for (const Bad& b : bad) {
-    EXPECT_FALSE(forms::ParseInputEvents(QString::fromUtf8(b.text), events, error)) << b.text;
-    EXPECT_TRUE(error.contains(QString::fromUtf8(b.says))) << b.text << " -> " << error.toStdString();
+    EXPECT_FALSE(forms::ParseInputEvents(core::String::fromUtf8(b.text), events, error)) << b.text;
+    EXPECT_TRUE(error.contains(core::String::fromUtf8(b.says))) << b.text << " -> " << error.toUtf8();
   }
 }
 

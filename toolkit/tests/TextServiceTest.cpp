@@ -88,7 +88,7 @@ TEST_F(TextServiceTest, LabelsSizeAndPaintThroughIt) {
   label.AutoSize = true;
   label.ForeColor = RGB(255, 255, 0);
   label.Move(5, 4);
-  label.SetCaption(QStringLiteral("abc\nde"));
+  label.SetCaption(u"abc\nde");
   EXPECT_EQ(label.CaptionWidth(), 18);  // the wider line
   EXPECT_EQ(label.Width(), 18);
   EXPECT_EQ(label.Height(), 20);  // two lines

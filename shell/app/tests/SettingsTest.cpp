@@ -79,13 +79,14 @@ TEST_F(SettingsTest, SwitchesAndTextsReadByTheRules) {
 }
 
 TEST_F(SettingsTest, WithoutAFileTheDefaultsAndNoFontChange) {
-  f().PicText.Font.Name = QStringLiteral("untouched");
+  f().PicText.Font.Name = u"untouched";
   ReadSettings();
   EXPECT_EQ(Player().strPlayerName, QStringLiteral("健汰"));
   EXPECT_TRUE(Player().blnMidiOn);
   EXPECT_TRUE(Player().blnWaveOn);
   EXPECT_EQ(Player().strFontName, QStringLiteral("ＭＳ ゴシック"));
-  EXPECT_EQ(f().PicText.Font.Name, QStringLiteral("untouched")) << "ApplyFont runs only for another face";
+  EXPECT_EQ(coreqt::ToQString(f().PicText.Font.Name), QStringLiteral("untouched"))
+      << "ApplyFont runs only for another face";
   EXPECT_FALSE(QFile::exists(Path())) << "reading writes nothing";
 }
 
@@ -98,15 +99,15 @@ TEST_F(SettingsTest, AnotherFaceGoesOnTheTextControlsAt18Points) {
   ReadSettings();
   for (const forms::FontSpec* font : {&f().PicText.Font, &f().lblAddText.Font, &f().lblSelect3[1].Font,
                                       &f().lblExit[0].Font, &f().lblPicName[1].Font, &f().MainPicture.Font}) {
-    EXPECT_EQ(font->Name, face);
+    EXPECT_EQ(coreqt::ToQString(font->Name), face);
     EXPECT_EQ(font->Size, 18.0);
   }
-  EXPECT_NE(f().lblDate.Font.Name, face) << "the date plate keeps its own";
+  EXPECT_NE(coreqt::ToQString(f().lblDate.Font.Name), face) << "the date plate keeps its own";
 
   // A face the system cannot show leaves every control as it was; the name is still kept.
   Player().strFontName = QStringLiteral("No Such Face 123");
   ApplyFont();
-  EXPECT_EQ(f().PicText.Font.Name, face);
+  EXPECT_EQ(coreqt::ToQString(f().PicText.Font.Name), face);
 }
 
 TEST_F(SettingsTest, WritingKeepsWhatItDoesNotOwnAndNeedsAReadFirst) {
@@ -492,19 +493,19 @@ TEST_F(DialogTest, TheFontDialogKeepsItsSelectionOverCancelOnly) {
   EXPECT_TRUE(std::none_of(faces.begin(), faces.end(), [](const QString& s) { return s.startsWith('@'); }));
   EXPECT_TRUE(faces.contains(QStringLiteral("ＭＳ ゴシック")))
       << "the classic names the program maps are offered";
-  f().PicText.Font.Name = QStringLiteral("ＭＳ ゴシック");
+  f().PicText.Font.Name = u"ＭＳ ゴシック";
   const QString picked = faces.first() == QStringLiteral("ＭＳ ゴシック") ? faces.last() : faces.first();
 
   forms::SetScriptedAnswerList({{u"font", coreqt::ToCore(picked)}, {u"Cancel", {}}});
   ShowFontDialog();
-  EXPECT_EQ(f().PicText.Font.Name, QStringLiteral("ＭＳ ゴシック"));
+  EXPECT_EQ(coreqt::ToQString(f().PicText.Font.Name), QStringLiteral("ＭＳ ゴシック"));
   forms::SetScriptedAnswerList({{u"OK", {}}});
   ShowFontDialog();  // opened again: the selection made before Cancel is still there
   EXPECT_EQ(Player().strFontName, picked);
-  EXPECT_EQ(f().PicText.Font.Name, picked);
+  EXPECT_EQ(coreqt::ToQString(f().PicText.Font.Name), picked);
 
   // After OK the list is built afresh, selecting the message window's face.
-  f().PicText.Font.Name = QStringLiteral("not offered");
+  f().PicText.Font.Name = u"not offered";
   forms::SetScriptedAnswerList({{u"OK", {}}});
   ShowFontDialog();
   EXPECT_EQ(
