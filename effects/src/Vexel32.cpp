@@ -66,7 +66,12 @@ struct WorkImage {
 };
 
 // The pixel loops are plain byte loops; built for wider vector units too and picked at load time.
+// (x86 only: other targets have no clones.)
+#if defined(__x86_64__) || defined(__i386__)
 #define VEXEL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXEL_VECTOR_CLONES
+#endif
 
 // The step time is a floor: sleep only what is left of it.
 void WaitRemainder(DWORD t0, DWORD stepMs) {

@@ -12,6 +12,10 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+// Clones for wider vector units, picked at load time; other targets have one build of each loop.
+#define TIRU_VECTOR_CLONES(...) __attribute__((target_clones(__VA_ARGS__)))
+#else
+#define TIRU_VECTOR_CLONES(...)
 #endif
 
 #include "internal.h"
@@ -114,12 +118,12 @@ inline void ApplyRowT(uint8_t t, T* d, const T* s, const T* p, int n) {
 }
 
 // The row loops are built for wider vector units too and picked at load time.
-__attribute__((target_clones("avx2", "default"))) void ApplyRow32(uint8_t t, uint32_t* d, const uint32_t* s,
-                                                                  const uint32_t* p, int n) {
+TIRU_VECTOR_CLONES("avx2", "default")
+void ApplyRow32(uint8_t t, uint32_t* d, const uint32_t* s, const uint32_t* p, int n) {
   ApplyRowT<uint32_t>(t, d, s, p, n);
 }
-__attribute__((target_clones("avx2", "default"))) void ApplyRow8(uint8_t t, uint8_t* d, const uint8_t* s,
-                                                                 const uint8_t* p, int n) {
+TIRU_VECTOR_CLONES("avx2", "default")
+void ApplyRow8(uint8_t t, uint8_t* d, const uint8_t* s, const uint8_t* p, int n) {
   ApplyRowT<uint8_t>(t, d, s, p, n);
 }
 inline void ApplyRow(uint8_t t, uint32_t* d, const uint32_t* s, const uint32_t* p, int n) {
@@ -392,8 +396,9 @@ inline void KeyedRowColourT(uint32_t* __restrict d, const uint32_t* __restrict m
   for (int i = 0; i < n; ++i) d[i] = Combine<kOr>(d[i] & m[i], s[i]) & kRgbMask;
 }
 
-__attribute__((target_clones("avx2", "sse4.1", "default"))) void KeyedRowMonoPlain(
-    bool orOp, uint32_t* d, const uint8_t* m, const uint32_t* s, int n, uint32_t one, uint32_t zero) {
+TIRU_VECTOR_CLONES("avx2", "sse4.1", "default")
+void KeyedRowMonoPlain(bool orOp, uint32_t* d, const uint8_t* m, const uint32_t* s, int n, uint32_t one,
+                       uint32_t zero) {
   if (orOp) {
     KeyedRowMonoT<true>(d, m, s, n, one, zero);
   } else {
@@ -438,9 +443,8 @@ void KeyedRowMono(bool orOp, uint32_t* d, const uint8_t* m, const uint32_t* s, i
   if (i < n) KeyedRowMonoPlain(orOp, d + i, m + i, s + i, n - i, one, zero);
 }
 
-__attribute__((target_clones("avx2", "sse4.1", "default"))) void KeyedRowColour(bool orOp, uint32_t* d,
-                                                                                const uint32_t* m,
-                                                                                const uint32_t* s, int n) {
+TIRU_VECTOR_CLONES("avx2", "sse4.1", "default")
+void KeyedRowColour(bool orOp, uint32_t* d, const uint32_t* m, const uint32_t* s, int n) {
   if (orOp) {
     KeyedRowColourT<true>(d, m, s, n);
   } else {

@@ -1,6 +1,9 @@
 // Window repaint hooks, the millisecond clock and global memory blocks.
 #include <sched.h>
 #include <time.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -153,9 +156,14 @@ void Sleep(DWORD milliseconds) {
     CheckDeadline(g_virtualNow.fetch_add(milliseconds) + milliseconds);
     return;
   }
+#ifdef __EMSCRIPTEN__
+  // On the browser's main thread nanosleep spins; this hands the thread back to the event loop.
+  emscripten_sleep(milliseconds);
+#else
   timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
+#endif
   if (const PlatformSleepHookFn hook = g_sleepHook.load(std::memory_order_acquire))
     hook(g_sleepHookContext.load());
 }

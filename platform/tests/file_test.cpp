@@ -45,6 +45,9 @@ std::string KindOf(const fs::path& p) {
 constexpr uint64_t kLimit = 64;
 
 TEST_F(FileTest, RegularFilesUpToTheLimitAreReadAndAllElseIsRefusedAsItIs) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "node's file layer under WebAssembly has no FIFOs and reads by rules of its own";
+#endif
   const std::string ini = "[tiru]\r\nName=a\r\n";
   struct Case {
     const char* what;
@@ -94,6 +97,9 @@ TEST_F(FileTest, RegularFilesUpToTheLimitAreReadAndAllElseIsRefusedAsItIs) {
 // The profile routines read through it with the settings limit: a settings file that is anything
 // but a plain file of a sane size reads as absent (the defaults) and is never written over.
 TEST_F(FileTest, AProfileThatCannotBeReadGivesTheDefaultAndIsNotReplaced) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "node's file layer under WebAssembly has no FIFOs and reads by rules of its own";
+#endif
   PlatformSetProfileDirectory(dir_.c_str());
   const std::string big = "[tiru]\r\nName=big\r\n" + std::string(platform::kLimitSettings, ';');
   struct Case {

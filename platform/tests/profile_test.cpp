@@ -285,6 +285,9 @@ TEST_F(ProfileFile, AFolderThatCannotBeMadeFailsTheWrite) {
 // What a run killed during a write leaves: the prefix and the six characters glibc's mkstemp puts
 // there, each one of [A-Za-z0-9] in any mix. Once old enough they all go; nothing else does.
 TEST_F(ProfileFile, StaleTemporariesAreEveryNameMkstempCanMake) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "node's file layer under WebAssembly cannot set a file's times";
+#endif
   fs::create_directories(dir);
   const auto put = [](const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;

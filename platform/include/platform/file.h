@@ -180,8 +180,14 @@ class NewFile {
   int Name(const std::string& path) {
     if (temporary_.empty() || fd_ >= 0) return EBADF;
     int error = 0;
+#ifdef __EMSCRIPTEN__
+    // Its C library has no renameat2: the fallbacks below at once.
+    {
+      error = ENOSYS;
+#else
     if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
       error = errno;
+#endif
       // A file system without that kind of rename: a hard link fails on a taken name just as well.
       if (error == EINVAL || error == ENOSYS) {
         error = ::link(temporary_.c_str(), path.c_str()) == 0 ? 0 : errno;

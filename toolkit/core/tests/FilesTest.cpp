@@ -61,6 +61,9 @@ TEST_F(CaseBlindLookup, SeesFilesWrittenOrRemovedMeanwhile) {
 }
 
 TEST_F(CaseBlindLookup, FindsOnlyFiles) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "node's file layer under WebAssembly makes a FIFO a plain file";
+#endif
   fs::create_directory(root_ / "sub.bmp");
   fs::create_symlink(root_ / "nowhere", root_ / "dangling.bmp");
   Touch("real.bmp");
