@@ -77,7 +77,6 @@ QT_REMAINING = {
     "toolkit/NativeControls.cpp",
     "toolkit/NativeControls.h",
     "toolkit/Screenshot.cpp",
-    "toolkit/Screenshot.h",
     "toolkit/Services.cpp",
     "toolkit/Timers.cpp",
     "toolkit/forms.h",

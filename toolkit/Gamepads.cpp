@@ -22,6 +22,7 @@
 #include "platform/gamepad.h"
 #include "toolkit/Gamepads.h"
 #include "toolkit/forms.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace forms {
 namespace {
@@ -140,10 +141,10 @@ void PollNow() {
   for (const pad::Event& e : events) {
     switch (e.kind) {
       case pad::Event::Kind::Attached:
-        Trace(QStringLiteral("pad"), QStringLiteral("attached ") + QString::fromStdString(e.name));
+        Trace(u"pad", u"attached " + core::String::fromUtf8(e.name));
         break;
       case pad::Event::Kind::Detached:
-        Trace(QStringLiteral("pad"), QStringLiteral("detached ") + QString::fromStdString(e.name));
+        Trace(u"pad", u"detached " + core::String::fromUtf8(e.name));
         break;
       case pad::Event::Kind::Pressed: {
         const PadButton b = FromPlatform(e.button);
@@ -210,8 +211,7 @@ void StartGamepads() {
   if (p.started) return;
   std::string why;
   if (!pad::Open(&why)) {
-    Trace(QStringLiteral("pad"),
-          QStringLiteral("no controllers (") + QString::fromStdString(why) + QLatin1Char(')'));
+    Trace(u"pad", u"no controllers (" + core::String::fromUtf8(why) + u')');
     return;
   }
   p.started = true;
@@ -275,8 +275,7 @@ void StartHeadlessGamepads() {
   if (p.started || qEnvironmentVariable("TIRU_VIRTUAL_PAD") != QLatin1String("1")) return;
   std::string why;
   if (!pad::Open(&why)) {
-    Trace(QStringLiteral("pad"),
-          QStringLiteral("no controllers (") + QString::fromStdString(why) + QLatin1Char(')'));
+    Trace(u"pad", u"no controllers (" + core::String::fromUtf8(why) + u')');
     return;
   }
   p.started = true;  // StopGamepads closes the controller support; nothing polls
@@ -284,8 +283,7 @@ void StartHeadlessGamepads() {
   pad::Poll();
   pad::AttachVirtual("virtual pad");
   for (const pad::Event& e : pad::Poll()) {
-    if (e.kind == pad::Event::Kind::Attached)
-      Trace(QStringLiteral("pad"), QStringLiteral("attached ") + QString::fromStdString(e.name));
+    if (e.kind == pad::Event::Kind::Attached) Trace(u"pad", u"attached " + core::String::fromUtf8(e.name));
   }
 }
 

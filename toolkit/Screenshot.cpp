@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ constexpr char kTemporaryPrefix[] = ".tiru_demo-screenshot-";
 // A 640x480 PNG is under a megabyte even when nothing compresses; nothing larger is ours.
 constexpr long long kLargestTemporary = 4 << 20;
 
-std::function<void(const QString&)>& NoticeSink() {
-  static std::function<void(const QString&)> sink;
+std::function<void(const core::String&)>& NoticeSink() {
+  static std::function<void(const core::String&)> sink;
   return sink;
 }
 
@@ -35,10 +36,10 @@ std::function<ssize_t(int, const void*, size_t)>& WriteForTests() {
 }
 
 void Fail(const QString& why) {
-  forms::Trace(QStringLiteral("screenshot"), QStringLiteral("failed: ") + why);
+  forms::Trace(u"screenshot", coreqt::View(QStringLiteral("failed: ") + why));
   std::fprintf(stderr, "tiru_demo: no screenshot: %s\n", forms::EscapeControls(why).toUtf8().constData());
   std::fflush(stderr);
-  if (NoticeSink()) NoticeSink()(QStringLiteral("no screenshot: ") + why);
+  if (NoticeSink()) NoticeSink()(coreqt::ToCore(QStringLiteral("no screenshot: ") + why));
 }
 
 QString Reason(int error) {
@@ -87,15 +88,13 @@ QString UserPicturesDir() {
   return found;
 }
 
-}  // namespace
-
-QString ScreenshotFolder() {
+QString Folder() {
   QString pictures = UserPicturesDir();
   if (pictures.isEmpty()) pictures = QDir::home().filePath(QStringLiteral("Pictures"));
   return QDir(pictures).filePath(QStringLiteral("tiru_demo"));
 }
 
-QString SaveScreenshot() {
+QString Save() {
   forms::Screen& screen = forms::Screen::Instance();
   screen.PresentIfDirty();  // the picture is what the window shows now
   const QImage& frame = screen.Frame();
@@ -104,7 +103,7 @@ QString SaveScreenshot() {
     return {};
   }
   const QImage picture = frame.copy(frmMain().MainPicture.FrameRect());
-  const QString folder = ScreenshotFolder();
+  const QString folder = Folder();
   // A missing pictures folder is made, as the desktop's own screenshot tools do: it is where the
   // user's settings say pictures go, and always an absolute path.
   if (!QDir().mkpath(folder)) {
@@ -142,17 +141,23 @@ QString SaveScreenshot() {
     Fail(path + QStringLiteral(" (") + Reason(error) + QLatin1Char(')'));
     return {};
   }
-  forms::Trace(QStringLiteral("screenshot"), path);
-  if (NoticeSink()) NoticeSink()(QStringLiteral("screenshot ") + QFileInfo(path).fileName());
+  forms::Trace(u"screenshot", coreqt::View(path));
+  if (NoticeSink()) NoticeSink()(coreqt::ToCore(QStringLiteral("screenshot ") + QFileInfo(path).fileName()));
   return path;
 }
 
+}  // namespace
+
+core::String ScreenshotFolder() { return coreqt::ToCore(Folder()); }
+
+core::String SaveScreenshot() { return coreqt::ToCore(Save()); }
+
 void RemoveStaleScreenshotTemporaries(int ageSeconds) {
-  const QByteArray folder = QFile::encodeName(ScreenshotFolder());
+  const QByteArray folder = QFile::encodeName(Folder());
   PlatformRemoveStaleTemporaries(folder.constData(), kTemporaryPrefix, kLargestTemporary, ageSeconds);
 }
 
-void SetNoticeSink(std::function<void(const QString&)> sink) { NoticeSink() = std::move(sink); }
+void SetNoticeSink(std::function<void(const core::String&)> sink) { NoticeSink() = std::move(sink); }
 
 void SetScreenshotWriteForTests(std::function<ssize_t(int fd, const void* data, size_t size)> write) {
   WriteForTests() = std::move(write);

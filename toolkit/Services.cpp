@@ -363,7 +363,7 @@ void App::SetEndHandler(std::function<void(int code)> handler) { S().endHandler 
 void App::SetExitCleanup(std::function<void()> cleanup) { S().exitCleanup = std::move(cleanup); }
 
 void App::EndProcess(int code) {
-  Trace(QStringLiteral("end"), QString::number(code));
+  Trace(u"end", core::String::number(code));
   if (S().endHandler) S().endHandler(code);
   if (auto cleanup = std::exchange(S().exitCleanup, nullptr)) cleanup();
   App::ReleaseInstanceLock();

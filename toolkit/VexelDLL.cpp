@@ -9,6 +9,7 @@
 
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 
 #ifndef TIRU_PRIVATE_LIBDIR
 #define TIRU_PRIVATE_LIBDIR "lib/tiru_demo"
@@ -69,8 +70,8 @@ void ReportMissing(const QString& text) {
   Binding& b = B();
   if (b.reported) return;
   b.reported = true;
-  forms::ReportFatal(QStringLiteral("library"), text);
-  forms::MsgBox(text, forms::vbCritical);
+  forms::ReportFatal(u"library", coreqt::View(text));
+  forms::MsgBox(coreqt::View(text), forms::vbCritical);
   if (frmMainExists()) {
     frmMain().blnForceQuit = true;
     frmMain().Close(1);

@@ -700,7 +700,7 @@ void ShowMainWindowOnScreen() {
                                              [w](QPoint p) { return w->GlobalToGame(p); }, w->View(),
                                              [w](int shape) { w->SetPointerShape(shape); }});
   forms::NativeControl::SetHost(w->View());
-  SetNoticeSink([w](const QString& text) { w->ShowNotice(text); });
+  SetNoticeSink([w](const core::String& text) { w->ShowNotice(coreqt::ToQString(text)); });
 }
 
 void DestroyMainWindowOnScreen() {

@@ -26,6 +26,7 @@
 #include "shell/app/Startup.h"
 #include "toolkit/Screenshot.h"
 #include "toolkit/testing/TestMain.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ class ScreenshotHere : public tiru_testing::MainWindowTest {
     Set("XDG_PICTURES_DIR", {});
     keptCwd_ = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(cwd_));
-    SetNoticeSink([this](const QString& notice) { notices_ << notice; });
+    SetNoticeSink([this](const core::String& notice) { notices_ << coreqt::ToQString(notice); });
     // A picture that hardly compresses, so its PNG takes many writes.
     QImage noise(640, 480, QImage::Format_RGB32);
     uint32_t x = 12345;
@@ -341,15 +342,15 @@ TEST_F(ScreenshotHere, ThePicturesFolderIsAbsoluteOrUnderHomeElsePictures) {
   for (const Case& c : cases) {
     WriteUserDirs(home_, c.line);
     const QString expected = QDir::cleanPath(QDir(home_).filePath(c.folder)) + QStringLiteral("/tiru_demo");
-    EXPECT_EQ(ScreenshotFolder(), expected) << c.line.constData();
-    const QString shot = SaveScreenshot();
+    EXPECT_EQ(coreqt::ToQString(ScreenshotFolder()), expected) << c.line.constData();
+    const QString shot = coreqt::ToQString(SaveScreenshot());
     EXPECT_EQ(QFileInfo(shot).absolutePath(), expected) << c.line.constData();
     EXPECT_EQ(QImage(shot).size(), QSize(640, 480)) << c.line.constData();
     EXPECT_TRUE(Everything(cwd_).isEmpty())
         << c.line.constData() << ": " << Everything(cwd_).join(u' ').toStdString();
   }
   QFile::remove(home_ + QStringLiteral("/.config/user-dirs.dirs"));
-  EXPECT_EQ(ScreenshotFolder(), home_ + QStringLiteral("/Pictures/tiru_demo"));
+  EXPECT_EQ(coreqt::ToQString(ScreenshotFolder()), home_ + QStringLiteral("/Pictures/tiru_demo"));
 }
 
 // A full disk part way through the picture: no file, and "the disk is full" in the notice and the
@@ -378,7 +379,7 @@ TEST_F(ScreenshotHere, AFullDiskLeavesNoFileAndSaysSo) {
   EXPECT_EQ(notices_[0], QStringLiteral("no screenshot: ") + failed[0].mid(8));
 
   SetScreenshotWriteForTests({});
-  const QString shot = SaveScreenshot();
+  const QString shot = coreqt::ToQString(SaveScreenshot());
   ASSERT_FALSE(shot.isEmpty());
   EXPECT_EQ(QImage(shot).convertToFormat(QImage::Format_RGB32),
             forms::Screen::Instance().Frame().copy(0, 0, 640, 480).convertToFormat(QImage::Format_RGB32));
