@@ -16,7 +16,7 @@ endfunction()
 if(NOT guide MATCHES "<meta charset=\"utf-8\">" OR NOT guide MATCHES "<table>" OR guide MATCHES "\\|---\\|")
   list(APPEND problems "not a whole page with its tables made")
 endif()
-foreach(said "Alt+Enter" "F11" "F12" "Ctrl+T" "Page Up" "Home" "--content" "user-dirs.dirs"
+foreach(said "Alt+Enter" "F11" "F12" "Ctrl+T" "Ctrl+C" "Page Up" "Home" "--content" "user-dirs.dirs"
              "~/Pictures/tiru_demo" "1, 2, 3")
   holds("${help}" "${said}" in_help)
   holds("${guide}" "${said}" in_guide)
@@ -25,7 +25,8 @@ foreach(said "Alt+Enter" "F11" "F12" "Ctrl+T" "Page Up" "Home" "--content" "user
   endif()
 endforeach()
 foreach(said "~/.config/tiru_demo/" "~/.local/share/tiru_demo/" "tiru0.sav" "WindowScale"
-             "FullScreenScaling" "SmoothScaling" "SoundFont" "MusicVolume" "CdVolume" "WindowSize")
+             "FullScreenScaling" "SmoothScaling" "SoundFont" "MusicVolume" "CdVolume" "WindowSize"
+             "CopyText")
   holds("${readme}" "${said}" in_readme)
   holds("${guide}" "${said}" in_guide)
   if(NOT in_readme OR NOT in_guide)

@@ -33,6 +33,7 @@ struct Run {
 
 struct Line {
   bool name = false;
+  int entry = 0;  // its message's place in the history
   std::vector<Run> runs;
 };
 
@@ -127,6 +128,15 @@ class HistoryView : public forms::Control {
   }
   int Page() const { return std::max(1, visible_lines_ - 1); }
 
+  // The message whose line (its speaker's or one of its text) lies across row y of the view.
+  int EntryAt(int y) const {
+    const int end = std::min(int(lines_.size()), top_ + visible_lines_);
+    const int first = FirstLineY(end);
+    if (y < first) return -1;
+    const int i = top_ + (y - first) / lineHeight_;
+    return i < end ? lines_[size_t(i)].entry : -1;
+  }
+
  private:
   // Breaks every entry into lines as the message window would type it: ";" starts a line, a
   // colour mark changes the colour and the character after it is drawn as it is (a ";" or a "<"
@@ -137,15 +147,19 @@ class HistoryView : public forms::Control {
     // A character's width once per opening: a full history measures tens of thousands of
     // characters, most of them the same few hundred.
     std::unordered_map<char32_t, int> widths;
+    int entry = -1;
     for (const HistoryEntry& e : History()) {
+      ++entry;
       if (!e.speaker.isEmpty()) {
         Line name;
         name.name = true;
+        name.entry = entry;
         name.runs.push_back({e.speaker, forms::vbWhite});
         lines_.push_back(std::move(name));
       }
       COLORREF colour = e.colour;
-      Line line;
+      const Line fresh{false, entry, {}};
+      Line line = fresh;
       int x = kIndent;
       const auto add = [&](core::StringView ch) {
         if (line.runs.empty() || line.runs.back().colour != colour)
@@ -159,7 +173,7 @@ class HistoryView : public forms::Control {
         const bool literal = std::exchange(afterMark, false);
         const char16_t unit = t[static_cast<size_t>(i)];
         if (!literal && unit == u';') {
-          lines_.push_back(std::exchange(line, Line{}));
+          lines_.push_back(std::exchange(line, fresh));
           x = kIndent;
           continue;
         }
@@ -184,7 +198,7 @@ class HistoryView : public forms::Control {
         if (added) known->second = WholePixels(text.Width(ch, textFont_));
         const int w = known->second;
         if (x + w >= width && x > kIndent) {
-          lines_.push_back(std::exchange(line, Line{}));
+          lines_.push_back(std::exchange(line, fresh));
           x = kIndent;
         }
         add(ch);
@@ -202,8 +216,7 @@ class HistoryView : public forms::Control {
     Outline(image_, 8, 8, w, h, 0xFFFFFFFFu);
     forms::TextService& text = forms::Text();
     const int end = std::min(int(lines_.size()), top_ + visible_lines_);
-    // The newest line at the bottom, also while there are fewer lines than fit.
-    const int first = kMargin + (visible_lines_ - (end - top_)) * lineHeight_;
+    const int first = FirstLineY(end);
     for (int i = top_; i < end; ++i) {
       const Line& line = lines_[size_t(i)];
       const forms::FontSpec& font = line.name ? nameFont_ : textFont_;
@@ -218,6 +231,9 @@ class HistoryView : public forms::Control {
       }
     }
   }
+
+  // The newest line at the bottom, also while there are fewer lines than fit.
+  int FirstLineY(int end) const { return kMargin + (visible_lines_ - (end - top_)) * lineHeight_; }
 
   core::Picture background_, image_;
   forms::FontSpec textFont_, nameFont_;
@@ -338,6 +354,12 @@ void HistoryKey(int key) {
 void HistoryWheel(int notches) {
   if (notches == 0) return;
   if (!S().view.Scroll(-notches * kLinesPerNotch)) CloseHistory();
+}
+
+int HistoryEntryAt(int x, int y) {
+  const HistoryView& v = S().view;
+  if (!S().open || !v.FrameRect().contains(x, y)) return -1;
+  return v.EntryAt(y - v.FrameRect().top());
 }
 
 int HistoryTopLine() { return S().view.Top(); }

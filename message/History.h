@@ -30,6 +30,9 @@ void CloseHistory();
 // Input while the view is open; keys are virtual-key codes, notches > 0 scroll back.
 void HistoryKey(int key);
 void HistoryWheel(int notches);
+// The place in History() of the message a line of the open view shows at (x, y) of the game
+// screen, its speaker's name included; -1 for none (a margin, the view closed).
+int HistoryEntryAt(int x, int y);
 // The first line shown and the largest first line (the view at the newest entry); for tests.
 int HistoryTopLine();
 int HistoryLastTopLine();

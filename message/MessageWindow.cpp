@@ -56,6 +56,15 @@ ptrdiff_t IndexOf(core::StringView text, char16_t c, ptrdiff_t from) {
   return found == core::StringView::npos ? -1 : static_cast<ptrdiff_t>(found);
 }
 
+std::function<void()>& MessageShown() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+void TellMessageShown() {
+  if (MessageShown()) MessageShown()();
+}
+
 void NewLine(forms::PictureBox& pic) {
   pic.CurrentX = kTextMargin;
   pic.CurrentY += pic.TextHeight();
@@ -198,6 +207,7 @@ void TypeNextChar() {
   const core::StringView message = coreqt::View(Player().strMessage);
   if (Player().intTextPos > static_cast<ptrdiff_t>(message.size())) {
     Player().intTextPos = -1;
+    TellMessageShown();
     return;
   }
   forms::PictureBox& pic = f.PicText;
@@ -235,6 +245,8 @@ void TypeNextChar() {
   const ptrdiff_t step = c.size() > 1 ? static_cast<ptrdiff_t>(c.size()) : 1;
   Player().intTextPos = static_cast<int16>(Player().intTextPos + step);
 }
+
+void SetMessageShownHandler(std::function<void()> handler) { MessageShown() = std::move(handler); }
 
 void BlinkPageMarker() {
   frmMain_t& f = frmMain();
@@ -291,6 +303,7 @@ void ShowMessage(const core::String& line) {
       if (ch == u';') ch = u'\n';
     }
     f.lblAddText.SetCaption(shown);
+    TellMessageShown();
   } else {
     Player().intTextPos = 1;
     f.tmrText.Wake();  // typing starts at the next 3 ms tick, whatever called this

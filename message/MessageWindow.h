@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <optional>
 
 #include "platform/win.h"
@@ -25,6 +26,9 @@ std::optional<COLORREF> ColourOfWord(core::StringView word);
 // edge (the text there is drawn where the window clips it away).
 core::String::size_type ShownLength(core::StringView message);
 void TypeNextChar();
+// Who hears that a message stands whole in the window: typed to its end (intTextPos to -1), or
+// shown at once in fast text.
+void SetMessageShownHandler(std::function<void()> handler);
 void ToggleFastText();
 // The Timer event of tmrNext: blinks the page marker while a typed message waits.
 void BlinkPageMarker();

@@ -407,6 +407,7 @@ struct MenuItem {
   bool Visible = true;
   bool Enabled = true;
   bool Checked = false;
+  bool Checkable = false;  // shows where its check mark goes also while unchecked
   std::function<void()> Click;
   std::vector<MenuItem*> Items;  // sub-items, in order
 };

@@ -1,9 +1,9 @@
 // The story standing still in whole headless runs of the bundled demo, under the text history
-// and with the message window hidden, and hurried while Tab is held. The text history: opened and closed at
-// several moments (waiting for the next line, in the middle of typing, over the choice window) and refused at
-// others (a long scroll that lets events in, a running transition). With the same input minus the history's,
-// shifted by the time the view stood open, the story's trace must come out the same, each line later by
-// exactly the time the view was open before it.
+// and with the message window hidden, hurried while Tab is held, and untouched by copying text. The text
+// history: opened and closed at several moments (waiting for the next line, in the middle of typing, over the
+// choice window) and refused at others (a long scroll that lets events in, a running transition). With the
+// same input minus the history's, shifted by the time the view stood open, the story's trace must come out
+// the same, each line later by exactly the time the view was open before it.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,18 +31,22 @@ struct Line {
   QString kind, detail;
 };
 
-std::vector<Line> Play(const QString& input, QTemporaryDir& content, int runFor) {
+// `config`: a settings folder of the run's own (else the test's).
+std::vector<Line> Play(const QString& input, QTemporaryDir& content, int runFor, const QString& config = {}) {
   // Each run has a folder of its own; the trace names it as "DIR".
   QFile inputFile(content.filePath(QStringLiteral("input.txt")));
   if (!inputFile.open(QIODevice::WriteOnly)) return {};
   inputFile.write(input.toUtf8());
   inputFile.close();
   QProcess run;
-  run.start(
-      QStringLiteral(TIRU_DEMO_PATH),
-      {QStringLiteral("--headless"), QStringLiteral("OPEN.SCN"), QStringLiteral("--content"), content.path(),
-       QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("--run-for"), QString::number(runFor),
-       QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--input"), inputFile.fileName()});
+  QStringList arguments{QStringLiteral("--headless"), QStringLiteral("OPEN.SCN"),
+                        QStringLiteral("--content"),  content.path(),
+                        QStringLiteral("--trace"),    QStringLiteral("-"),
+                        QStringLiteral("--run-for"),  QString::number(runFor),
+                        QStringLiteral("--seed"),     QStringLiteral("3"),
+                        QStringLiteral("--input"),    inputFile.fileName()};
+  if (!config.isEmpty()) arguments << QStringLiteral("--config") << config;
+  run.start(QStringLiteral(TIRU_DEMO_PATH), arguments);
   if (!run.waitForFinished(120000)) return {};
   std::vector<Line> lines;
   for (const QString& l : QString::fromUtf8(run.readAllStandardOutput()).split(u'\n')) {
@@ -73,6 +77,14 @@ struct Runs {
   std::vector<Line> plain, shown;
   std::vector<Open> opens;
 };
+
+// The bundled demo's files in a folder of the run's own (it writes into its content).
+void CopyContent(QTemporaryDir& d) {
+  for (const QFileInfo& file : QDir(QStringLiteral(TIRU_CONTENT_DIR)).entryInfoList(QDir::Files)) {
+    if (file.isExecutable() || file.fileName().contains(QStringLiteral(".so"))) continue;
+    EXPECT_TRUE(QFile::copy(file.filePath(), d.filePath(file.fileName())));
+  }
+}
 
 Runs PlayBoth(const std::vector<Step>& script, int runFor) {
   Runs r;
@@ -310,6 +322,110 @@ TEST(HistoryRun, FastForwardOnlyHurriesTheStory) {
   EXPECT_TRUE(std::any_of(picked.begin(), picked.end(), [](const std::string& s) {
     return s.find("丘の上まで競争だ") != std::string::npos;
   }));
+}
+
+// The bundled demo's first messages as the message window shows them: the player's name (the name
+// dialog's default, 健太) for "$", the colour marks gone, each ";" a line break (written \n in the
+// trace).
+const std::vector<std::string> kFirstMessages{
+    "放課後の教室。\\n窓の外は、もう夕方の色に変わりはじめていた。",
+    "教科書を鞄に詰めこんで、僕は席を立った。",
+    "「健太くーん！　待ってよ、一緒に帰ろう？」",
+    "「美咲か。部活はもう終わったのか？」",
+    "「おっと、俺を置いていくなよ。今日は三人で帰る約束だろ」",
+    "「……そんな約束、したっけ？」",
+    "「したよ！　絶対したもん！」",
+    "美咲に背中を思いきり叩かれた。\\n……けっこう痛い。",
+};
+
+std::vector<std::string> StoryOf(const std::vector<Line>& lines, long until) {
+  std::vector<std::string> out;
+  for (const Line& l : lines) {
+    if (Story(l) && l.at < until)
+      out.push_back((QString::number(l.at) + u' ' + l.kind + u' ' + l.detail).toStdString());
+  }
+  return out;
+}
+
+// Ctrl+C copies the message in the window whole, also while it is typed, and nothing while no
+// message is shown (12 s: a transition took the window away); the story is as without it.
+TEST(CopyRun, CtrlCCopiesTheMessageInTheWindow) {
+  QTemporaryDir a, b;
+  ASSERT_TRUE(a.isValid() && b.isValid());
+  CopyContent(a);
+  CopyContent(b);
+  constexpr int kRunFor = 30;
+  const std::vector<Line> plain = Play(QString(), a, kRunFor);
+  const std::vector<Line> copied =
+      Play(QStringLiteral("6000 key Ctrl+C\n12000 key Ctrl+C\n12630 key Ctrl+C\n18620 key Ctrl+Shift+C\n"), b,
+           kRunFor);
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(LinesOf(copied, "clipboard"),
+            (std::vector<std::string>{"6000 " + kFirstMessages[0], "12630 " + kFirstMessages[2],
+                                      "18620 " + kFirstMessages[4]}));
+  EXPECT_EQ(StoryOf(copied, kRunFor * 1000), StoryOf(plain, kRunFor * 1000));
+  EXPECT_TRUE(LinesOf(plain, "clipboard").empty());
+}
+
+// With CopyText on, each message is copied once it stands whole, after its line and before the
+// next one, with Tab held down too; the story is as without it.
+TEST(CopyRun, EachMessageIsCopiedAsItCompletes) {
+  QTemporaryDir a, b, c, config;
+  ASSERT_TRUE(a.isValid() && b.isValid() && c.isValid() && config.isValid());
+  CopyContent(a);
+  CopyContent(b);
+  CopyContent(c);
+  QFile own(config.filePath(QStringLiteral("tiru_demo.ini")));
+  ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+  own.write("[tiru_demo]\nCopyText=True\n");
+  own.close();
+  constexpr int kRunFor = 26;
+  const std::vector<Line> plain = Play(QString(), a, kRunFor);
+  const std::vector<Line> copying = Play(QString(), b, kRunFor, config.path());
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(StoryOf(copying, kRunFor * 1000), StoryOf(plain, kRunFor * 1000));
+  EXPECT_TRUE(LinesOf(plain, "clipboard").empty());
+  const auto inOrder = [](const std::vector<Line>& lines) {
+    // Each message line, then its copy before anything else of the story.
+    std::vector<std::string> out;
+    bool waiting = false;
+    for (const Line& l : lines) {
+      if (l.kind == QLatin1String("clipboard")) {
+        EXPECT_TRUE(waiting) << "a copy with no message before it at " << l.at;
+        out.push_back(l.detail.toStdString());
+        waiting = false;
+      } else if (l.kind == QLatin1String("cmd") && l.detail.startsWith(u':')) {
+        EXPECT_FALSE(waiting) << "a message not copied before " << l.at;
+        waiting = true;
+      }
+    }
+    return out;
+  };
+  EXPECT_EQ(inOrder(copying), kFirstMessages);
+  // Hurried, the same messages are copied, sooner.
+  const std::vector<Line> fast =
+      Play(QStringLiteral("5000 keydown Tab\n20000 keyup Tab\n"), c, 20, config.path());
+  const std::vector<std::string> copiedFast = inOrder(fast);
+  ASSERT_GE(copiedFast.size(), kFirstMessages.size());
+  EXPECT_EQ(std::vector<std::string>(copiedFast.begin(), copiedFast.begin() + long(kFirstMessages.size())),
+            kFirstMessages);
+}
+
+// Ctrl+C in the history over the first message (two lines at the bottom of the view) copies it,
+// over the empty rows above it nothing; the history is open meanwhile, so the story is only
+// delayed by it.
+TEST(CopyRun, CtrlCInTheHistoryCopiesTheMessageUnderThePointer) {
+  const std::vector<Step> script{
+      {5000, "key PageUp", true, 1600}, {5100, "move 300,420", true, 0}, {5300, "key Ctrl+C", true, 0},
+      {5500, "move 300,100", true, 0},  {5700, "key Ctrl+C", true, 0},   {6600, "key Escape", true, 0},
+      {92000, "key 1", false, 0},
+  };
+  constexpr int kRunFor = 110;
+  const Runs r = PlayBoth(script, kRunFor);
+  ASSERT_FALSE(r.plain.empty());
+  EXPECT_EQ(LinesOf(r.shown, "clipboard"), std::vector<std::string>{"5300 " + kFirstMessages[0]});
+  EXPECT_EQ(LinesOf(r.shown, "history"), (std::vector<std::string>{"5000 open 1", "6600 close"}));
+  ExpectOnlyDelayed(r, kRunFor);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
-// Mute at a key press; the message window hidden with the story standing still.
+// Mute at a key press; the message window hidden with the story standing still; fast-forward;
+// copying text.
 #include "shell/app/Comforts.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <array>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -9,9 +14,11 @@
 #include "message/History.h"
 #include "message/MessageWindow.h"
 #include "shell/app/MainWindow.h"
+#include "shell/app/Menus.h"
 #include "shell/app/Settings.h"
 #include "sound/Sound.h"
 #include "toolkit/forms.h"
+#include "toolkit/qt/CoreQt.h"
 #include "toolkit/frmMain.h"
 
 void ToggleMute() {
@@ -19,7 +26,19 @@ void ToggleMute() {
   SetOwnMute(on);
   SetSoundMute(on);
   forms::Trace(QStringLiteral("sound"), on ? QStringLiteral("muted") : QStringLiteral("unmuted"));
-  ShowWindowNotice(on ? QStringLiteral("ミュート") : QStringLiteral("ミュート解除"));
+  // Muted, the title bar says so for as long as it lasts; the way back is told for a moment.
+  if (on) {
+    RefreshWindowTitle();
+  } else {
+    ShowWindowNotice(QStringLiteral("ミュート解除"));
+  }
+}
+
+QString WindowTitle(const QString& caption, bool muted, const QString& notice) {
+  QString title = caption;
+  if (muted) title += QStringLiteral(" (ミュート)");
+  if (!notice.isEmpty()) title += QStringLiteral(" — ") + notice;
+  return title;
 }
 
 namespace {
@@ -120,4 +139,67 @@ void StopFastForward() {
   if (!FastForwarding()) return;
   FastTimer()->SetEnabled(false);
   forms::Trace(QStringLiteral("fastforward"), QStringLiteral("off"));
+}
+
+QString ShownText(const QString& message) {
+  // The typing's rules: a "<" with a ">" after it is a mark and swallows all up to the ">"; the
+  // character after the mark is drawn as it is.
+  QString out;
+  out.reserve(message.size());
+  for (qsizetype i = 0; i < message.size(); ++i) {
+    const QChar c = message[i];
+    if (c == QLatin1Char(';')) {
+      out += QLatin1Char('\n');
+      continue;
+    }
+    if (c == QLatin1Char('<')) {
+      const qsizetype close = message.indexOf(QLatin1Char('>'), i);
+      if (close >= 0) {
+        i = close + 1;
+        if (i < message.size()) out += message[i];
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
+void CopyToClipboard(const QString& text) {
+  if (text.isEmpty()) return;
+  forms::Trace(QStringLiteral("clipboard"), text);
+  if (forms::App::Headless()) return;
+  if (QClipboard* board = QGuiApplication::clipboard()) board->setText(text);
+}
+
+void CopyCurrentMessage() {
+  if (!frmMainExists()) return;
+  frmMain_t& f = frmMain();
+  if (!f.PicText.Visible()) return;
+  if (f.mnuTxtSpeed.Checked) {
+    CopyToClipboard(coreqt::ToQString(f.lblAddText.Caption()));
+    return;
+  }
+  // A message that runs on below the window is typed where nobody sees it.
+  const QString& message = Player().strMessage;
+  CopyToClipboard(ShownText(message.left(qsizetype(ShownLength(coreqt::View(message))))));
+}
+
+void CopyHistoryMessageUnderPointer() {
+  const std::optional<QPoint> at = forms::PointerPos();
+  if (!at) return;
+  const int entry = HistoryEntryAt(at->x(), at->y());
+  if (entry < 0 || size_t(entry) >= History().size()) return;
+  CopyToClipboard(ShownText(coreqt::ToQString(History()[size_t(entry)].text)));
+}
+
+void SetCopyEachMessage(bool on) {
+  SetOwnCopyText(on);
+  SyncOwnMenuItems();
+}
+
+void InitCopying() {
+  SetMessageShownHandler([] {
+    if (Own().copyText) CopyCurrentMessage();
+  });
 }

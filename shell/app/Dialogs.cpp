@@ -57,19 +57,7 @@ std::vector<QWidget*>& OpenDialogs() {
   return open;
 }
 
-class OpenMark {
- public:
-  explicit OpenMark(QWidget* w) : w_(w) { OpenDialogs().push_back(w); }
-  ~OpenMark() {
-    auto& open = OpenDialogs();
-    open.erase(std::remove(open.begin(), open.end(), w_), open.end());
-  }
-  OpenMark(const OpenMark&) = delete;
-  OpenMark& operator=(const OpenMark&) = delete;
-
- private:
-  QWidget* w_;
-};
+using OpenMark = OpenDialogMark;
 
 QPushButton* Button(QWidget* parent, const QString& text, QRect geometry, const QFont* font = nullptr) {
   auto* b = new QPushButton(text, parent);  // owned by its parent widget
@@ -589,6 +577,13 @@ void ShowAboutBox() {
   OpenMark mark(&d);
   d.exec();
   TraceDialog("frmVer", QStringLiteral("OK"));
+}
+
+OpenDialogMark::OpenDialogMark(QWidget* dialog) : dialog_(dialog) { OpenDialogs().push_back(dialog); }
+
+OpenDialogMark::~OpenDialogMark() {
+  auto& open = OpenDialogs();
+  open.erase(std::remove(open.begin(), open.end(), dialog_), open.end());
 }
 
 void CloseOpenDialogs() {

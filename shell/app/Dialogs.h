@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 // frmName: asks for the name. OK writes it, then runs the main window's start-up (`startGame`)
 // while the dialog shows its busy title, and closes; "終　了" ends the program, writing nothing.
 void RunNameDialog(void (*startGame)());
@@ -30,3 +32,14 @@ void ShowAboutBox();
 
 // Closes every dialog still open, the most recent first (shutdown).
 void CloseOpenDialogs();
+// A dialog counts as open, for CloseOpenDialogs, as long as its mark lives.
+class OpenDialogMark {
+ public:
+  explicit OpenDialogMark(QWidget* dialog);
+  ~OpenDialogMark();
+  OpenDialogMark(const OpenDialogMark&) = delete;
+  OpenDialogMark& operator=(const OpenDialogMark&) = delete;
+
+ private:
+  QWidget* dialog_;
+};

@@ -31,6 +31,7 @@ constexpr int vbKey1 = 0x31;
 constexpr int vbKeyM = 0x4D;
 constexpr int vbKeyH = 0x48;
 constexpr int vbKeyTab = 0x09;
+constexpr int vbKeyC = 0x43;
 constexpr int vbKeyF11 = 0x7A;
 
 // Where an event arrives.
@@ -244,6 +245,8 @@ const Route kRoutes[] = {
        if (!KeyEventRepeats()) SaveScreenshot();
      }},
 
+    // Ctrl+C in the history copies the message under the pointer.
+    {On::key, {vbKeyC, 0}, true, HistoryOpen, Once<CopyHistoryMessageUnderPointer>},
     // The text history, while shown, takes the wheel and every key; clicks and moves outside it
     // (full screen's margins) do nothing. Its own right click closes it.
     {On::wheel, kNoKey, false, HistoryOpen, [](const Event& e) { HistoryWheel(e.notches); }},
@@ -262,6 +265,8 @@ const Route kRoutes[] = {
 
     // Tab held down fast-forwards until it is let go.
     {On::key, {vbKeyTab, 0}, false, Always, Once<StartFastForward>},
+    // Ctrl+C copies the message in the message window.
+    {On::key, {vbKeyC, 0}, true, Always, Once<CopyCurrentMessage>},
 
     {On::click, kNoKey, false, Always, [](const Event&) { GoOn(); }},
 
@@ -419,6 +424,7 @@ void InitInputRouting() {
   frmMain_t& f = frmMain();
   ResetMessageWindowHiding();
   StopFastForward();
+  InitCopying();
   SetKeyUpHandler([](int key) {
     if (key == vbKeyTab || key == 0) StopFastForward();
   });

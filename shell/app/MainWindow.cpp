@@ -25,6 +25,7 @@
 
 #include "toolkit/Screenshot.h"
 #include "toolkit/frmMain.h"
+#include "shell/app/Comforts.h"
 #include "shell/app/Settings.h"
 #include "shell/app/basDichange.h"
 #include "toolkit/qt/CoreQt.h"
@@ -434,7 +435,7 @@ frmMainWindow::frmMainWindow(frmMain_t& form) : form_(form) {
             menu->addAction(coreqt::ToQString(item->Caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setVisible(item->Visible);
         action->setEnabled(item->Enabled);
-        action->setCheckable(item->Checked);
+        action->setCheckable(item->Checkable || item->Checked);
         action->setChecked(item->Checked);
         QObject::connect(action, &QAction::triggered, [item] {
           if (item->Click) item->Click();
@@ -487,8 +488,7 @@ void OpenMenuOfWindow() {
 ViewGeometry frmMainWindow::Geometry() const { return view_->GeometryOfGame(); }
 
 void frmMainWindow::SyncMenus() {
-  const QString caption = coreqt::ToQString(form_.Caption);
-  const QString title = notice_.isEmpty() ? caption : caption + QStringLiteral(" — ") + notice_;
+  const QString title = WindowTitle(coreqt::ToQString(form_.Caption), Own().mute, notice_);
   if (windowTitle() != title) setWindowTitle(title);
   bool any = false;
   for (size_t i = 0; i < menus_.size(); ++i) {
@@ -646,6 +646,10 @@ void frmMainWindow::ShowNotice(const QString& text) {
 
 void ShowWindowNotice(const QString& text) {
   if (frmMainWindow* w = WindowSlot().get()) w->ShowNotice(text);
+}
+
+void RefreshWindowTitle() {
+  if (frmMainWindow* w = WindowSlot().get()) w->SyncMenus();
 }
 
 void ApplyDisplayToWindow() {

@@ -118,6 +118,8 @@ frmMainWindow* MainQtWindowOnScreen();
 void OpenMenuOfWindow();
 // ShowNotice on the shown window; nothing without one.
 void ShowWindowNotice(const QString& text);
+// The shown window's title and menus brought up to date at once (they follow every 50 ms anyway).
+void RefreshWindowTitle();
 
 // True while the key being handled is the window system's repeat of a key held down.
 bool KeyEventRepeats();

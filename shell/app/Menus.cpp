@@ -7,14 +7,37 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "engine/TextLoad.h"
 #include "toolkit/frmMain.h"
+#include "shell/app/Comforts.h"
 #include "shell/app/Dialogs.h"
 #include "shell/app/MainWindow.h"
+#include "shell/app/Settings.h"
+#include "shell/app/SettingsDialog.h"
 
 #ifndef TIRU_HOME_PAGE
 #define TIRU_HOME_PAGE ""
 #endif
+
+namespace {
+
+// Ours, after the items the settings menu always had.
+struct OwnMenuItems {
+  forms::MenuItem separator{u"mnuSepOwn", u"-"};
+  forms::MenuItem copyText{u"mnuCopyText", u"メッセージを自動でコピー"};
+  forms::MenuItem settings{u"mnuSettings", u"詳細設定…"};
+};
+
+OwnMenuItems& OwnItems() {
+  static OwnMenuItems items;
+  return items;
+}
+
+}  // namespace
+
+void SyncOwnMenuItems() { OwnItems().copyText.Checked = Own().copyText; }
 
 void OpenDocument(const QString& url) {
   forms::Trace(QStringLiteral("open"), url);
@@ -65,4 +88,13 @@ void WireMenus(frmMain_t& f) {
     }
     OpenDocument(QUrl::fromLocalFile(QFileInfo(ResolvePath(name)).absoluteFilePath()).toString());
   };
+  OwnMenuItems& own = OwnItems();
+  own.copyText.Checkable = true;
+  own.copyText.Click = [] { SetCopyEachMessage(!Own().copyText); };
+  own.settings.Click = [] { ShowSettingsDialog(); };
+  SyncOwnMenuItems();
+  std::vector<forms::MenuItem*>& items = f.mnuSys.Items;
+  for (forms::MenuItem* item : {&own.separator, &own.copyText, &own.settings}) {
+    if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+  }
 }

@@ -6,8 +6,11 @@
 struct frmMain_t;
 
 // Click handlers of the menu items: quit, the font and options dialogs, the about box, the home
-// page and the local "index.htm".
+// page and the local "index.htm"; and our own items after the settings menu's: copying each
+// message (checked while on) and our settings dialog.
 void WireMenus(frmMain_t& f);
+// Our own items' state from our settings (the copy item's check mark).
+void SyncOwnMenuItems();
 
 // Hands a document to the desktop's handler (in headless runs only the trace sees it). A local
 // file that is not there, or a document the desktop refuses, is reported in a message box.

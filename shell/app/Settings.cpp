@@ -92,6 +92,8 @@ std::optional<QString> ReadOwn(const char* key) {
   return QString::fromUtf8(bytes).trimmed();
 }
 
+QString Truth(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
+
 void WriteOwn(const char* key, const QString& value) {
   WritePrivateProfileStringA(kOwnSection, key, value.toUtf8().constData(), kOwnSettingsFile);
 }
@@ -276,6 +278,11 @@ void ReadOwnSettings() {
   } else {
     WriteOwn("WindowSize", QString());
   }
+  if (const auto copy = ReadOwn("CopyText")) {
+    s.copyText = SwitchOn(*copy);
+  } else {
+    WriteOwn("CopyText", QStringLiteral("False"));
+  }
   OwnSlot() = s;
   StoredSlot() = s;
 }
@@ -284,10 +291,13 @@ void SetOwnMute(bool on) { OwnSlot().mute = on; }
 
 void SetOwnWindowSize(QSize size) { OwnSlot().windowSize = size; }
 
+void SetOwnCopyText(bool on) { OwnSlot().copyText = on; }
+
 void WriteOwnState() {
   const OwnSettings& now = OwnSlot();
   OwnSettings& stored = StoredSlot();
-  if (now.mute != stored.mute) WriteOwn("Mute", now.mute ? QStringLiteral("True") : QStringLiteral("False"));
+  if (now.mute != stored.mute) WriteOwn("Mute", Truth(now.mute));
+  if (now.copyText != stored.copyText) WriteOwn("CopyText", Truth(now.copyText));
   if (now.windowSize != stored.windowSize) {
     WriteOwn("WindowSize",
              now.windowSize.isEmpty()
@@ -295,6 +305,23 @@ void WriteOwnState() {
                  : QStringLiteral("%1x%2").arg(now.windowSize.width()).arg(now.windowSize.height()));
   }
   stored = now;
+}
+
+void WriteOwnChoices(const OwnSettings& s) {
+  OwnSettings& now = OwnSlot();
+  OwnSettings& stored = StoredSlot();
+  now.musicVolume = stored.musicVolume = s.musicVolume;
+  now.effectsVolume = stored.effectsVolume = s.effectsVolume;
+  now.cdVolume = stored.cdVolume = s.cdVolume;
+  now.mute = stored.mute = s.mute;
+  now.smooth = stored.smooth = s.smooth;
+  now.copyText = stored.copyText = s.copyText;
+  WriteOwn("MusicVolume", QString::number(s.musicVolume));
+  WriteOwn("EffectsVolume", QString::number(s.effectsVolume));
+  WriteOwn("CdVolume", QString::number(s.cdVolume));
+  WriteOwn("Mute", Truth(s.mute));
+  WriteOwn("SmoothScaling", Truth(s.smooth));
+  WriteOwn("CopyText", Truth(s.copyText));
 }
 
 const OwnSettings& Own() { return OwnSlot(); }

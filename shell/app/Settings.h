@@ -57,12 +57,17 @@ struct OwnSettings {
   int musicVolume = 100, effectsVolume = 100, cdVolume = 100;
   bool mute = false;  // "Mute" = "True": all sound silent (the M key)
   QSize windowSize;   // "WindowSize" = "WxH": the game area of a resized window; empty: WindowScale's
+  bool copyText = false;  // "CopyText" = "True": each message to the clipboard once it stands whole
 };
 void ReadOwnSettings();
 const OwnSettings& Own();
 void SetOwn(const OwnSettings& s);  // tests
-// The mute switch and the window's size as the person left them; written to our own file only
-// when they differ from what it holds.
+// The mute switch, the window's size and the copying of messages as the person left them;
+// written to our own file only when they differ from what it holds.
 void SetOwnMute(bool on);
 void SetOwnWindowSize(QSize size);
+void SetOwnCopyText(bool on);
 void WriteOwnState();
+// The settings dialog's values (the volumes, mute, smooth scaling, copying) taken and written to
+// our own file at once, each key as WriteOwnState writes it.
+void WriteOwnChoices(const OwnSettings& s);

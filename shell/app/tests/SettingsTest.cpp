@@ -1,7 +1,14 @@
 // Settings read and written by the player's rules; the dialogs answered from a script; the quit
 // question from the menu, the close box and the quit label.
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSlider>
+#include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -29,6 +36,7 @@
 #include "shell/app/MainWindow.h"
 #include "shell/app/Menus.h"
 #include "shell/app/Settings.h"
+#include "shell/app/SettingsDialog.h"
 #include "shell/app/Startup.h"
 #include "shell/app/basDichange.h"
 #include "toolkit/qt/CoreQt.h"
@@ -180,7 +188,8 @@ TEST_F(SettingsTest, OwnSettingsAreWrittenWithTheirDefaultsAndReadBack) {
   ASSERT_TRUE(in.open(QIODevice::ReadOnly));
   EXPECT_EQ(in.readAll(), QByteArray("[tiru_demo]\r\nWindowScale=1\r\nFullScreenScaling=Integer\r\n"
                                      "SmoothScaling=False\r\nSoundFont=\r\nMusicVolume=100\r\n"
-                                     "EffectsVolume=100\r\nCdVolume=100\r\nMute=False\r\nWindowSize=\r\n"));
+                                     "EffectsVolume=100\r\nCdVolume=100\r\nMute=False\r\nWindowSize=\r\n"
+                                     "CopyText=False\r\n"));
   in.close();
   struct Case {
     const char* text;
@@ -665,6 +674,296 @@ TEST_F(DialogTest, ADocumentThatCannotBeOpenedIsReportedInABox) {
   EXPECT_EQ(TraceDetails(QStringLiteral("msgbox")),
             std::vector<QString>{QStringLiteral("warning 文書を開けませんでした。\\n") + missing +
                                  QStringLiteral(" -> OK")});
+}
+
+// Our settings dialog, answered from a script: it starts from the settings in force (the first
+// OK changes nothing and says what it had), OK applies and writes what it was given, Cancel
+// writes and changes nothing.
+class OwnSettingsDialogTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    QFile::remove(OwnPath());
+    ReadOwnSettings();
+    ResetDisplay();
+  }
+  void TearDown() override {
+    SetCopyEachMessage(false);
+    DialogTest::TearDown();
+  }
+  static QString OwnPath() { return QDir(SettingsDirectory()).filePath(QStringLiteral("tiru_demo.ini")); }
+  static QByteArray OwnFile() {
+    QFile in(OwnPath());
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  }
+  static OwnSettings Start() {
+    OwnSettings s;
+    s.musicVolume = 40;
+    s.effectsVolume = 70;
+    s.cdVolume = 20;
+    s.smooth = true;
+    return s;
+  }
+};
+
+TEST_F(OwnSettingsDialogTest, ItStartsFromTheSettingsAndOKAppliesAndWritesThem) {
+  SetOwn(Start());
+  forms::SetScriptedAnswerList({{u"music", u"101"}, {u"OK", {}}});
+  ShowSettingsDialog();
+  EXPECT_EQ(
+      TraceDetails(QStringLiteral("dialog")),
+      (std::vector<QString>{
+          QStringLiteral("frmSettings ignores music=101 (does not fit)"),
+          QStringLiteral(
+              "frmSettings -> OK music=40 effects=70 cd=20 mute=off screen=window smooth=on copy=off")}));
+  EXPECT_TRUE(TraceDetails(QStringLiteral("sound")).empty());
+  EXPECT_TRUE(TraceDetails(QStringLiteral("display")).empty());
+  // OK writes what it shows, also where nothing was changed in it.
+  EXPECT_EQ(OwnFile(), QByteArray("[tiru_demo]\r\nWindowScale=1\r\nFullScreenScaling=Integer\r\n"
+                                  "SmoothScaling=True\r\nSoundFont=\r\nMusicVolume=40\r\nEffectsVolume=70\r\n"
+                                  "CdVolume=20\r\nMute=False\r\nWindowSize=\r\nCopyText=False\r\n"));
+
+  ::testing::TraceLines().clear();
+  forms::SetScriptedAnswerList({{u"music", u"55"},
+                                {u"effects", u"0"},
+                                {u"cd", u"100"},
+                                {u"mute", u"on"},
+                                {u"smooth", u"off"},
+                                {u"copy", u"on"},
+                                {u"FullScreen", {}},
+                                {u"OK", {}}});
+  ShowSettingsDialog();
+  EXPECT_EQ(TraceDetails(QStringLiteral("dialog")),
+            std::vector<QString>{QStringLiteral(
+                "frmSettings -> OK music=55 effects=0 cd=100 mute=on screen=full smooth=off copy=on")});
+  // Mute and the display as M and F11 switch them; the mode chosen at start stays as stored.
+  EXPECT_EQ(TraceDetails(QStringLiteral("sound")), std::vector<QString>{QStringLiteral("muted")});
+  EXPECT_EQ(TraceDetails(QStringLiteral("display")),
+            std::vector<QString>{QStringLiteral("toggled fullscreen")});
+  EXPECT_TRUE(CurrentDisplay().fullScreen);
+  EXPECT_FALSE(Player().blnFullScreen);
+  // Written at once, each key in its place, the others as they were.
+  EXPECT_EQ(OwnFile(), QByteArray("[tiru_demo]\r\nWindowScale=1\r\nFullScreenScaling=Integer\r\n"
+                                  "SmoothScaling=False\r\nSoundFont=\r\nMusicVolume=55\r\nEffectsVolume=0\r\n"
+                                  "CdVolume=100\r\nMute=True\r\nWindowSize=\r\nCopyText=True\r\n"));
+  ReadOwnSettings();
+  EXPECT_EQ(Own().musicVolume, 55);
+  EXPECT_EQ(Own().effectsVolume, 0);
+  EXPECT_EQ(Own().cdVolume, 100);
+  EXPECT_TRUE(Own().mute);
+  EXPECT_FALSE(Own().smooth);
+  EXPECT_TRUE(Own().copyText);
+  // Nothing left for the shutdown to write.
+  const QByteArray written = OwnFile();
+  WriteOwnState();
+  EXPECT_EQ(OwnFile(), written);
+}
+
+TEST_F(OwnSettingsDialogTest, CancelChangesAndWritesNothing) {
+  SetOwn(Start());
+  const QByteArray before = OwnFile();
+  forms::SetScriptedAnswerList(
+      {{u"music", u"5"}, {u"mute", u"on"}, {u"FullScreen", {}}, {u"copy", u"on"}, {u"Cancel", {}}});
+  ShowSettingsDialog();
+  EXPECT_EQ(TraceDetails(QStringLiteral("dialog")),
+            std::vector<QString>{QStringLiteral("frmSettings -> Cancel")});
+  EXPECT_TRUE(TraceDetails(QStringLiteral("sound")).empty());
+  EXPECT_TRUE(TraceDetails(QStringLiteral("display")).empty());
+  EXPECT_EQ(OwnFile(), before);
+  EXPECT_EQ(Own().musicVolume, 40);
+  EXPECT_FALSE(Own().mute);
+  EXPECT_FALSE(Own().copyText);
+  EXPECT_FALSE(CurrentDisplay().fullScreen);
+}
+
+// The dialog for a person: its fields show the settings in force; OK takes what was changed in
+// them, Cancel and Escape leave everything as it was.
+TEST_F(OwnSettingsDialogTest, ThePersonsDialogShowsTheSettingsAndOKTakesItsFields) {
+  forms::ClearScriptedAnswers();
+  OwnSettings start = Start();
+  start.copyText = true;
+  SetOwn(start);
+  struct Case {
+    const char* what;
+    const char* leave;  // "OK", "Cancel" or "Escape"
+  };
+  const Case cases[] = {{"Cancel", "Cancel"}, {"Escape", "Escape"}, {"OK", "OK"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::testing::TraceLines().clear();
+    const QByteArray before = OwnFile();
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* d = QApplication::activeModalWidget();
+      ASSERT_NE(d, nullptr);
+      const auto spin = [&](const char* name) { return d->findChild<QSpinBox*>(QLatin1String(name)); };
+      const auto box = [&](const char* name) { return d->findChild<QAbstractButton*>(QLatin1String(name)); };
+      const auto closeAnyway = qScopeGuard([&] {
+        if (d->isVisible()) d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+      });
+      ASSERT_TRUE(spin("musicVolume") && spin("effectsVolume") && spin("cdVolume"));
+      ASSERT_TRUE(box("mute") && box("window") && box("fullScreen") && box("smooth") && box("copyText"));
+      EXPECT_EQ(spin("musicVolume")->value(), 40);
+      EXPECT_EQ(spin("effectsVolume")->value(), 70);
+      EXPECT_EQ(spin("cdVolume")->value(), 20);
+      EXPECT_FALSE(box("mute")->isChecked());
+      EXPECT_TRUE(box("window")->isChecked());
+      EXPECT_FALSE(box("fullScreen")->isChecked());
+      EXPECT_TRUE(box("smooth")->isChecked());
+      EXPECT_TRUE(box("copyText")->isChecked());
+      checked = true;
+      spin("musicVolume")->setValue(65);
+      d->findChild<QSlider*>(QStringLiteral("cdVolumeSlider"))->setValue(5);  // the slider moves the number
+      box("mute")->click();
+      box("copyText")->click();
+      const QString leave = QLatin1String(c.leave);
+      if (leave == QLatin1String("Escape")) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(d, &escape);
+      } else {
+        d->findChild<QDialogButtonBox*>()
+            ->button(leave == QLatin1String("OK") ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+            ->click();
+      }
+    });
+    ShowSettingsDialog();
+    EXPECT_TRUE(checked);
+    if (std::string(c.leave) != "OK") {
+      EXPECT_EQ(TraceDetails(QStringLiteral("dialog")),
+                std::vector<QString>{QStringLiteral("frmSettings -> Cancel")});
+      EXPECT_EQ(OwnFile(), before);
+      EXPECT_EQ(Own().musicVolume, 40);
+      EXPECT_FALSE(Own().mute);
+      EXPECT_TRUE(Own().copyText);
+      continue;
+    }
+    EXPECT_EQ(TraceDetails(QStringLiteral("dialog")),
+              std::vector<QString>{QStringLiteral(
+                  "frmSettings -> OK music=65 effects=70 cd=5 mute=on screen=window smooth=on copy=off")});
+    EXPECT_EQ(Own().musicVolume, 65);
+    EXPECT_EQ(Own().cdVolume, 5);
+    EXPECT_TRUE(Own().mute);
+    EXPECT_FALSE(Own().copyText);
+    EXPECT_TRUE(OwnFile().contains("MusicVolume=65\r\n") && OwnFile().contains("CdVolume=5\r\n") &&
+                OwnFile().contains("Mute=True\r\n") && OwnFile().contains("CopyText=False\r\n"))
+        << OwnFile().constData();
+  }
+}
+
+// The keys and the menu item switch what the dialog shows: it opens with what they left.
+TEST_F(OwnSettingsDialogTest, TheDialogOpensWithWhatTheKeysLeft) {
+  ToggleMute();
+  ToggleFullScreen();
+  SetCopyEachMessage(true);
+  forms::SetScriptedAnswerList({{u"OK", {}}});
+  ShowSettingsDialog();
+  EXPECT_EQ(TraceDetails(QStringLiteral("dialog")),
+            std::vector<QString>{QStringLiteral(
+                "frmSettings -> OK music=100 effects=100 cd=100 mute=on screen=full smooth=off copy=on")});
+  EXPECT_EQ(TraceDetails(QStringLiteral("sound")), std::vector<QString>{QStringLiteral("muted")})
+      << "the dialog's OK switches nothing that is as it shows";
+  EXPECT_EQ(TraceDetails(QStringLiteral("display")),
+            std::vector<QString>{QStringLiteral("toggled fullscreen")});
+}
+
+// While muted the title bar says so after the caption, whether M or the dialog muted it; the
+// mark goes with the unmuting, which the title bar tells for a moment.
+TEST_F(OwnSettingsDialogTest, MutedShowsInTheTitleBar) {
+  f().Caption = u"ｔｉｒｕ 店頭デモ";
+  ShowWindowWhenHeadless(true);
+  ShowMainWindowOnScreen();
+  frmMainWindow* w = MainQtWindowOnScreen();
+  ASSERT_NE(w, nullptr);
+  const QString caption = coreqt::ToQString(f().Caption);
+  EXPECT_EQ(w->windowTitle(), caption);
+  ToggleMute();
+  EXPECT_EQ(w->windowTitle(), caption + QStringLiteral(" (ミュート)"));
+  ToggleMute();
+  EXPECT_EQ(w->windowTitle(), caption + QStringLiteral(" — ミュート解除"));
+  forms::SetScriptedAnswerList({{u"mute", u"on"}, {u"OK", {}}});
+  ShowSettingsDialog();
+  EXPECT_TRUE(w->windowTitle().startsWith(caption + QStringLiteral(" (ミュート)")))
+      << w->windowTitle().toStdString();
+  forms::SetScriptedAnswerList({{u"mute", u"off"}, {u"OK", {}}});
+  ShowSettingsDialog();
+  EXPECT_FALSE(w->windowTitle().contains(QStringLiteral("(ミュート)"))) << w->windowTitle().toStdString();
+  // A run that starts muted says so from its first title on.
+  DestroyMainWindowOnScreen();
+  SetOwnMute(true);
+  ShowMainWindowOnScreen();
+  EXPECT_EQ(MainQtWindowOnScreen()->windowTitle(), caption + QStringLiteral(" (ミュート)"));
+  DestroyMainWindowOnScreen();
+  ShowWindowWhenHeadless(false);
+}
+
+// Smooth scaling from the dialog reaches the window's scaling at once.
+TEST_F(OwnSettingsDialogTest, SmoothScalingTakesEffectAtOnce) {
+  ShowWindowWhenHeadless(true);
+  ShowMainWindowOnScreen();
+  frmMainWindow* w = MainQtWindowOnScreen();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->Geometry().smooth);
+  forms::SetScriptedAnswerList({{u"smooth", u"on"}, {u"OK", {}}});
+  ShowSettingsDialog();
+  EXPECT_TRUE(w->Geometry().smooth);
+  forms::SetScriptedAnswerList({{u"smooth", u"off"}, {u"OK", {}}});
+  ShowSettingsDialog();
+  EXPECT_FALSE(w->Geometry().smooth);
+  DestroyMainWindowOnScreen();
+  ShowWindowWhenHeadless(false);
+}
+
+// The settings menu keeps the game's items as they were and then has ours: the copy switch, a
+// check box even while off, and the dialog; the switch and the dialog agree.
+TEST_F(OwnSettingsDialogTest, TheSettingsMenuEndsWithOurItems) {
+  WireMenus(f());
+  WireMenus(f());  // a second wiring adds nothing
+  std::vector<QString> names;
+  for (const forms::MenuItem* item : f().mnuSys.Items) names.push_back(coreqt::ToQString(item->Name));
+  EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("mnuTxtSpeed"), QStringLiteral("mnuFont"),
+                                         QStringLiteral("mnuOption"), QStringLiteral("mnuSep1"),
+                                         QStringLiteral("mnuEnd"), QStringLiteral("mnuSepOwn"),
+                                         QStringLiteral("mnuCopyText"), QStringLiteral("mnuSettings")}));
+  forms::MenuItem& copy = *f().mnuSys.Items[6];
+  EXPECT_EQ(copy.Caption, u"メッセージを自動でコピー");
+  EXPECT_EQ(f().mnuSys.Items[7]->Caption, u"詳細設定…");
+
+  ShowWindowWhenHeadless(true);
+  ShowMainWindowOnScreen();
+  frmMainWindow* w = MainQtWindowOnScreen();
+  ASSERT_NE(w, nullptr);
+  const auto action = [&]() -> QAction* {
+    QMenu* menu = w->MenuBar()->actions().front()->menu();
+    emit menu->aboutToShow();  // the menu is built from the items as it opens
+    for (QAction* a : menu->actions()) {
+      if (a->text() == coreqt::ToQString(copy.Caption)) return a;
+    }
+    return nullptr;
+  };
+  QAction* off = action();
+  ASSERT_NE(off, nullptr);
+  EXPECT_TRUE(off->isCheckable()) << "a check box also while off";
+  EXPECT_FALSE(off->isChecked());
+  off->trigger();
+  EXPECT_TRUE(Own().copyText);
+  QAction* on = action();
+  ASSERT_NE(on, nullptr);
+  EXPECT_TRUE(on->isChecked());
+  forms::SetScriptedAnswerList({{u"OK", {}}});
+  ShowSettingsDialog();
+  EXPECT_EQ(TraceDetails(QStringLiteral("dialog")).back(),
+            QStringLiteral(
+                "frmSettings -> OK music=100 effects=100 cd=100 mute=off screen=window smooth=off copy=on"));
+  forms::SetScriptedAnswerList({{u"copy", u"off"}, {u"OK", {}}});
+  ShowSettingsDialog();
+  EXPECT_FALSE(copy.Checked);
+  EXPECT_FALSE(action()->isChecked());
+  // Switched by the menu, remembered at shutdown.
+  action()->trigger();
+  WriteOwnState();
+  EXPECT_TRUE(OwnFile().contains("CopyText=True\r\n"));
+  DestroyMainWindowOnScreen();
+  ShowWindowWhenHeadless(false);
 }
 
 }  // namespace
