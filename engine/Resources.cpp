@@ -19,7 +19,7 @@
 #include "platform/profile.h"
 #include "toolkit/core/Sha1.h"
 #include "toolkit/frmMain.h"
-#include "toolkit/qt/CoreQt.h"
+#include "toolkit/qt/PictureQt.h"
 
 namespace engine {
 
@@ -88,7 +88,7 @@ void LoadContentPicture(forms::PictureBox& box, const QString& name) {
 
 QImage ReadContentPicture(const QString& name) {
   const QString path = ResolvePicture(name);
-  QImage image = forms::LoadBmp(path);
+  QImage image = coreqt::ToQImage(forms::LoadBmp(path));
   if (image.isNull()) ReportUnreadableFile(AddBmpExt(name));
   return image;
 }

@@ -69,28 +69,28 @@ class HistoryView : public forms::Control {
  public:
   HistoryView() : forms::Control(u"history") {}
 
-  void Paint(QImage& frame, QPoint origin) const override {
-    const core::Rect shown = core::Rect(origin.x(), origin.y(), image_.width(), image_.height())
-                                 .intersected(core::Rect(0, 0, frame.width(), frame.height()));
+  void Paint(core::Picture& frame, core::Point origin) const override {
+    const core::Rect shown =
+        core::Rect(origin.x, origin.y, image_.width(), image_.height()).intersected(frame.rect());
     for (int y = shown.top(); y <= shown.bottom(); ++y) {
-      const uint32_t* from = image_.row(y - origin.y()) + (shown.left() - origin.x());
-      auto* to = reinterpret_cast<uint32_t*>(frame.scanLine(y)) + shown.left();
+      const uint32_t* from = image_.row(y - origin.y) + (shown.left() - origin.x);
+      uint32_t* to = frame.row(y) + shown.left();
       for (int x = 0; x < shown.width; ++x) to[x] = from[x] | 0xFF000000u;  // frames carry 0xFF on top
     }
   }
 
   void Build() {
     frmMain_t& f = frmMain();
-    const QRect screen = f.MainPicture.FrameRect();
-    Resize(screen.width(), screen.height());
+    const core::Rect screen = f.MainPicture.FrameRect();
+    Resize(screen.width, screen.height);
     // The scene as it stands, darkened like the panels laid over it.
     // Where the screen's frame does not reach, the scene is black.
-    const QImage frame = forms::Screen::Instance().Compose();
-    const core::Rect area(screen.x(), screen.y(), screen.width(), screen.height());
+    const core::Picture frame = forms::Screen::Instance().Compose();
+    const core::Rect area = screen;
     background_ = core::Picture(area.width, area.height);
-    const core::Rect inside = area.intersected(core::Rect(0, 0, frame.width(), frame.height()));
+    const core::Rect inside = area.intersected(frame.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
-      const auto* from = reinterpret_cast<const uint32_t*>(frame.constScanLine(y)) + inside.left();
+      const uint32_t* from = frame.row(y) + inside.left();
       std::copy(from, from + inside.width, background_.row(y - area.y) + (inside.left() - area.x));
     }
     for (int y = 0; y < background_.height(); ++y) {
@@ -105,8 +105,8 @@ class HistoryView : public forms::Control {
     nameFont_ = f.lblPicName[1].Font;
     lineHeight_ =
         std::max(LineHeight(forms::Text().Metrics(textFont_)), LineHeight(forms::Text().Metrics(nameFont_)));
-    visible_lines_ = std::max(1, (screen.height() - 2 * kMargin) / lineHeight_);
-    LayOut(screen.width() - 2 * kMargin);
+    visible_lines_ = std::max(1, (screen.height - 2 * kMargin) / lineHeight_);
+    LayOut(screen.width - 2 * kMargin);
     top_ = LastTop();
     Render();
   }
@@ -358,7 +358,7 @@ void HistoryWheel(int notches) {
 
 int HistoryEntryAt(int x, int y) {
   const HistoryView& v = S().view;
-  if (!S().open || !v.FrameRect().contains(x, y)) return -1;
+  if (!S().open || !v.FrameRect().contains(core::Point(x, y))) return -1;
   return v.EntryAt(y - v.FrameRect().top());
 }
 

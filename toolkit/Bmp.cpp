@@ -1,10 +1,8 @@
 // .bmp loading. Every header is read by its own size and the file is checked whole first, because a
 // picture that is wrong must not be shown at all: a file we cannot decode as it means is refused.
-// Uncompressed rows are decoded here (bit fields of any width, scaled with rounding); run lengths go
-// to Qt's reader once the stream is known to fit.
-#include <QBuffer>
+// Rows are decoded here, uncompressed (bit fields of any width, scaled with rounding) or run-length
+// encoded once the stream is known to fit.
 #include <QFile>
-#include <QImageReader>
 
 #include <algorithm>
 #include <bit>
@@ -18,21 +16,24 @@
 namespace forms {
 namespace {
 
-uint16_t U16(const QByteArray& b, qsizetype at) {
-  return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
-}
-uint32_t U32(const QByteArray& b, qsizetype at) {
-  return uint32_t(U16(b, at)) | (uint32_t(U16(b, at + 2)) << 16);
-}
+using Bytes = std::string_view;
 
-constexpr qsizetype kFileHeader = 14;
+uint16_t U16(Bytes b, int64_t at) {
+  return uint16_t(uint8_t(b[size_t(at)]) | (uint8_t(b[size_t(at) + 1]) << 8));
+}
+uint32_t U32(Bytes b, int64_t at) { return uint32_t(U16(b, at)) | (uint32_t(U16(b, at + 2)) << 16); }
+
+// A picture's pixels as frames hold them: 0xFF in the top byte.
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | (r << 16) | (g << 8) | b; }
+
+constexpr int64_t kFileHeader = 14;
 constexpr uint32_t kRle8 = 1, kRle4 = 2, kBitfields = 3;
 constexpr int64_t kMaxSide = 32768;
 
 // Walks an RLE stream: it must stay inside the data and inside the picture, and either end with
 // the end-of-bitmap code or cover every row.
-bool RleFits(const QByteArray& bytes, qsizetype at, int64_t width, int64_t height, bool rle4) {
-  const qsizetype end = bytes.size();
+bool RleFits(Bytes bytes, int64_t at, int64_t width, int64_t height, bool rle4) {
+  const int64_t end = int64_t(bytes.size());
   int64_t x = 0, y = 0;
   while (at + 1 < end) {
     const uint8_t count = uint8_t(bytes[at]);
@@ -55,8 +56,8 @@ bool RleFits(const QByteArray& bytes, qsizetype at, int64_t width, int64_t heigh
       at += 2;
       if (x > width || y > height) return false;
     } else {  // literal pixels, padded to a 16-bit boundary
-      const qsizetype pixels = code;
-      qsizetype data = rle4 ? (pixels + 1) / 2 : pixels;
+      const int64_t pixels = code;
+      int64_t data = rle4 ? (pixels + 1) / 2 : pixels;
       data += data & 1;
       if (at + data > end) return false;
       at += data;
@@ -74,7 +75,7 @@ struct Layout {
   int bits = 0;
   uint32_t compression = 0;
   int64_t pixels = 0;  // where the first stored row starts
-  std::vector<QRgb> palette;
+  std::vector<uint32_t> palette;
   uint32_t masks[3] = {};  // red, green, blue
 };
 
@@ -94,8 +95,8 @@ bool MasksUsable(const uint32_t (&masks)[3], int bits) {
   return true;
 }
 
-bool ReadLayout(const QByteArray& b, Layout& l) {
-  const int64_t size = b.size();
+bool ReadLayout(Bytes b, Layout& l) {
+  const int64_t size = int64_t(b.size());
   if (size < kFileHeader + 12 || b[0] != 'B' || b[1] != 'M') return false;
   const int64_t offBits = U32(b, 10);
   const uint32_t headerSize = U32(b, kFileHeader);
@@ -146,7 +147,7 @@ bool ReadLayout(const QByteArray& b, Layout& l) {
       break;
     case kRle8:
     case kRle4:
-      // Qt's reader finds the palette of these header sizes only.
+      // The header sizes whose palette readers find in the same place.
       if (l.bits != (l.compression == kRle8 ? 8 : 4) || l.topDown) return false;
       if (headerSize != 40 && headerSize != 64 && headerSize != 108 && headerSize != 124) return false;
       break;
@@ -185,16 +186,16 @@ bool ReadLayout(const QByteArray& b, Layout& l) {
     if (count > 256) return false;
     if (count == 0) count = std::min<int64_t>(int64_t(1) << l.bits, (offBits - tables) / entry);
     if (count == 0 || tables + count * entry > offBits) return false;
-    // Qt's reader takes the full palette when there is no count.
+    // Without a count a run-length picture's palette is the full one.
     if (rle && coloursUsed == 0 && count < (int64_t(1) << l.bits)) return false;
     count = std::min<int64_t>(count, int64_t(1) << l.bits);
     for (int64_t i = 0; i < count; ++i) {
-      const qsizetype at = qsizetype(tables + i * entry);
-      l.palette.push_back(qRgb(uint8_t(b[at + 2]), uint8_t(b[at + 1]), uint8_t(b[at])));
+      const size_t at = size_t(tables + i * entry);
+      l.palette.push_back(Rgb(uint8_t(b[at + 2]), uint8_t(b[at + 1]), uint8_t(b[at])));
     }
   }
 
-  if (rle) return RleFits(b, qsizetype(offBits), l.width, l.height, l.compression == kRle4);
+  if (rle) return RleFits(b, offBits, l.width, l.height, l.compression == kRle4);
   const int64_t stride = ((l.width * l.bits + 31) / 32) * 4;
   return size - offBits >= stride * l.height;
 }
@@ -213,26 +214,26 @@ struct Channel {
   }
 };
 
-QImage DecodeRows(const QByteArray& b, const Layout& l) {
-  QImage out(int(l.width), int(l.height), QImage::Format_RGB32);
+core::Picture DecodeRows(Bytes b, const Layout& l) {
+  core::Picture out(int(l.width), int(l.height));
   if (out.isNull()) return {};
-  const auto* data = reinterpret_cast<const uint8_t*>(b.constData()) + l.pixels;
+  const auto* data = reinterpret_cast<const uint8_t*>(b.data()) + l.pixels;
   const int64_t stride = ((l.width * l.bits + 31) / 32) * 4;
   const int width = int(l.width);
   const Channel red(l.masks[0]), green(l.masks[1]), blue(l.masks[2]);
   // 16-bit pixels go through one table of all their values.
-  std::vector<QRgb> words;
+  std::vector<uint32_t> words;
   if (l.bits == 16) {
     words.resize(0x10000);
-    for (uint32_t p = 0; p < 0x10000; ++p) words[p] = qRgb(int(red.Of(p)), int(green.Of(p)), int(blue.Of(p)));
+    for (uint32_t p = 0; p < 0x10000; ++p) words[p] = Rgb(red.Of(p), green.Of(p), blue.Of(p));
   }
   const bool plain32 = l.masks[0] == 0xFF0000 && l.masks[1] == 0xFF00 && l.masks[2] == 0xFF;
   const auto colour = [&](uint32_t index) {
-    return index < l.palette.size() ? l.palette[index] : qRgb(0, 0, 0);
+    return index < l.palette.size() ? l.palette[index] : Rgb(0, 0, 0);
   };
   for (int64_t r = 0; r < l.height; ++r) {
     const uint8_t* src = data + r * stride;
-    auto* row = reinterpret_cast<QRgb*>(out.scanLine(int(l.topDown ? r : l.height - 1 - r)));
+    uint32_t* row = out.row(int(l.topDown ? r : l.height - 1 - r));
     for (int x = 0; x < width; ++x) {
       switch (l.bits) {
         case 1:
@@ -248,13 +249,13 @@ QImage DecodeRows(const QByteArray& b, const Layout& l) {
           row[x] = words[uint32_t(src[2 * x]) | (uint32_t(src[2 * x + 1]) << 8)];
           break;
         case 24:
-          row[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+          row[x] = Rgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
           break;
         default: {
           const uint8_t* p = src + 4 * x;
           const uint32_t v =
               uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-          row[x] = plain32 ? (v | 0xFF000000u) : qRgb(int(red.Of(v)), int(green.Of(v)), int(blue.Of(v)));
+          row[x] = plain32 ? (v | 0xFF000000u) : Rgb(red.Of(v), green.Of(v), blue.Of(v));
           break;
         }
       }
@@ -263,30 +264,64 @@ QImage DecodeRows(const QByteArray& b, const Layout& l) {
   return out;
 }
 
-}  // namespace
-
-QImage DecodeBmp(const QByteArray& bytes) {
-  Layout layout;
-  if (!ReadLayout(bytes, layout)) return {};
-  if (layout.compression != kRle8 && layout.compression != kRle4) return DecodeRows(bytes, layout);
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "bmp");
-  reader.setAutoTransform(false);
-  QImage image;
-  if (!reader.read(&image) || image.isNull()) return {};
-  // Palette entries convert exactly.
-  QImage out = image.convertToFormat(QImage::Format_RGB32);
-  for (int y = 0; y < out.height(); ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(out.scanLine(y));
-    for (int x = 0; x < out.width(); ++x) row[x] |= 0xFF000000u;
+// A run-length stream that RleFits let through. Rows are stored bottom-up. A run or a literal is
+// cut at its row's end (nothing of it lands on another row); pixels the stream leaves out (an early
+// end of a line or of the bitmap, a delta) take the palette's first colour.
+core::Picture DecodeRle(Bytes b, const Layout& l) {
+  core::Picture out(int(l.width), int(l.height));
+  if (out.isNull()) return {};
+  const auto colour = [&](uint32_t index) {
+    return index < l.palette.size() ? l.palette[index] : Rgb(0, 0, 0);
+  };
+  out.fill(colour(0));
+  const bool rle4 = l.compression == kRle4;
+  const auto* data = reinterpret_cast<const uint8_t*>(b.data());
+  const int64_t end = int64_t(b.size());
+  int64_t at = l.pixels, x = 0, y = 0;
+  const auto put = [&](uint32_t index) {
+    if (x < l.width && y < l.height) out.row(int(l.height - 1 - y))[x] = colour(index);
+    ++x;
+  };
+  while (at + 1 < end && y < l.height) {
+    const uint8_t count = data[at], code = data[at + 1];
+    at += 2;
+    if (count > 0) {  // a run: one index, or two alternating in RLE4
+      for (int i = 0; i < count && x < l.width; ++i)
+        put(rle4 ? (i % 2 == 0 ? code >> 4 : code & 0x0F) : code);
+      continue;
+    }
+    if (code == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (code == 1) {  // end of bitmap
+      break;
+    } else if (code == 2) {  // delta
+      x += data[at];
+      y += data[at + 1];
+      at += 2;
+    } else {  // literal pixels, padded to a 16-bit boundary
+      const int64_t bytes = rle4 ? (code + 1) / 2 : code;
+      for (int i = 0; i < code; ++i) {
+        const uint8_t v = data[at + (rle4 ? i / 2 : i)];
+        put(rle4 ? (i % 2 == 0 ? v >> 4 : v & 0x0F) : v);
+      }
+      at += bytes + (bytes & 1);
+    }
   }
   return out;
 }
 
-QImage LoadBmp(const QString& path) {
-  QByteArray bytes;
+}  // namespace
+
+core::Picture DecodeBmp(std::string_view bytes) {
+  Layout layout;
+  if (!ReadLayout(bytes, layout)) return {};
+  if (layout.compression == kRle8 || layout.compression == kRle4) return DecodeRle(bytes, layout);
+  return DecodeRows(bytes, layout);
+}
+
+core::Picture LoadBmp(const QString& path) {
+  std::string bytes;
   if (platform::ReadRegularFile(QFile::encodeName(path).constData(), platform::kLimitPicture, bytes) != 0)
     return {};
   return DecodeBmp(bytes);

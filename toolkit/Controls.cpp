@@ -88,28 +88,25 @@ QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValu
 
 namespace {
 
-// Bitmap pixels are 0x00RRGGBB; QImage views carry 0xFF in the top byte after Qt draws.
+// Bitmap pixels are 0x00RRGGBB; frames carry 0xFF in the top byte.
 constexpr uint32_t kRgbMask = 0x00FFFFFFu;
 
 uint32_t ToPixel(COLORREF c) {
   return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | uint32_t{GetBValue(c)};
 }
 
-// Copies `src` (RGB32 or ARGB32, opaque) into `dst` with its top-left at `at`, clipped to `dst`.
-void CopyPixels(const QImage& src, QRect srcRect, QImage& dst, QPoint at, uint32_t topByte) {
-  QRect target(at, srcRect.size());
-  const QRect clipped = target.intersected(dst.rect());
+// Copies `srcRect` of `src` into `dst` with its top-left at `at`, clipped to `dst`; the top byte
+// of every copied pixel becomes `topByte`.
+void CopyPixels(const core::Picture& src, core::Rect srcRect, core::Picture& dst, core::Point at,
+                uint32_t topByte) {
+  const core::Rect target(at, srcRect.size());
+  const core::Rect clipped = target.intersected(dst.rect());
   if (clipped.isEmpty()) return;
-  const QPoint shift = srcRect.topLeft() - at;
-  // Raw row pointers: scanLine() per row would ask the image to detach every time.
-  const uchar* srcBits = src.constBits();
-  uchar* dstBits = dst.bits();
-  const qsizetype srcStride = src.bytesPerLine(), dstStride = dst.bytesPerLine();
-  const int width = clipped.width();
+  const core::Point shift = srcRect.topLeft() - at;
+  const int width = clipped.width;
   for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
-    const uint32_t* __restrict from =
-        reinterpret_cast<const uint32_t*>(srcBits + (y + shift.y()) * srcStride) + clipped.left() + shift.x();
-    uint32_t* __restrict to = reinterpret_cast<uint32_t*>(dstBits + y * dstStride) + clipped.left();
+    const uint32_t* __restrict from = src.row(y + shift.y) + clipped.left() + shift.x;
+    uint32_t* __restrict to = dst.row(y) + clipped.left();
     for (int x = 0; x < width; ++x) to[x] = (from[x] & kRgbMask) | topByte;
   }
 }
@@ -170,9 +167,9 @@ void Control::AddChild(Control* child) {
   child->MarkDirty();
 }
 
-QPoint Control::FramePos() const {
-  QPoint p(Left, Top);
-  for (const Control* c = parent_; c != nullptr; c = c->parent_) p += QPoint(c->Left, c->Top);
+core::Point Control::FramePos() const {
+  core::Point p(Left, Top);
+  for (const Control* c = parent_; c != nullptr; c = c->parent_) p += core::Point(c->Left, c->Top);
   return p;
 }
 
@@ -207,7 +204,7 @@ PictureBox::~PictureBox() {
 void PictureBox::RepaintHook(HWND, const RECT* dirty, void* self) {
   const auto& box = *static_cast<const PictureBox*>(self);
   Screen& screen = Screen::Instance();
-  QRect area = screen.ShownRect(box);
+  core::Rect area = screen.ShownRect(box);
   if (area.isEmpty()) return;
   if (dirty != nullptr) {
     // Window coordinates, right and bottom exclusive; cut to the window first so no sum overflows.
@@ -215,7 +212,9 @@ void PictureBox::RepaintHook(HWND, const RECT* dirty, void* self) {
     const LONG right = std::min<LONG>(dirty->right, box.Width()),
                bottom = std::min<LONG>(dirty->bottom, box.Height());
     if (right <= left || bottom <= top) return;
-    area &= QRect(int(left), int(top), int(right - left), int(bottom - top)).translated(box.FramePos());
+    const core::Point at = box.FramePos();
+    area = area.intersected(
+        core::Rect(int(left), int(top), int(right - left), int(bottom - top)).translated(at.x, at.y));
   }
   screen.PresentRegion(area);
 }
@@ -259,53 +258,45 @@ void PictureBox::Resize(int width, int height) {
   Reallocate(width, height, true);
 }
 
-QImage PictureBox::ImageView() const {
-  PlatformBitmapInfo info{};
-  if (bitmap_ == nullptr || !PlatformGetBitmapInfo(bitmap_, &info) || info.bitsPerPixel != 32) return {};
-  return QImage(static_cast<uchar*>(info.bits), info.width, info.height, info.stride, QImage::Format_RGB32);
-}
-
-core::Picture PictureBox::Pixels() const {
+core::Picture PictureBox::ImageView() const {
   PlatformBitmapInfo info{};
   if (bitmap_ == nullptr || !PlatformGetBitmapInfo(bitmap_, &info) || info.bitsPerPixel != 32) return {};
   return core::Picture::Wrap(static_cast<uint32_t*>(info.bits), info.width, info.height, info.stride);
 }
 
 bool PictureBox::LoadPicture(const QString& path) {
-  const QImage image = LoadBmp(path);
-  if (image.isNull()) return false;
-  SetPicture(image);
+  const core::Picture picture = LoadBmp(path);
+  if (picture.isNull()) return false;
+  SetPicture(picture);
   return true;
 }
 
 void PictureBox::SetPictureFrom(const PictureBox& other) {
   if (&other == this) return;
-  QImage copy = other.ImageView().copy(0, 0, other.Width(), other.Height());
+  const core::Picture copy = other.ImageView().copy(core::Rect(0, 0, other.Width(), other.Height()));
   SetPicture(copy);
+}
+
+void PictureBox::SetPicture(const core::Picture& picture) {
+  if (AutoSize) Resize(picture.width(), picture.height());
+  // A new picture replaces the whole persistent image: back colour where the picture ends.
+  core::Picture view = ImageView();
+  if (view.isNull()) return;
+  view.fill(ToPixel(BackColor));
+  if (!picture.isNull()) CopyPixels(picture, picture.rect(), view, core::Point(0, 0), 0);
+  MarkDirty();
 }
 
 void PictureBox::SetPicture(const QImage& image) {
   const QImage source = image.convertToFormat(QImage::Format_RGB32);
-  if (AutoSize) Resize(source.width(), source.height());
-  // A new picture replaces the whole persistent image: back colour where the picture ends.
-  QImage view = ImageView();
-  if (view.isNull()) return;
-  const uint32_t back = ToPixel(BackColor);
-  for (int y = 0; y < view.height(); ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(view.scanLine(y));
-    std::fill(row, row + view.width(), back);
-  }
-  CopyPixels(source, source.rect(), view, QPoint(0, 0), 0);
-  MarkDirty();
+  // The image's own pixels, seen as a picture (only read): no copy.
+  SetPicture(core::Picture::Wrap(const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(source.constBits())),
+                                 source.width(), source.height(), source.bytesPerLine()));
 }
 
 void PictureBox::Cls() {
-  QImage view = ImageView();
-  const uint32_t back = ToPixel(BackColor);
-  for (int y = 0; y < view.height(); ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(view.scanLine(y));
-    std::fill(row, row + view.width(), back);
-  }
+  core::Picture view = ImageView();
+  view.fill(ToPixel(BackColor));
   CurrentX = 0;
   CurrentY = 0;
   MarkDirty();
@@ -324,7 +315,7 @@ void PictureBox::DrawBox(int x1, int y1, int x2, int y2, COLORREF colour, bool f
 }
 
 void PictureBox::DrawText(double x, double y, const QString& text, COLORREF colour) {
-  core::Picture view = Pixels();
+  core::Picture view = ImageView();
   if (view.isNull()) return;
   Text().Draw(view, x, y, coreqt::View(text), Font, core::Color(ToPixel(colour)));
   MarkDirty();
@@ -347,17 +338,17 @@ double PictureBox::TextHeight(const QString& text) const {
 }
 
 COLORREF PictureBox::Point(int x, int y) const {
-  const QImage view = ImageView();
+  const core::Picture view = ImageView();
   if (x < 0 || y < 0 || x >= std::min(view.width(), width_) || y >= std::min(view.height(), height_)) {
     return CLR_INVALID;
   }
-  const uint32_t p = reinterpret_cast<const uint32_t*>(view.constScanLine(y))[x];
+  const uint32_t p = view.pixel(x, y);
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
 void PictureBox::Refresh() {
   Screen& screen = Screen::Instance();
-  const QRect area = screen.ShownRect(*this);
+  const core::Rect area = screen.ShownRect(*this);
   if (area.isEmpty()) return;
   // Refreshing the game screen shows everything pending with it, wherever it stands in the client
   // area; a window inside it repaints only its own part.
@@ -368,10 +359,10 @@ void PictureBox::Refresh() {
   }
 }
 
-void PictureBox::Paint(QImage& frame, QPoint origin) const {
-  const QImage view = ImageView();
+void PictureBox::Paint(core::Picture& frame, core::Point origin) const {
+  const core::Picture view = ImageView();
   if (view.isNull()) return;
-  const QRect own = QRect(0, 0, std::min(width_, view.width()), std::min(height_, view.height()));
+  const core::Rect own(0, 0, std::min(width_, view.width()), std::min(height_, view.height()));
   CopyPixels(view, own, frame, origin, 0xFF000000u);
 }
 
@@ -395,16 +386,10 @@ int Label::CaptionWidth() const {
   return static_cast<int>(std::ceil(widest));
 }
 
-void Label::Paint(QImage& frame, QPoint origin) const {
-  const QRect box(origin, QSize(width_, height_));
-  const QRect area = box.intersected(frame.rect());
-  if (!BackTransparent) {
-    const uint32_t back = ToPixel(BackColor) | 0xFF000000u;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(frame.scanLine(y));
-      std::fill(row + area.left(), row + area.right() + 1, back);
-    }
-  }
+void Label::Paint(core::Picture& frame, core::Point origin) const {
+  const core::Rect box(origin, core::Size(width_, height_));
+  const core::Rect area = box.intersected(frame.rect());
+  if (!BackTransparent) frame.fill(area, ToPixel(BackColor) | 0xFF000000u);
   if (caption_.isEmpty() || area.isEmpty()) return;
   Layout key;
   key.caption = caption_;
@@ -417,14 +402,14 @@ void Label::Paint(QImage& frame, QPoint origin) const {
   key.align = Align;
   key.box = box.size();
   if (!(key == layout_) || layout_.coverage.empty()) {
-    key.coverage = Text().Coverage(core::Size(box.width(), box.height()), caption_, Font, Align, key.wrap);
+    key.coverage = Text().Coverage(box.size(), caption_, Font, Align, key.wrap);
     layout_ = std::move(key);
   }
   // Stamp the glyphs hard-edged in the fore colour; everything else stays as it was.
   const uint32_t pixel = ToPixel(ForeColor) | 0xFF000000u;
   for (int y = area.top(); y <= area.bottom(); ++y) {
-    const uint8_t* from = layout_.coverage.data() + size_t(y - box.top()) * size_t(box.width()) - box.left();
-    auto* to = reinterpret_cast<uint32_t*>(frame.scanLine(y));
+    const uint8_t* from = layout_.coverage.data() + size_t(y - box.top()) * size_t(box.width) - box.left();
+    uint32_t* to = frame.row(y);
     for (int x = area.left(); x <= area.right(); ++x) {
       if (from[x] != 0) to[x] = pixel;
     }
@@ -436,7 +421,7 @@ void Label::Paint(QImage& frame, QPoint origin) const {
 ImageBox::ImageBox(core::String name) : Control(std::move(name)) {}
 
 bool ImageBox::LoadPicture(const QString& path) {
-  QImage image = LoadBmp(path);
+  core::Picture image = LoadBmp(path);
   if (image.isNull()) return false;
   image_ = std::move(image);
   Resize(image_.width(), image_.height());
@@ -445,14 +430,14 @@ bool ImageBox::LoadPicture(const QString& path) {
 }
 
 void ImageBox::Clear() {
-  image_ = QImage();
+  image_ = core::Picture();
   MarkDirty();
 }
 
-void ImageBox::Paint(QImage& frame, QPoint origin) const {
+void ImageBox::Paint(core::Picture& frame, core::Point origin) const {
   if (image_.isNull()) return;
-  CopyPixels(image_, QRect(0, 0, std::min(width_, image_.width()), std::min(height_, image_.height())), frame,
-             origin, 0xFF000000u);
+  CopyPixels(image_, core::Rect(0, 0, std::min(width_, image_.width()), std::min(height_, image_.height())),
+             frame, origin, 0xFF000000u);
 }
 
 }  // namespace forms

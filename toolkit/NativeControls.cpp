@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "toolkit/qt/PictureQt.h"
+
 namespace forms {
 namespace {
 
@@ -134,10 +136,11 @@ void NativeControl::Sync() const {
   if (!widget_) return;
   if (HostSlot() != nullptr) {
     const Placement& p = HostPlacement();
-    widget_->setGeometry(
-        QRectF(p.origin + QPointF(FramePos()) * p.scale, QSizeF(Width(), Height()) * p.scale).toRect());
+    widget_->setGeometry(QRectF(p.origin + QPointF(coreqt::ToQPoint(FramePos())) * p.scale,
+                                QSizeF(Width(), Height()) * p.scale)
+                             .toRect());
   } else {
-    widget_->setGeometry(QRect(FramePos(), QSize(Width(), Height())));
+    widget_->setGeometry(coreqt::ToQRect(FrameRect()));
   }
   const QFont font = ScaledFont(font_);
   if (widget_->font() != font) widget_->setFont(font);
@@ -191,7 +194,7 @@ void NativeControl::ChangedByItself() const {
   QTimer::singleShot(0, [] { Screen::Instance().PresentIfDirty(); });
 }
 
-void NativeControl::Paint(QImage& frame, QPoint origin) const {
+void NativeControl::Paint(core::Picture& frame, core::Point origin) const {
   // The frame carries the widget too, so written frames show it; on a host the widget itself is
   // drawn over the same place. A scaled host shows the widget scaled, with a scaled font: the
   // frame, at the game's own size, takes the twin drawn at that size.
@@ -202,8 +205,9 @@ void NativeControl::Paint(QImage& frame, QPoint origin) const {
     w = Widget();
     w->resize(Width(), Height());
   }
-  QPainter p(&frame);
-  w->render(&p, origin, QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  QImage image = coreqt::ImageOn(frame);
+  QPainter p(&image);
+  w->render(&p, coreqt::ToQPoint(origin), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
 }
 
 // ---- ComboBox ------------------------------------------------------------------------------------

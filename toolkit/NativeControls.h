@@ -41,7 +41,7 @@ class NativeControl : public Control {
   // view may centre and scale it); the widgets follow, fonts included.
   static void SetHostPlacement(QPointF origin, double scale);
 
-  void Paint(QImage& frame, QPoint origin) const override;
+  void Paint(core::Picture& frame, core::Point origin) const override;
 
  protected:
   void VisibilityChanged() override;

@@ -4,30 +4,24 @@
 namespace forms {
 namespace {
 
-// A view of part of the frame, sharing its pixels.
-QImage ViewOf(QImage& frame, const QRect& part) {
-  return QImage(frame.bits() + qsizetype(part.top()) * frame.bytesPerLine() + qsizetype(part.left()) * 4,
-                part.width(), part.height(), frame.bytesPerLine(), QImage::Format_RGB32);
-}
-
 // Paints `c` and its subtree. `clip` is the part of the frame the control may touch (its parents'
 // rectangles intersected); each control paints into a view of the frame limited to that part, so
 // nothing it draws can leave it.
-void ComposeTree(const Control& c, QImage& frame, const QRect& clip) {
+void ComposeTree(const Control& c, core::Picture& frame, const core::Rect& clip) {
   if (!c.Visible()) return;
-  const QRect own = c.FrameRect();
-  const QRect visible = own.intersected(clip);
+  const core::Rect own = c.FrameRect();
+  const core::Rect visible = own.intersected(clip);
   if (!visible.isEmpty()) {
-    QImage view = ViewOf(frame, visible);
+    core::Picture view = frame.view(visible);
     c.Paint(view, own.topLeft() - visible.topLeft());
   }
   if (visible.isEmpty()) return;  // children are clipped to this rectangle too
   for (const Control* child : c.Children()) ComposeTree(*child, frame, visible);
 }
 
-const Control* HitTree(const Control& c, QPoint p, const QRect& clip) {
+const Control* HitTree(const Control& c, core::Point p, const core::Rect& clip) {
   if (!c.Visible()) return nullptr;
-  const QRect visible = c.FrameRect().intersected(clip);
+  const core::Rect visible = c.FrameRect().intersected(clip);
   if (!visible.contains(p)) return nullptr;
   if (!c.Enabled) return nullptr;  // lets the click through to what lies below
   const auto& kids = c.Children();
@@ -46,7 +40,7 @@ Screen& Screen::Instance() {
 
 void Screen::SetRoot(Control* root, int width, int height, COLORREF background) {
   root_ = root;
-  size_ = QSize(width, height);
+  size_ = core::Size(width, height);
   background_ = background;
   if (root_ != nullptr) root_->Resize(width, height);
   dirty_ = root_ != nullptr;
@@ -59,17 +53,16 @@ void Screen::SetBackground(COLORREF background) {
   dirty_ = root_ != nullptr;
 }
 
-QRect Screen::ShownRect(const Control& c) const {
+core::Rect Screen::ShownRect(const Control& c) const {
   if (root_ == nullptr || !c.ShownOnScreen()) return {};
   // The root stands for the client area: only the screen's own rectangle clips at the top.
-  QRect shown(QPoint(0, 0), size_);
-  for (const Control* k = &c; k != root_ && k != nullptr; k = k->Parent()) shown &= k->FrameRect();
+  core::Rect shown(core::Point(0, 0), size_);
+  for (const Control* k = &c; k != root_ && k != nullptr; k = k->Parent())
+    shown = shown.intersected(k->FrameRect());
   return shown;
 }
 
-void Screen::ComposeInto(QImage& frame, const QRect& region) const {
-  // Detach once, before any view points into the pixels (a presenter may hold the last frame).
-  frame.bits();
+void Screen::ComposeInto(core::Picture& frame, const core::Rect& region) const {
   // A picture box straight on the client area paints every pixel of its rectangle: no background
   // needs to go under it (the game screen usually covers the whole area).
   bool covered = false;
@@ -77,23 +70,27 @@ void Screen::ComposeInto(QImage& frame, const QRect& region) const {
     for (const Control* child : root_->Children()) {
       const auto* box = dynamic_cast<const PictureBox*>(child);
       if (box == nullptr || !box->Visible() || !box->FrameRect().contains(region)) continue;
-      const QImage image = box->ImageView();
+      const core::Picture image = box->ImageView();
       if (!image.isNull() && image.width() >= box->Width() && image.height() >= box->Height()) {
         covered = true;
         break;
       }
     }
   }
-  if (!covered) ViewOf(frame, region).fill(ToQColor(background_));
+  if (!covered) {
+    frame.fill(region, 0xFF000000u | (uint32_t{GetRValue(background_)} << 16) |
+                           (uint32_t{GetGValue(background_)} << 8) | uint32_t{GetBValue(background_)});
+  }
   if (root_ == nullptr || !root_->Visible()) return;
   // The root stands for the window's client area: its own position does not move the frame.
-  QImage view = ViewOf(frame, region);
+  core::Picture view = frame.view(region);
   root_->Paint(view, -region.topLeft());
   for (const Control* child : root_->Children()) ComposeTree(*child, frame, region);
 }
 
-QImage Screen::Compose() const {
-  QImage frame(size_.isEmpty() ? QSize(1, 1) : size_, QImage::Format_RGB32);
+core::Picture Screen::Compose() const {
+  const core::Size size = size_.isEmpty() ? core::Size(1, 1) : size_;
+  core::Picture frame(size.width, size.height);
   ComposeInto(frame, frame.rect());
   return frame;
 }
@@ -104,16 +101,16 @@ void Screen::Present() {
     frameWhole_ = false;  // nobody saw this state: the next repaint starts from a whole frame
     return;
   }
-  const QSize size = size_.isEmpty() ? QSize(1, 1) : size_;
-  if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
+  const core::Size size = size_.isEmpty() ? core::Size(1, 1) : size_;
+  if (frame_.size() != size) frame_ = core::Picture(size.width, size.height);
   ComposeInto(frame_, frame_.rect());
   frameWhole_ = true;
   Hand(frame_.rect());
 }
 
-void Screen::PresentRegion(const QRect& frameRect) {
+void Screen::PresentRegion(const core::Rect& frameRect) {
   if (root_ == nullptr || presenters_.empty()) return;
-  const QRect region = frameRect.intersected(QRect(QPoint(0, 0), size_));
+  const core::Rect region = frameRect.intersected(core::Rect(core::Point(0, 0), size_));
   if (region.isEmpty()) return;
   // Nothing whole to build on yet, or the whole screen asked for: that is a whole present.
   if (!frameWhole_ || region == frame_.rect()) {
@@ -124,7 +121,7 @@ void Screen::PresentRegion(const QRect& frameRect) {
   Hand(region);
 }
 
-void Screen::Hand(const QRect& changed) {
+void Screen::Hand(const core::Rect& changed) {
   // A presenter may add or remove presenters (a window closing); work on a copy.
   const auto presenters = presenters_;
   for (const auto& p : presenters) (*p)(frame_, changed);
@@ -134,9 +131,9 @@ void Screen::PresentIfDirty() {
   if (dirty_) Present();
 }
 
-Control* Screen::HitTest(QPoint framePos) const {
+Control* Screen::HitTest(core::Point framePos) const {
   if (root_ == nullptr || !root_->Visible() || !root_->Enabled) return nullptr;
-  const QRect all(QPoint(0, 0), size_);
+  const core::Rect all(core::Point(0, 0), size_);
   if (!all.contains(framePos)) return nullptr;
   const auto& kids = root_->Children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
@@ -150,8 +147,8 @@ void Screen::AddPresenter(Presenter p) {
   frameWhole_ = false;  // a new presenter's first frame is a whole one
 }
 
-void Screen::AddPresenter(std::function<void(const QImage& frame)> p) {
-  AddPresenter([p = std::move(p)](const QImage& frame, const QRect&) { p(frame); });
+void Screen::AddPresenter(std::function<void(const core::Picture& frame)> p) {
+  AddPresenter([p = std::move(p)](const core::Picture& frame, const core::Rect&) { p(frame); });
 }
 
 void Screen::ClearPresenters() { presenters_.clear(); }

@@ -16,7 +16,7 @@
 #include "platform/profile.h"
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
-#include "toolkit/qt/CoreQt.h"
+#include "toolkit/qt/PictureQt.h"
 
 namespace {
 
@@ -97,12 +97,12 @@ QString Folder() {
 QString Save() {
   forms::Screen& screen = forms::Screen::Instance();
   screen.PresentIfDirty();  // the picture is what the window shows now
-  const QImage& frame = screen.Frame();
+  const core::Picture& frame = screen.Frame();
   if (frame.isNull() || !frmMainExists()) {
     Fail(QStringLiteral("nothing is shown yet"));
     return {};
   }
-  const QImage picture = frame.copy(frmMain().MainPicture.FrameRect());
+  const QImage picture = coreqt::ToQImage(frame.copy(frmMain().MainPicture.FrameRect()));
   const QString folder = Folder();
   // A missing pictures folder is made, as the desktop's own screenshot tools do: it is where the
   // user's settings say pictures go, and always an absolute path.

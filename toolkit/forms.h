@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win.h"
@@ -172,9 +173,9 @@ class Control {
   Control* Parent() const { return parent_; }
   const std::vector<Control*>& Children() const { return children_; }
   // Position of the top-left corner in screen-frame coordinates.
-  QPoint FramePos() const;
+  core::Point FramePos() const;
   bool ShownOnScreen() const;  // visible together with all its parents, on the screen's tree
-  QRect FrameRect() const { return {FramePos(), QSize(Width(), Height())}; }
+  core::Rect FrameRect() const { return {FramePos(), core::Size(Width(), Height())}; }
 
   // Events; the handlers are set by the window that owns the control.
   std::function<void()> Click;
@@ -183,7 +184,9 @@ class Control {
   std::function<void(int button, int shift, int x, int y)> MouseUp;
 
   // Composites this control (not its children) with its top-left at `origin`.
-  virtual void Paint(QImage& frame, QPoint origin) const = 0;
+  // `frame` is the part of the screen's frame the control may touch (its pixels carry 0xFF in the
+  // top byte); `origin` may lie outside it.
+  virtual void Paint(core::Picture& frame, core::Point origin) const = 0;
   void MarkDirty() const;
 
  protected:
@@ -224,12 +227,12 @@ class PictureBox : public Control {
   bool LoadPicture(const QString& path);
   // Takes the other box's image as this box's picture (Picture = other.Image).
   void SetPictureFrom(const PictureBox& other);
-  // Takes an image (converted to 32 bits).
+  // Takes a picture's colours.
+  void SetPicture(const core::Picture& picture);
+  // Takes an image (converted to 32 bits); for the callers still drawing with Qt.
   void SetPicture(const QImage& image);
-  // The image as a QImage sharing the bitmap's memory (valid until the next resize).
-  QImage ImageView() const;
   // The image as a picture sharing the bitmap's memory (valid until the next resize).
-  core::Picture Pixels() const;
+  core::Picture ImageView() const;
 
   void Cls();  // fill with BackColor, pen to (0, 0)
   // Line (x1,y1)-(x2,y2), B or BF: an outlined box of DrawWidth in `colour`, or a filled box.
@@ -247,7 +250,7 @@ class PictureBox : public Control {
   // Pixel of the image as a COLORREF (0x00BBGGRR); CLR_INVALID outside.
   COLORREF Point(int x, int y) const;
 
-  void Paint(QImage& frame, QPoint origin) const override;
+  void Paint(core::Picture& frame, core::Point origin) const override;
 
  private:
   void Reallocate(int width, int height, bool keep);
@@ -273,7 +276,7 @@ class Label : public Control {
   COLORREF BackColor = vbWhite;
   // Width of the caption in the label's font (for layouts "fitted to its caption").
   int CaptionWidth() const;
-  void Paint(QImage& frame, QPoint origin) const override;
+  void Paint(core::Picture& frame, core::Point origin) const override;
 
  private:
   core::String caption_;
@@ -283,7 +286,7 @@ class Label : public Control {
     double size = 0;
     bool bold = false, wrap = false;
     Alignment align = Alignment::Left;
-    QSize box;
+    core::Size box;
     std::vector<uint8_t> coverage;  // of the box, row by row: 1 under a glyph
     bool operator==(const Layout& o) const {
       return caption == o.caption && face == o.face && size == o.size && bold == o.bold && wrap == o.wrap &&
@@ -299,16 +302,16 @@ class ImageBox : public Control {
   explicit ImageBox(core::String name);
   bool LoadPicture(const QString& path);  // takes the picture's size
   void Clear();
-  const QImage& Picture() const { return image_; }
-  void Paint(QImage& frame, QPoint origin) const override;
+  const core::Picture& Picture() const { return image_; }
+  void Paint(core::Picture& frame, core::Point origin) const override;
 
  private:
-  QImage image_;
+  core::Picture image_;
 };
 
-// Loads a .bmp into a 32-bit image with its exact colours; empty on any failure.
-QImage LoadBmp(const QString& path);
-QImage DecodeBmp(const QByteArray& bytes);
+// Loads a .bmp into a 32-bit picture with its exact colours; a null picture on any failure.
+core::Picture LoadBmp(const QString& path);
+core::Picture DecodeBmp(std::string_view bytes);
 
 // ---- the composed game screen -------------------------------------------------------------------
 // The root is the main window's client area (black). The screen keeps one persistent frame, the
@@ -322,37 +325,37 @@ class Screen {
   // The client area's colour, where no control covers it.
   void SetBackground(COLORREF background);
   Control* Root() const { return root_; }
-  QSize Size() const { return size_; }
-  QImage Compose() const;  // a fresh frame of everything, presenting nothing
+  core::Size Size() const { return size_; }
+  core::Picture Compose() const;  // a fresh frame of everything, presenting nothing
   void Present();          // compose the whole frame and present it now
   // Recomposes `frameRect` (clipped to the screen) of the persistent frame and presents it. Other
   // pending changes stay pending (Dirty() is left as it was) until the next whole present.
-  void PresentRegion(const QRect& frameRect);
+  void PresentRegion(const core::Rect& frameRect);
   // The last presented picture; it lives as long as the screen and changes on each present.
-  const QImage& Frame() const { return frame_; }
+  const core::Picture& Frame() const { return frame_; }
   // The part of the frame where `c` shows: its rectangle within its parents' and the screen's;
   // empty when it or a parent is hidden, or it is not on this screen.
-  QRect ShownRect(const Control& c) const;
+  core::Rect ShownRect(const Control& c) const;
   void MarkDirty() { dirty_ = true; }
   bool Dirty() const { return dirty_; }
   void PresentIfDirty();  // called after each event and timer tick
   // The topmost shown, enabled control under the frame position (nullptr: the root's area).
-  Control* HitTest(QPoint framePos) const;
+  Control* HitTest(core::Point framePos) const;
   // A presenter gets the whole frame and the rectangle of it that was composed anew.
-  using Presenter = std::function<void(const QImage& frame, const QRect& changed)>;
+  using Presenter = std::function<void(const core::Picture& frame, const core::Rect& changed)>;
   void AddPresenter(Presenter p);
   // A presenter that looks only at the frame.
-  void AddPresenter(std::function<void(const QImage& frame)> p);
+  void AddPresenter(std::function<void(const core::Picture& frame)> p);
   void ClearPresenters();
 
  private:
-  void ComposeInto(QImage& frame, const QRect& region) const;
-  void Hand(const QRect& changed);
+  void ComposeInto(core::Picture& frame, const core::Rect& region) const;
+  void Hand(const core::Rect& changed);
   Control* root_ = nullptr;
-  QSize size_;
+  core::Size size_;
   COLORREF background_ = vbBlack;
   bool dirty_ = false;
-  QImage frame_;
+  core::Picture frame_;
   bool frameWhole_ = false;  // frame_ holds a whole composed picture of the current root and size
   // Shared, so the copy a present works on is the same presenter: one that keeps state (the frame
   // writer's counters) keeps it from frame to frame.

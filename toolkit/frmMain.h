@@ -31,7 +31,7 @@ struct frmMain_t {
   // The client area: root of the composited game screen.
   struct ClientArea : forms::Control {
     ClientArea() : forms::Control(u"frmMain") {}
-    void Paint(QImage&, QPoint) const override {}
+    void Paint(core::Picture&, core::Point) const override {}
   } Client;
 
   // ---- surfaces (graphics) ----

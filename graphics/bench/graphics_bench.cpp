@@ -46,7 +46,7 @@ void SetUpWindow() {
   }
   // A presenter that only looks at the frame, so composing it is part of every refresh.
   forms::Screen::Instance().AddPresenter(
-      [](const QImage& frame) { benchmark::DoNotOptimize(frame.constBits()); });
+      [](const core::Picture& frame) { benchmark::DoNotOptimize(frame.bits()); });
   GrpCommand("bg");
 }
 

@@ -194,7 +194,7 @@ TEST_F(CameraTest, SlideOfAnotherKindLoadsThePictureAndDrawsNothing) {
     SlideInPicture("slide", kind);
     EXPECT_TRUE(frames_.empty());
     EXPECT_EQ(0, Mismatches(ScreenImage(), Old));
-    EXPECT_EQ(0, Mismatches(f().Master.ImageView(), Coord, "Master"));
+    EXPECT_EQ(0, Mismatches(coreqt::ToQImage(f().Master.ImageView()), Coord, "Master"));
   }
 }
 

@@ -43,8 +43,8 @@ class CompositingTest : public GraphicsTest {
 };
 
 TEST_F(CompositingTest, PatternStripsHoldTheNestedPatternsAndTheirInverse) {
-  const QImage pattern = f().Pattern.ImageView();
-  const QImage masking = f().Masking.ImageView();
+  const QImage pattern = coreqt::ToQImage(f().Pattern.ImageView());
+  const QImage masking = coreqt::ToQImage(f().Masking.ImageView());
   ASSERT_EQ(pattern.size(), QSize(128, 16));
   ASSERT_EQ(masking.size(), QSize(128, 16));
   for (int k = 0; k < 16; ++k) {

@@ -85,10 +85,11 @@ void GraphicsTest::SetUp() {
     oldBackBitmap_ = SelectObject(Player().hBackDC, ownBackBitmap_);
     Player().hBackBitmap = ownBackBitmap_;
   }
-  forms::Screen::Instance().AddPresenter([this](const QImage&) {
+  forms::Screen::Instance().AddPresenter([this](const core::Picture&) {
     if (!recordFrames_) return;
     const forms::PictureBox& screen = frmMain().MainPicture;
-    frames_.push_back(Frame{screen.ImageView().copy(), timeGetTime(), screen.Left, screen.Top});
+    frames_.push_back(
+        Frame{coreqt::ToQImage(screen.ImageView()).copy(), timeGetTime(), screen.Left, screen.Top});
     if (onFrame_) onFrame_(frames_.back());
   });
 }

@@ -80,7 +80,7 @@ class GraphicsTest : public tiru_testing::MainWindowTest {
   // Writes a picture into the content directory (name with extension).
   void AddPicture(const QString& name, int width, int height, const PixelFn& pixel);
 
-  QImage ScreenImage() { return frmMain().MainPicture.ImageView().copy(); }
+  QImage ScreenImage() { return coreqt::ToQImage(frmMain().MainPicture.ImageView()).copy(); }
   QImage BackBuffer();
 
   QTemporaryDir content_;

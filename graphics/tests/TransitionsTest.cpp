@@ -139,7 +139,7 @@ TEST_F(TransitionsTest, ClearsAndFadesEndOnTheirColourAndLeaveMasterAloneUnlessT
     EXPECT_EQ(TickToEnd(), row.ticks);
     EXPECT_EQ(
         0, Mismatches(ScreenImage(), [&row](int x, int y) { return row.showsNew ? New(x, y) : row.colour; }));
-    EXPECT_EQ(0, Mismatches(f().Master.ImageView(), row.showsNew ? New : Old, "Master"));
+    EXPECT_EQ(0, Mismatches(coreqt::ToQImage(f().Master.ImageView()), row.showsNew ? New : Old, "Master"));
   }
 }
 
@@ -153,7 +153,7 @@ TEST_F(TransitionsTest, ModesOtherThanTheSevenDigitsDoNothing) {
     EXPECT_FALSE(f().tmrGcls.Enabled());
     EXPECT_TRUE(frames_.empty());
     EXPECT_EQ(0, Mismatches(ScreenImage(), Old));
-    EXPECT_EQ(0, Mismatches(f().Master.ImageView(), Old, "Master"));
+    EXPECT_EQ(0, Mismatches(coreqt::ToQImage(f().Master.ImageView()), Old, "Master"));
   }
 }
 

@@ -44,7 +44,7 @@ void MakeChoiceScreen() {
   InitInputRouting();
   InitMessageWindow();
   f.tmrText.SetEnabled(false);
-  QImage view = f.MainPicture.ImageView();
+  QImage view = coreqt::ToQImage(f.MainPicture.ImageView());
   tiru_bench::PaintBenchScene(view);
   ShowMessage(u"どうしよう？");
   SetChoice(1, u"「よし、行こう。競争だ！」", u"a");

@@ -17,7 +17,7 @@
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
 #include "toolkit/testing/BenchSupport.h"
-#include "toolkit/qt/CoreQt.h"
+#include "toolkit/qt/PictureQt.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void MakeHistoryScreen(int length) {
   InitInputRouting();
   InitMessageWindow();
   f.tmrText.SetEnabled(false);
-  QImage view = f.MainPicture.ImageView();
+  QImage view = coreqt::ToQImage(f.MainPicture.ImageView());
   tiru_bench::PaintBenchScene(view);
   ShowWindowWhenHeadless(true);
   ShowMainWindowOnScreen();

@@ -36,7 +36,7 @@ void MakeScreen() {
   f.PicName.Move(16, 270, 155, 35);
   f.lblAddText.Move(9, 9, 599, 111);
   InitMessageWindow();
-  QImage view = f.MainPicture.ImageView();
+  QImage view = coreqt::ToQImage(f.MainPicture.ImageView());
   tiru_bench::PaintBenchScene(view);
   NameCommand(u"美咲");  // the plate is shown, as in most messages
   tiru_bench::PresentIntoNothing();

@@ -3,7 +3,7 @@
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "message/tests/PlayFixture.h"
-#include "toolkit/qt/CoreQt.h"
+#include "toolkit/qt/PictureQt.h"
 
 namespace play_test {
 namespace {
@@ -185,7 +185,7 @@ TEST_F(ChoicesTest, ALongCaptionIsNotDrawnOverTheRightStrip) {
     EXPECT_TRUE(Player().blnSelecting());
     const QRect strip(f.PicSelect.Left + f.PicRight[1].Left, f.PicSelect.Top + f.PicRight[1].Top,
                       f.PicRight[1].Width(), f.PicRight[1].Height());
-    const QImage shown = forms::Screen::Instance().Compose().copy(strip);
+    const QImage shown = coreqt::ToQImage(forms::Screen::Instance().Compose()).copy(strip);
     f.PicSelect.SetVisible(false);
     Player().Leave(Screen::choosing);
     return shown;

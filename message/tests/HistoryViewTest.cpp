@@ -17,7 +17,7 @@
 #include "message/MessageWindow.h"
 #include "message/tests/PlayFixture.h"
 #include "toolkit/forms.h"
-#include "toolkit/qt/CoreQt.h"
+#include "toolkit/qt/PictureQt.h"
 
 namespace play_test {
 namespace {
@@ -27,7 +27,7 @@ class HistoryViewTest : public PlayTest {
   void SetUp() override {
     PlayTest::SetUp();
     // A scene with detail in every channel, so the darkening shows in every pixel.
-    QImage view = f().MainPicture.ImageView();
+    QImage view = coreqt::ToQImage(f().MainPicture.ImageView());
     for (int y = 0; y < view.height(); ++y)
       for (int x = 0; x < view.width(); ++x) view.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
     f().MainPicture.MarkDirty();
@@ -41,7 +41,8 @@ class HistoryViewTest : public PlayTest {
   }
 
   static std::string FrameHash() {
-    const QImage frame = forms::Screen::Instance().Compose().convertToFormat(QImage::Format_RGB32);
+    const QImage frame =
+        coreqt::ToQImage(forms::Screen::Instance().Compose()).convertToFormat(QImage::Format_RGB32);
     QCryptographicHash h(QCryptographicHash::Sha1);
     for (int y = 0; y < frame.height(); ++y)
       h.addData(QByteArrayView(reinterpret_cast<const char*>(frame.constScanLine(y)), frame.width() * 4));
@@ -154,7 +155,8 @@ TEST_F(HistoryViewTest, TheCharacterAfterAColourMarkIsText) {
   Do({QStringLiteral("key PageUp")});
   Settle();
   ASSERT_TRUE(HistoryOpen());
-  const QImage frame = forms::Screen::Instance().Compose().convertToFormat(QImage::Format_RGB32);
+  const QImage frame =
+      coreqt::ToQImage(forms::Screen::Instance().Compose()).convertToFormat(QImage::Format_RGB32);
   int red = 0, blue = 0;
   for (int y = 0; y < frame.height(); ++y) {
     for (int x = 0; x < frame.width(); ++x) {
@@ -225,7 +227,7 @@ TEST_F(HistoryViewTest, AChoiceWaitsUnderTheHistoryAsItWas) {
   m.tmrDemo.SetInterval(2000);
   m.tmrDemo.SetEnabled(true);
   const auto at = [](const forms::Label& l) {
-    const QPoint p = l.FrameRect().center();
+    const QPoint p = coreqt::ToQPoint(l.FrameRect().center());
     return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
   };
   // The second row lit by the pointer, the third chosen with the keys (which moves the pointer).

@@ -19,7 +19,7 @@
 #include "shell/app/Settings.h"
 #include "shell/app/Startup.h"
 #include "shell/app/basDichange.h"
-#include "toolkit/qt/CoreQt.h"
+#include "toolkit/qt/PictureQt.h"
 
 namespace play_test {
 namespace {
@@ -187,7 +187,7 @@ TEST_F(RoutingTest, TheQuitOverlayOpensOverAChoiceAndGivesItBack) {
   f.PicDate.SetVisible(true);
   ReadNextLine();
   ASSERT_TRUE(Player().blnSelecting());
-  const QImage before = f.MainPicture.ImageView().copy();
+  const QImage before = coreqt::ToQImage(f.MainPicture.ImageView()).copy();
 
   Do({QStringLiteral("click right ") + kOnScreen});
   RunFor(200);
@@ -211,7 +211,7 @@ TEST_F(RoutingTest, TheQuitOverlayOpensOverAChoiceAndGivesItBack) {
   EXPECT_FALSE(Player().blnExitMenu);
   EXPECT_TRUE(f.PicSelect.Visible() && f.PicText.Visible() && f.PicDate.Visible());
   EXPECT_FALSE(f.PicName.Visible()) << "hidden when the overlay opened, so it stays hidden";
-  EXPECT_EQ(f.MainPicture.ImageView(), before);
+  EXPECT_EQ(coreqt::ToQImage(f.MainPicture.ImageView()), before);
   EXPECT_TRUE(Player().blnSelecting());
 
   ::testing::TraceLines().clear();
@@ -229,7 +229,7 @@ TEST_F(RoutingTest, TheQuitLabelAsksBeforeClosing) {
   Do({QStringLiteral("click right ") + kOnScreen});
   RunFor(200);
   ASSERT_TRUE(f.lblExit[1].Visible());
-  const QPoint label = f.lblExit[0].FrameRect().center();
+  const QPoint label = coreqt::ToQPoint(f.lblExit[0].FrameRect().center());
   tiru_testing::AnswerMessageBoxes({forms::vbCancel});
   Do({QStringLiteral("move %1,%2").arg(label.x()).arg(label.y())});
   EXPECT_EQ(f.lblExit[1].ForeColor, RGB(255, 128, 128));
@@ -578,7 +578,9 @@ TEST_F(RoutingTest, AControllerWalksTheBookmarkScreensAndTheLinerNotes) {
   }
   Start({QStringLiteral("一行目"), QStringLiteral("EXIT:")});
 
-  const auto centre = [](const forms::Control& c) { return std::optional<QPoint>(c.FrameRect().center()); };
+  const auto centre = [](const forms::Control& c) {
+    return std::optional<QPoint>(coreqt::ToQPoint(c.FrameRect().center()));
+  };
   QString none;
   RunCommand(QStringLiteral("SAVE"), none);
   ASSERT_TRUE(Player().screen == Screen::bookmarks);

@@ -17,7 +17,7 @@
 #include "toolkit/frmMain.h"
 #include "message/MessageWindow.h"
 #include "platform/win.h"
-#include "toolkit/qt/CoreQt.h"
+#include "toolkit/qt/PictureQt.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ class MessageWindowTest : public ::testing::Test {
   // Fills MainPicture with colour(x, y).
   template <typename Fn>
   static void PaintScene(Fn colour) {
-    QImage view = F().MainPicture.ImageView();
+    QImage view = coreqt::ToQImage(F().MainPicture.ImageView());
     for (int y = 0; y < view.height(); ++y)
       for (int x = 0; x < view.width(); ++x) view.setPixel(x, y, colour(x, y));
   }
@@ -127,7 +127,7 @@ TEST_P(TypingTest, TypesDrawsAndCompletes) {
   }
   TypeNextChar();
   EXPECT_EQ(Player().intTextPos, -1);
-  EXPECT_EQ(DifferingPixels(pic.ImageView(), ref.ImageView()), 0);
+  EXPECT_EQ(DifferingPixels(coreqt::ToQImage(pic.ImageView()), coreqt::ToQImage(ref.ImageView())), 0);
   EXPECT_DOUBLE_EQ(pic.CurrentX, endX);
   EXPECT_DOUBLE_EQ(pic.CurrentY, endY);
   EXPECT_EQ(pic.ForeColor, c.finalColour);
@@ -135,7 +135,7 @@ TEST_P(TypingTest, TypesDrawsAndCompletes) {
   // Once complete, further ticks change nothing.
   TypeNextChar();
   EXPECT_EQ(Player().intTextPos, -1);
-  EXPECT_EQ(DifferingPixels(pic.ImageView(), ref.ImageView()), 0);
+  EXPECT_EQ(DifferingPixels(coreqt::ToQImage(pic.ImageView()), coreqt::ToQImage(ref.ImageView())), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,7 +203,8 @@ TEST_F(MessageWindowTest, ThePenIsRoundedToTheNearestPixelWithHalvesToEven) {
     ref.DrawText(c.drawnAt, 9, QStringLiteral("a"), pic.ForeColor);
     TypeNextChar();
     EXPECT_DOUBLE_EQ(pic.CurrentX, c.drawnAt + w) << "pen at " << c.pen;
-    EXPECT_EQ(DifferingPixels(pic.ImageView(), ref.ImageView()), 0) << "pen at " << c.pen;
+    EXPECT_EQ(DifferingPixels(coreqt::ToQImage(pic.ImageView()), coreqt::ToQImage(ref.ImageView())), 0)
+        << "pen at " << c.pen;
   }
 }
 
@@ -315,9 +316,9 @@ TEST_F(MessageWindowTest, FastTextShowsTheLineAtOnceWithMarksLiterally) {
   EXPECT_EQ(Player().strMessage, QStringLiteral("<RED>hi;there"));
   EXPECT_EQ(Player().intTextPos, 0);
 
-  const QImage before = F().PicText.ImageView().copy();
+  const QImage before = coreqt::ToQImage(F().PicText.ImageView()).copy();
   for (int i = 0; i < 5; ++i) TypeNextChar();
-  EXPECT_EQ(DifferingPixels(before, F().PicText.ImageView()), 0) << "nothing is typed";
+  EXPECT_EQ(DifferingPixels(before, coreqt::ToQImage(F().PicText.ImageView())), 0) << "nothing is typed";
   EXPECT_EQ(F().PicText.ForeColor, kWhite) << "the mark is not interpreted";
   for (int i = 0; i < 3; ++i) {
     BlinkPageMarker();
@@ -597,8 +598,12 @@ TEST_F(MessageWindowTest, BorderStripsAreBevelledBlueInBothWindows) {
           << "a texture, not a flat fill";
     }
     // The choice window's set is the same picture as the message window's.
-    EXPECT_EQ(DifferingPixels(f.PicLeft[0].ImageView(), f.PicLeft[1].ImageView()), 0);
-    EXPECT_EQ(DifferingPixels(f.PicTop[0].ImageView(), f.PicUnder[1].ImageView()), 0);
+    EXPECT_EQ(DifferingPixels(coreqt::ToQImage(f.PicLeft[0].ImageView()),
+                              coreqt::ToQImage(f.PicLeft[1].ImageView())),
+              0);
+    EXPECT_EQ(DifferingPixels(coreqt::ToQImage(f.PicTop[0].ImageView()),
+                              coreqt::ToQImage(f.PicUnder[1].ImageView())),
+              0);
   }
 }
 
@@ -641,7 +646,7 @@ TEST_F(MessageWindowTest, TheDatePlateShowsItsTextReadablyOverTheScene) {
 
   ReadNextLine();  // DATEON reads on to the text line
   ASSERT_TRUE(f.PicDate.Visible());
-  const QImage day1 = forms::Screen::Instance().Compose();
+  const QImage day1 = coreqt::ToQImage(forms::Screen::Instance().Compose());
   // Mostly a dark plate, where the white scene was ...
   const Counts whole = count(day1, plate);
   EXPECT_GT(whole.dark, plate.width() * plate.height() / 2);
@@ -654,7 +659,7 @@ TEST_F(MessageWindowTest, TheDatePlateShowsItsTextReadablyOverTheScene) {
 
   Player().intTextPos = 0;
   ReadNextLine();  // DATEUP: 2 August, a Monday
-  const QImage day2 = forms::Screen::Instance().Compose();
+  const QImage day2 = coreqt::ToQImage(forms::Screen::Instance().Compose());
   EXPECT_EQ(coreqt::ToQString(f.lblDate.Caption()), QStringLiteral(" 8月 2日"));
   EXPECT_GT(DifferingPixels(day1.copy(dateRow), day2.copy(dateRow)), 10);
   EXPECT_GT(DifferingPixels(day1.copy(weekdayRow), day2.copy(weekdayRow)), 10);

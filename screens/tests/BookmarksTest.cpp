@@ -16,7 +16,7 @@
 #include "engine/PlayerState.h"
 #include "screens/ScreensInternal.h"
 #include "screens/tests/ScreensFixture.h"
-#include "toolkit/qt/CoreQt.h"
+#include "toolkit/qt/PictureQt.h"
 
 namespace screens_test {
 namespace {
@@ -343,13 +343,13 @@ TEST_F(BookmarkScreenTest, PlatesShowTheFileTimeAndTakeTheHighlight) {
   frmMain_t& m = f();
   // The caption is drawn from the slot's own file time: over the plate as it was, the layer
   // drawn with that time gives the same picture.
-  const QImage before = m.picShiori[1].ImageView().copy();
+  const QImage before = coreqt::ToQImage(m.picShiori[1].ImageView()).copy();
   DrawBookmarkPlate(1, kHighlight);
-  const QImage highlighted = m.picShiori[1].ImageView().copy();
+  const QImage highlighted = coreqt::ToQImage(m.picShiori[1].ImageView()).copy();
   m.picShiori[1].SetPicture(before);
   DrawPlateLayer(m.picShiori[1], 1, bookmarks::Time(std::chrono::seconds(when.toSecsSinceEpoch())),
                  kHighlight, 2);
-  EXPECT_EQ(m.picShiori[1].ImageView(), highlighted);
+  EXPECT_EQ(coreqt::ToQImage(m.picShiori[1].ImageView()), highlighted);
   EXPECT_EQ(m.picShiori[1].Point(2, 60), kHighlight);
   EXPECT_EQ(m.picShiori[0].Point(2, 60), forms::vbWhite);
   // The caption is redrawn in the colour too: some of its pixels now carry it.
@@ -360,12 +360,12 @@ TEST_F(BookmarkScreenTest, PlatesShowTheFileTimeAndTakeTheHighlight) {
   DrawBookmarkPlate(1, forms::vbWhite);
   EXPECT_EQ(m.picShiori[1].Point(2, 60), forms::vbWhite);
   // Slot 0 has no file: its caption carries no time.
-  const QImage plate0 = m.picShiori[0].ImageView().copy();
+  const QImage plate0 = coreqt::ToQImage(m.picShiori[0].ImageView()).copy();
   DrawBookmarkPlate(0, forms::vbWhite);
-  const QImage redrawn = m.picShiori[0].ImageView().copy();
+  const QImage redrawn = coreqt::ToQImage(m.picShiori[0].ImageView()).copy();
   m.picShiori[0].SetPicture(plate0);
   DrawPlateLayer(m.picShiori[0], 0, std::nullopt, forms::vbWhite, 2);
-  EXPECT_EQ(m.picShiori[0].ImageView(), redrawn);
+  EXPECT_EQ(coreqt::ToQImage(m.picShiori[0].ImageView()), redrawn);
 }
 
 TEST(BookmarkFormat, DecodeTakesOnlyWholeFilesWithMarkOne) {

@@ -4,6 +4,7 @@
 #include "engine/PlayerState.h"
 #include "shell/app/InputRoutes.h"
 #include "screens/tests/ScreensFixture.h"
+#include "toolkit/qt/PictureQt.h"
 
 namespace screens_test {
 namespace {
@@ -124,8 +125,9 @@ TEST_F(EndingTest, EndingPicturesAppearAtTheirRollPositions) {
   std::vector<std::pair<int, gfxtest::Rgb>> corner;  // roll position, pixel (1, 1)
   int frame = -18;
   onFrame_ = nullptr;
-  forms::Screen::Instance().AddPresenter([&](const QImage&) {
-    if (frame >= 0) corner.emplace_back(frame * 2, gfxtest::At(f().MainPicture.ImageView(), 1, 1));
+  forms::Screen::Instance().AddPresenter([&](const core::Picture&) {
+    if (frame >= 0)
+      corner.emplace_back(frame * 2, gfxtest::At(coreqt::ToQImage(f().MainPicture.ImageView()), 1, 1));
     ++frame;
   });
   AddStaff(1990);  // a = 2030: all six are reached

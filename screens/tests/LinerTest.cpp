@@ -3,7 +3,7 @@
 #include "engine/PlayerState.h"
 #include "screens/ScreensInternal.h"
 #include "screens/tests/ScreensFixture.h"
-#include "toolkit/qt/CoreQt.h"
+#include "toolkit/qt/PictureQt.h"
 
 namespace screens_test {
 namespace {
@@ -122,7 +122,7 @@ TEST_F(LinerTest, TheComposedFrameCarriesTheListAndTheText) {
   WriteLiner(QStringLiteral("ＡＢＣ\r\n*\r\n"));
   Open();
   // Headless there is no window for the widgets: the frame draws them in their places.
-  const QImage frame = forms::Screen::Instance().Compose();
+  const QImage frame = coreqt::ToQImage(forms::Screen::Instance().Compose());
   int changed = 0;
   for (int y = 8; y < 8 + 377; y += 2)
     for (int x = 16; x < 16 + 297; x += 2) changed += gfxtest::At(frame, x, y) != 0x3C4C5Cu ? 1 : 0;

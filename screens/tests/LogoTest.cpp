@@ -7,6 +7,7 @@
 #include "engine/operations.h"
 #include "message/tests/PlayFixture.h"
 #include "screens/Screens.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace play_test {
 namespace {
@@ -27,9 +28,9 @@ class LogoTest : public PlayTest {
     WritePicture(QStringLiteral("warning.bmp"), kWarning);
     WritePicture(QStringLiteral("logo.bmp"), kLogo);
     WritePicture(QStringLiteral("title.bmp"), kTitleColour);
-    forms::Screen::Instance().AddPresenter([this](const QImage& frame) {
-      const QPoint at = frmMain().MainPicture.FramePos() + QPoint(5, 5);
-      shown_.push_back({timeGetTime(), frame.pixel(at) & 0xFFFFFFu, forms::MousePointer()});
+    forms::Screen::Instance().AddPresenter([this](const core::Picture& frame) {
+      const core::Point at = frmMain().MainPicture.FramePos() + core::Point(5, 5);
+      shown_.push_back({timeGetTime(), frame.pixel(at.x, at.y) & 0xFFFFFFu, forms::MousePointer()});
     });
   }
 

@@ -5,6 +5,7 @@
 #include "shell/app/Startup.h"
 #include "engine/operations.h"
 #include "screens/tests/ScreensFixture.h"
+#include "toolkit/qt/PictureQt.h"
 
 namespace screens_test {
 namespace {
@@ -93,7 +94,7 @@ TEST_F(MapTest, CaptionLetsTheMapShowThroughItsKeyColour) {
   frmMain_t& m = f();
   EXPECT_EQ(m.PicMapText.Left, 640 - 210);
   EXPECT_EQ(m.PicMapText.Top, 480 - 127);
-  const QImage frame = forms::Screen::Instance().Compose();
+  const QImage frame = coreqt::ToQImage(forms::Screen::Instance().Compose());
   EXPECT_EQ(gfxtest::At(frame, m.PicMapText.Left + 5, m.PicMapText.Top + 5), kMap);
   EXPECT_EQ(gfxtest::At(frame, m.PicMapText.Left + 100, m.PicMapText.Top + 60), kCaptions[1].colour);
   EXPECT_EQ(gfxtest::At(frame, 428 + 10, 116 + 10), kViews[1].colour);

@@ -23,6 +23,7 @@
 #include "toolkit/NativeControls.h"
 #include "toolkit/Screenshot.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -167,12 +168,12 @@ void StepBookmarkStop(const Event& e) {
   int at = -1;
   if (const std::optional<QPoint> p = forms::PointerPos()) {
     for (int i = 0; i < n; ++i) {
-      if (stops[i]->FrameRect().contains(*p)) at = i;
+      if (stops[i]->FrameRect().contains(coreqt::ToCore(*p))) at = i;
     }
   }
   const int next = at < 0 ? (down ? 0 : n - 1) : (at + (down ? 1 : n - 1)) % n;
-  const QPoint centre = stops[next]->FrameRect().center();
-  forms::MovePointer(centre.x(), centre.y());
+  const core::Point centre = stops[next]->FrameRect().center();
+  forms::MovePointer(centre.x, centre.y);
 }
 
 // The liner notes with a controller's directions or the arrow keys: Left and Right go to the entry

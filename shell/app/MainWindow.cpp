@@ -25,6 +25,7 @@
 
 #include "toolkit/Screenshot.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/PictureQt.h"
 #include "shell/app/Comforts.h"
 #include "shell/app/Settings.h"
 #include "shell/app/basDichange.h"
@@ -108,7 +109,7 @@ class GameView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
-    PaintGameScreen(p, e->rect(), geometry_, forms::Screen::Instance().Frame(), cache_);
+    PaintGameScreen(p, e->rect(), geometry_, coreqt::ImageOn(forms::Screen::Instance().Frame()), cache_);
   }
 
   void mousePressEvent(QMouseEvent* e) override { Press(e); }
@@ -120,11 +121,11 @@ class GameView : public QWidget {
     pressed_ = nullptr;
     const int button = ButtonOf(e->button());
     if (target == nullptr) return;
-    const QPoint local = at - target->FramePos();
+    const QPoint local = at - coreqt::ToQPoint(target->FramePos());
     if (target->MouseUp) target->MouseUp(button, ShiftOf(e->modifiers()), local.x(), local.y());
     // The toolkit's Click: the left button let go over the control it went down on.
-    if (button == forms::vbLeftButton && target->ShownOnScreen() && target->FrameRect().contains(at) &&
-        target->Click) {
+    if (button == forms::vbLeftButton && target->ShownOnScreen() &&
+        target->FrameRect().contains(coreqt::ToCore(at)) && target->Click) {
       target->Click();
     }
     forms::Screen::Instance().PresentIfDirty();
@@ -134,7 +135,7 @@ class GameView : public QWidget {
     QPoint local;
     forms::Control* target = pressed_;
     if (target != nullptr) {
-      local = ViewToGamePixel(geometry_, e->position()) - target->FramePos();
+      local = ViewToGamePixel(geometry_, e->position()) - coreqt::ToQPoint(target->FramePos());
     } else {
       target = Under(e->position(), local);
     }
@@ -193,9 +194,9 @@ class GameView : public QWidget {
       local = QPoint(at.x(), std::min(at.y(), 0));
       return &form_.Client;
     }
-    forms::Control* hit = forms::Screen::Instance().HitTest(at);
+    forms::Control* hit = forms::Screen::Instance().HitTest(coreqt::ToCore(at));
     forms::Control* target = hit != nullptr ? hit : &form_.Client;  // the window's own area
-    local = at - target->FramePos();
+    local = at - coreqt::ToQPoint(target->FramePos());
     return target;
   }
 
@@ -618,14 +619,15 @@ void ShowWindowWhenHeadless(bool on) { WindowWhenHeadless() = on; }
 
 // The pair every pointer position goes through (MainPicture's pixels, wherever it stands).
 QPoint frmMainWindow::GameToGlobal(QPoint gamePixel) const {
-  const QPointF at = GamePixelToView(view_->GeometryOfGame(), gamePixel + form_.MainPicture.FramePos());
+  const QPointF at =
+      GamePixelToView(view_->GeometryOfGame(), gamePixel + coreqt::ToQPoint(form_.MainPicture.FramePos()));
   // The whole view pixel the centre falls in (not rounded: at scale 1 that is the pixel itself).
   return view_->mapToGlobal(QPoint(int(std::floor(at.x())), int(std::floor(at.y()))));
 }
 
 QPoint frmMainWindow::GlobalToGame(QPoint global) const {
   return ViewToGamePixel(view_->GeometryOfGame(), view_->mapFromGlobal(QPointF(global))) -
-         form_.MainPicture.FramePos();
+         coreqt::ToQPoint(form_.MainPicture.FramePos());
 }
 
 void frmMainWindow::SetPointerShape(int shape) {
@@ -673,7 +675,8 @@ void ShowMainWindowOnScreen() {
   slot = std::make_unique<frmMainWindow>(frmMain());
   frmMainWindow* w = slot.get();
   frmMain().Window = w;
-  forms::Screen::Instance().AddPresenter([w](const QImage&, const QRect& changed) { w->Present(changed); });
+  forms::Screen::Instance().AddPresenter(
+      [w](const core::Picture&, const core::Rect& changed) { w->Present(coreqt::ToQRect(changed)); });
   if (CurrentDisplay().fullScreen) {
     w->showFullScreen();
     w->ApplyDisplay();

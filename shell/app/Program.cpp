@@ -17,7 +17,7 @@
 #include "engine/TextLoad.h"
 #include "toolkit/Gamepads.h"
 #include "toolkit/frmMain.h"
-#include "toolkit/qt/CoreQt.h"
+#include "toolkit/qt/PictureQt.h"
 #include "shell/app/FrameFiles.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/QuitSignals.h"
@@ -204,7 +204,7 @@ struct FinishFramesOnReturn {
 class FrameWriter {
  public:
   explicit FrameWriter(QString dir) : dir_(std::move(dir)) {}
-  void operator()(const QImage& frame) {
+  void operator()(const core::Picture& frame) {
     const DWORD now = timeGetTime();
     if (count_ > 0 && now == lastMs_) {
       ++sequence_;
@@ -216,12 +216,12 @@ class FrameWriter {
     QString name = QStringLiteral("%1").arg(now, 8, 10, QLatin1Char('0'));
     // "_" sorts after ".": in name order a millisecond's frames follow each other as shown.
     if (sequence_ > 0) name += QStringLiteral("_%1").arg(sequence_, 3, 10, QLatin1Char('0'));
-    const QRect screen = frmMainExists() ? frmMain().MainPicture.FrameRect() : frame.rect();
+    const core::Rect screen = frmMainExists() ? frmMain().MainPicture.FrameRect() : frame.rect();
     const QString path = dir_ + QLatin1Char('/') + name + QStringLiteral(".png");
     if (g_frameFiles) {
-      g_frameFiles->Add(path, frame.copy(screen));
+      g_frameFiles->Add(path, coreqt::ToQImage(frame.copy(screen)));
     } else {
-      WritePngFile(path, frame.copy(screen));
+      WritePngFile(path, coreqt::ToQImage(frame.copy(screen)));
     }
   }
 
@@ -460,8 +460,8 @@ int RunProgram(int argc, char** argv) {
   }
   if (o.exitOnFirstFrame) {
     // Ends once the frame is on the window (or written out headless), not before.
-    forms::Screen::Instance().AddPresenter([](const QImage&, const QRect& changed) {
-      if (frmMainWindow* w = MainQtWindowOnScreen()) w->Present(changed);
+    forms::Screen::Instance().AddPresenter([](const core::Picture&, const core::Rect& changed) {
+      if (frmMainWindow* w = MainQtWindowOnScreen()) w->Present(coreqt::ToQRect(changed));
       FinishFrameFiles();
       // Our own streams only (the trace flushes per line): all of them would wait for the lock
       // of the soundfont file while its samples are read.

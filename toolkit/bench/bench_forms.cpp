@@ -8,6 +8,7 @@
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
 #include "shell/app/Startup.h"
+#include "toolkit/qt/PictureQt.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ BENCHMARK(BM_FrameCopyBaseline);
 void BM_ComposeReadingScreen(benchmark::State& state) {
   ShowReadingScreen();
   for (auto _ : state) {
-    QImage frame = forms::Screen::Instance().Compose();
+    QImage frame = coreqt::ToQImage(forms::Screen::Instance().Compose());
     benchmark::DoNotOptimize(frame.constBits());
   }
 }
@@ -50,7 +51,8 @@ BENCHMARK(BM_ComposeReadingScreen);
 void PresentReadingScreen(benchmark::State& state, bool windowOnly) {
   ShowReadingScreen();
   forms::Screen& screen = forms::Screen::Instance();
-  screen.AddPresenter([](const QImage& frame, const QRect&) { benchmark::DoNotOptimize(frame.constBits()); });
+  screen.AddPresenter(
+      [](const core::Picture& frame, const core::Rect&) { benchmark::DoNotOptimize(frame.bits()); });
   screen.Present();
   for (auto _ : state) {
     if (windowOnly) {

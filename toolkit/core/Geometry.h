@@ -15,6 +15,12 @@ struct Point {
   friend constexpr bool operator==(Point, Point) = default;
   friend constexpr Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
   friend constexpr Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+  friend constexpr Point operator-(Point a) { return {-a.x, -a.y}; }
+  constexpr Point& operator+=(Point o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
 };
 
 struct Size {
@@ -36,9 +42,18 @@ struct Rect {
   constexpr int32_t bottom() const { return y + height - 1; }
   constexpr Point topLeft() const { return {x, y}; }
   constexpr Size size() const { return {width, height}; }
+  // The middle pixel, rounded towards the top-left as the desktop toolkit rounds it.
+  constexpr Point center() const {
+    return {int32_t((int64_t(x) + right()) / 2), int32_t((int64_t(y) + bottom()) / 2)};
+  }
   constexpr bool isEmpty() const { return width <= 0 || height <= 0; }
   constexpr bool contains(Point p) const {
     return !isEmpty() && p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+  }
+  // All of `r` lies inside (an empty `r` lies nowhere).
+  constexpr bool contains(const Rect& r) const {
+    return !isEmpty() && !r.isEmpty() && r.x >= x && r.y >= y && r.x + r.width <= x + width &&
+           r.y + r.height <= y + height;
   }
   constexpr Rect translated(int32_t dx, int32_t dy) const { return {x + dx, y + dy, width, height}; }
   // The common part; an empty rectangle when there is none.

@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "toolkit/forms.h"
+#include "toolkit/qt/PictureQt.h"
 
 namespace tiru_bench {
 
@@ -40,7 +41,7 @@ class BudgetShare {
 inline void PresentIntoNothing() {
   forms::Screen::Instance().ClearPresenters();
   forms::Screen::Instance().AddPresenter(
-      [](const QImage& frame) { benchmark::DoNotOptimize(frame.constBits()); });
+      [](const core::Picture& frame) { benchmark::DoNotOptimize(frame.bits()); });
 }
 
 // The scene the game-screen benchmarks draw under their windows: a gradient, so that a darkened

@@ -34,6 +34,7 @@
 
 #include "engine/PlayerState.h"
 #include "toolkit/core/tests/PrintString.h"
+#include "toolkit/qt/PictureQt.h"
 #include "toolkit/forms.h"
 #include "toolkit/frmMain.h"
 

@@ -1,5 +1,7 @@
 // .bmp loading: every layout the content uses, with exact colours, and damaged files.
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -123,7 +125,7 @@ std::vector<Case> Cases() {
 
 TEST(BmpTest, DecodesEveryLayoutWithExactColours) {
   for (const Case& c : Cases()) {
-    const QImage image = forms::DecodeBmp(c.file);
+    const QImage image = coreqt::ToQImage(forms::DecodeBmp(coreqt::Bytes(c.file)));
     ASSERT_FALSE(image.isNull()) << c.name;
     ASSERT_EQ(image.size(), QSize(c.width, c.height)) << c.name;
     EXPECT_EQ(image.format(), QImage::Format_RGB32) << c.name;
@@ -157,7 +159,7 @@ TEST(BmpTest, DamagedFilesGiveNoPicture) {
       {"unknown depth", badBits},
       {"absurd size", huge},
   };
-  for (const auto& c : cases) EXPECT_TRUE(forms::DecodeBmp(c.bytes).isNull()) << c.name;
+  for (const auto& c : cases) EXPECT_TRUE(forms::DecodeBmp(coreqt::Bytes(c.bytes)).isNull()) << c.name;
 }
 
 // ---- Headers of every size, bit-field masks and palettes of three-byte entries ----
@@ -321,7 +323,7 @@ TEST(BmpTest, BitFieldsOfAnyWidthScaleEachChannelToEightBitsRounded) {
     const QByteArray file =
         Assemble(InfoHeader(c.headerSize, kWidth, kHeight, c.bits, c.compression, 0, inHeader), tables,
                  PixelWords(words, kWidth, c.bits));
-    const QImage image = forms::DecodeBmp(file);
+    const QImage image = coreqt::ToQImage(forms::DecodeBmp(coreqt::Bytes(file)));
     EXPECT_EQ(image.size(), QSize(kWidth, kHeight)) << c.name;
     if (image.size() != QSize(kWidth, kHeight)) continue;
     EXPECT_EQ(Pixels(image), Named(expected)) << c.name;
@@ -389,7 +391,7 @@ TEST(BmpTest, HeadersOfEverySizeReadTheirOwnFieldsAndPalettes) {
        {c2, c1, c0, c0, c1, {0, 0, 0}}},
   };
   for (const auto& c : cases) {
-    const QImage image = forms::DecodeBmp(c.file);
+    const QImage image = coreqt::ToQImage(forms::DecodeBmp(coreqt::Bytes(c.file)));
     EXPECT_EQ(image.size(), QSize(c.width, c.height)) << c.name;
     if (image.size() != QSize(c.width, c.height)) continue;
     EXPECT_EQ(Pixels(image), Named(c.expected)) << c.name;
@@ -439,7 +441,108 @@ TEST(BmpTest, EncodingsThatCannotBeShownFaithfullyGiveNoPicture) {
        Assemble(InfoHeader(40, 2, 2, 8, 0, 4), PaletteBytes({{1, 1, 1}, {2, 2, 2}}, false),
                 QByteArray(8, '\0'))},
   };
-  for (const auto& c : cases) EXPECT_TRUE(forms::DecodeBmp(c.bytes).isNull()) << c.name;
+  for (const auto& c : cases) EXPECT_TRUE(forms::DecodeBmp(coreqt::Bytes(c.bytes)).isNull()) << c.name;
+}
+
+// ---- Run lengths ----
+
+// What a run-length stream leaves out takes the palette's first colour, and nothing of a run or a
+// literal lands beyond its own row's end, whichever row it is on.
+TEST(BmpTest, RunLengthsFillOnlyTheirOwnRowAndLeaveTheRestTheFirstColour) {
+  const Colour z{9, 9, 9}, c1{200, 0, 0}, c2{0, 200, 0}, c3{0, 0, 200}, c6{60, 60, 60}, c7{70, 70, 70};
+  const auto p256 = Palette256({{0, z}, {1, c1}, {2, c2}, {3, c3}, {7, c7}});
+  const auto p16 = Palette16({{0, z}, {1, c1}, {2, c2}, {3, c3}, {6, c6}, {7, c7}});
+  std::vector<Colour> wide(40 * 3, z);  // 40x3: only the bottom row is given
+  std::fill(wide.end() - 40, wide.end(), c1);
+  const struct {
+    const char* name;
+    QByteArray file;
+    int width, height;
+    std::vector<Colour> expected;  // row by row from the top
+  } cases[] = {
+      {"a run past the top row's end is cut there",
+       Bmp(4, 2, 8, 1, p256, {0x04, 0x07, 0x00, 0x00, 0x06, 0x01, 0x00, 0x01}),
+       4,
+       2,
+       {c1, c1, c1, c1, c7, c7, c7, c7}},
+      {"the bitmap ending after the first row", Bmp(40, 3, 8, 1, p256, {40, 0x01, 0x00, 0x01}), 40, 3, wide},
+      {"a delta skips pixels",
+       Bmp(4, 2, 8, 1, p256, {0x00, 0x02, 0x01, 0x01, 0x02, 0x03, 0x00, 0x01}),
+       4,
+       2,
+       {z, c3, c3, z, z, z, z, z}},
+      {"a delta to the row's end leaves nothing more on that row",
+       Bmp(4, 2, 8, 1, p256,
+           {0x02, 0x01, 0x00, 0x02, 0x02, 0x00, 0x03, 0x02, 0x00, 0x00, 0x04, 0x03, 0x00, 0x01}),
+       4,
+       2,
+       {c3, c3, c3, c3, c1, c1, z, z}},
+      {"four-bit literals and runs alternate their nibbles",
+       Bmp(5, 1, 4, 2, p16, {0x00, 0x03, 0x12, 0x30, 0x02, 0x66, 0x00, 0x01}),
+       5,
+       1,
+       {c1, c2, c3, c6, c6}},
+      {"a four-bit run past the top row's end is cut there",
+       Bmp(3, 2, 4, 2, p16, {0x03, 0x77, 0x00, 0x00, 0x05, 0x12, 0x00, 0x01}),
+       3,
+       2,
+       {c1, c2, c1, c7, c7, c7}},
+  };
+  for (const auto& c : cases) {
+    const QImage image = coreqt::ToQImage(forms::DecodeBmp(coreqt::Bytes(c.file)));
+    ASSERT_EQ(image.size(), QSize(c.width, c.height)) << c.name;
+    EXPECT_EQ(Pixels(image), Named(c.expected)) << c.name;
+  }
+}
+
+// Streams whose runs and literals fill every row exactly decode as the desktop toolkit's reader
+// decodes them, in both depths.
+TEST(BmpTest, RunLengthsThatFillEveryRowDecodeAsTheToolkitsReaderDoes) {
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 200; ++round) {
+    const bool rle4 = round % 2 == 1;
+    const int width = 1 + int(next(40)), height = 1 + int(next(6));
+    std::vector<Colour> palette;
+    for (int i = 0; i < (rle4 ? 16 : 256); ++i)
+      palette.push_back({int(next(256)), int(next(256)), int(next(256))});
+    std::vector<uint8_t> stream;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width;) {
+        const int left = width - x;
+        if (left >= 3 && next(2) == 0) {  // literal pixels, padded to 16 bits
+          const int n = 3 + int(next(uint32_t(std::min(left, 60) - 2)));
+          stream.push_back(0);
+          stream.push_back(uint8_t(n));
+          const int bytes = rle4 ? (n + 1) / 2 : n;
+          for (int i = 0; i < bytes; ++i) stream.push_back(uint8_t(next(256)));
+          if (bytes % 2 == 1) stream.push_back(0);
+          x += n;
+        } else {  // a run
+          const int n = 1 + int(next(uint32_t(std::min(left, 255))));
+          stream.push_back(uint8_t(n));
+          stream.push_back(uint8_t(next(256)));
+          x += n;
+        }
+      }
+      // The end of the line; after the last one that, or the end of the bitmap.
+      stream.push_back(0);
+      stream.push_back(y + 1 < height || next(2) == 0 ? 0 : 1);
+    }
+    const QByteArray file = Bmp(width, height, rle4 ? 4 : 8, rle4 ? 2 : 1, palette, stream);
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    QImage theirs;
+    ASSERT_TRUE(reader.read(&theirs)) << round;
+    const QImage ours = coreqt::ToQImage(forms::DecodeBmp(coreqt::Bytes(file)));
+    ASSERT_EQ(ours.size(), theirs.size()) << round;
+    EXPECT_EQ(Pixels(ours), Pixels(theirs.convertToFormat(QImage::Format_RGB32))) << round;
+  }
 }
 
 TEST(BmpTest, PictureBoxKeepsItsImageWhenAFileCannotBeLoaded) {

@@ -18,7 +18,7 @@ using forms::Screen;
 
 struct Root : Control {
   Root() : Control(u"root") {}
-  void Paint(QImage&, QPoint) const override {}
+  void Paint(core::Picture&, core::Point) const override {}
 };
 
 void Fill(PictureBox& box, COLORREF colour) {
@@ -70,7 +70,7 @@ class TreeTest : public ::testing::Test {
 };
 
 TEST_F(TreeTest, ComposesInZOrderWithChildrenClippedToTheirParent) {
-  const QImage frame = Screen::Instance().Compose();
+  const QImage frame = coreqt::ToQImage(Screen::Instance().Compose());
   ASSERT_EQ(frame.size(), QSize(40, 30));
   struct Probe {
     int x, y;
@@ -126,7 +126,7 @@ TEST_F(TreeTest, ChangesMarkTheScreenDirtyOnlyWhenTheyShow) {
 
 TEST_F(TreeTest, RefreshAndUpdateWindowPresentRawDrawingAtOnce) {
   std::vector<QImage> frames;
-  Screen::Instance().AddPresenter([&](const QImage& f) { frames.push_back(f); });
+  Screen::Instance().AddPresenter([&](const core::Picture& f) { frames.push_back(coreqt::ToQImage(f)); });
   Screen::Instance().Present();
   frames.clear();
 
@@ -294,7 +294,7 @@ TEST_F(TextTest, LabelsDrawOnlyTheirGlyphsWhereTheyAreAligned) {
   for (const Case& c : {Case{forms::Alignment::Left, 0, 12}, Case{forms::Alignment::Right, 48, 60},
                         Case{forms::Alignment::Center, 24, 36}}) {
     label.Align = c.align;
-    const QImage frame = Screen::Instance().Compose();
+    const QImage frame = coreqt::ToQImage(Screen::Instance().Compose());
     int ink = 0;
     for (int y = 0; y < 30; ++y) {
       for (int x = 0; x < 60; ++x) {
@@ -313,7 +313,7 @@ TEST_F(TextTest, LabelsDrawOnlyTheirGlyphsWhereTheyAreAligned) {
   label.Align = forms::Alignment::Left;
   label.SetCaption(u"AA");
   label.ForeColor = kRed;
-  const QImage frame = Screen::Instance().Compose();
+  const QImage frame = coreqt::ToQImage(Screen::Instance().Compose());
   int second = 0;
   for (int y = 0; y < 30; ++y) {
     for (int x = 12; x < 24; ++x) second += frame.pixel(x, y) == Rgb(kRed) ? 1 : 0;
@@ -344,7 +344,7 @@ TEST_F(TextTest, AWrappingLabelBreaksInsideRunsWithoutBreakPoints) {
   // One letter's ink, where nothing can wrap.
   label.Move(0, 0, 200, 200);
   label.SetCaption(u"W");
-  const int one = ink(Screen::Instance().Compose(), 0, 200);
+  const int one = ink(coreqt::ToQImage(Screen::Instance().Compose()), 0, 200);
   ASSERT_GT(one, 10);
 
   struct Case {
@@ -361,7 +361,7 @@ TEST_F(TextTest, AWrappingLabelBreaksInsideRunsWithoutBreakPoints) {
   for (const Case& c : cases) {
     label.Move(0, 0, 100, 200);
     label.SetCaption(coreqt::View(c.caption));
-    const QImage frame = Screen::Instance().Compose();
+    const QImage frame = coreqt::ToQImage(Screen::Instance().Compose());
     for (int y = 0; y < 200; ++y) {
       for (int x = 100; x < 200; ++x) {
         ASSERT_NE(frame.pixel(x, y), Rgb(kYellow)) << c.what;
@@ -481,7 +481,7 @@ TEST_F(MainTreeTest, StartsWithOnlyTheGameScreenShown) {
   EXPECT_FALSE(m.mnuTxtSpeed.Visible);
   EXPECT_EQ(m.mnuSys.Items.front(), &m.mnuTxtSpeed);
   // The screen is black around nothing: MainPicture's white fills all of it.
-  const QImage frame = Screen::Instance().Compose();
+  const QImage frame = coreqt::ToQImage(Screen::Instance().Compose());
   EXPECT_EQ(frame.pixel(0, 0), qRgb(255, 255, 255));
   EXPECT_EQ(frame.pixel(639, 479), qRgb(255, 255, 255));
 }

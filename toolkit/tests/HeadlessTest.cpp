@@ -604,7 +604,7 @@ TEST_F(HeadlessTest, ABatchOfBrokenPicturesEachEndsWithAReportOrShows) {
         bad[30] = char(random() % 6);
         break;
     }
-    if (forms::DecodeBmp(bad).isNull()) ++refused;
+    if (forms::DecodeBmp(coreqt::Bytes(bad)).isNull()) ++refused;
     const QString name = QStringLiteral("p%1").arg(i);
     QFile f(dir.filePath(name + QStringLiteral(".bmp")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

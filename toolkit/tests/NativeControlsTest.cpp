@@ -22,7 +22,7 @@ using forms::TextBox;
 
 struct Root : forms::Control {
   Root() : Control(u"root") {}
-  void Paint(QImage&, QPoint) const override {}
+  void Paint(core::Picture&, core::Point) const override {}
 };
 
 // A dark game screen with the liner notes' two controls where that screen has them.
@@ -103,7 +103,7 @@ TEST_F(NativeControlsTest, TheFrameShowsTheControlsAtTheGameScreensSizeWhateverT
   text.ScrollLines(5);
   for (forms::Control* c : std::initializer_list<forms::Control*>{&list, &text}) c->SetVisible(true);
   // Without a view (a headless run) the frame is all there is of them.
-  const QImage alone = Screen::Instance().Compose();
+  const QImage alone = coreqt::ToQImage(Screen::Instance().Compose());
   // They are there at all: the text box's white page and the list's light face over the dark screen.
   ASSERT_EQ(alone.pixel(160, 370), qRgb(255, 255, 255));
   ASSERT_GT(qGray(alone.pixel(450, 20)), 200);
@@ -115,7 +115,7 @@ TEST_F(NativeControlsTest, TheFrameShowsTheControlsAtTheGameScreensSizeWhateverT
   view.resize(1920, 1440);
   view.show();
   const Hosted hosted(view);
-  const QImage shown = Screen::Instance().Compose();
+  const QImage shown = coreqt::ToQImage(Screen::Instance().Compose());
   struct Case {
     const char* name;
     QPointF origin;
@@ -130,7 +130,7 @@ TEST_F(NativeControlsTest, TheFrameShowsTheControlsAtTheGameScreensSizeWhateverT
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NativeControl::SetHostPlacement(c.origin, c.scale);
-    const QImage frame = Screen::Instance().Compose();
+    const QImage frame = coreqt::ToQImage(Screen::Instance().Compose());
     ASSERT_EQ(frame.size(), QSize(640, 480));
     EXPECT_EQ(Difference(ControlsOf(frame), ControlsOf(shown)), "");
     EXPECT_EQ(Difference(frame, shown), "") << "nothing else of the frame changes";
@@ -144,7 +144,8 @@ TEST_F(NativeControlsTest, APersonScrollingTheShownTextBoxPresentsTheScrolledTex
   view.show();
   const Hosted hosted(view);
   std::vector<QImage> presented;
-  Screen::Instance().AddPresenter([&](const QImage& frame) { presented.push_back(frame.copy()); });
+  Screen::Instance().AddPresenter(
+      [&](const core::Picture& frame) { presented.push_back(coreqt::ToQImage(frame)); });
   struct Case {
     const char* name;
     double scale;
@@ -155,9 +156,9 @@ TEST_F(NativeControlsTest, APersonScrollingTheShownTextBoxPresentsTheScrolledTex
     // What the frame must show after one line down and after three more: the program's own
     // scrolling, composed.
     text.ScrollLines(1);
-    const QImage oneDown = Screen::Instance().Compose();
+    const QImage oneDown = coreqt::ToQImage(Screen::Instance().Compose());
     text.ScrollLines(3);
-    const QImage fourDown = Screen::Instance().Compose();
+    const QImage fourDown = coreqt::ToQImage(Screen::Instance().Compose());
     text.ScrollLines(-4);
     ASSERT_EQ(text.TopLine(), 0);
     ASSERT_NE(Difference(oneDown, fourDown), "");

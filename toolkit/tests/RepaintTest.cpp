@@ -13,7 +13,7 @@ using forms::Screen;
 
 struct Root : Control {
   Root() : Control(u"root") {}
-  void Paint(QImage&, QPoint) const override {}
+  void Paint(core::Picture&, core::Point) const override {}
 };
 
 QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -64,8 +64,8 @@ class RepaintTest : public ::testing::Test {
     Fill(W, kBlue);
     Fill(K, kGreen);
     Screen::Instance().SetRoot(&root, 40, 30, forms::vbBlack);
-    Screen::Instance().AddPresenter([this](const QImage& frame, const QRect& changed) {
-      shown.push_back({frame, changed});
+    Screen::Instance().AddPresenter([this](const core::Picture& frame, const core::Rect& changed) {
+      shown.push_back({coreqt::ToQImage(frame), coreqt::ToQRect(changed)});
     });
     Screen::Instance().Present();
     shown.clear();

@@ -288,7 +288,7 @@ class ScreenshotHere : public tiru_testing::MainWindowTest {
     }
     f().MainPicture.Move(0, 0, 640, 480);
     f().MainPicture.SetPicture(noise);
-    forms::Screen::Instance().AddPresenter([](const QImage&) {});  // as the window would show it
+    forms::Screen::Instance().AddPresenter([](const core::Picture&) {});  // as the window would show it
     forms::Screen::Instance().Present();
   }
   void TearDown() override {
@@ -382,7 +382,9 @@ TEST_F(ScreenshotHere, AFullDiskLeavesNoFileAndSaysSo) {
   const QString shot = coreqt::ToQString(SaveScreenshot());
   ASSERT_FALSE(shot.isEmpty());
   EXPECT_EQ(QImage(shot).convertToFormat(QImage::Format_RGB32),
-            forms::Screen::Instance().Frame().copy(0, 0, 640, 480).convertToFormat(QImage::Format_RGB32));
+            coreqt::ToQImage(forms::Screen::Instance().Frame())
+                .copy(0, 0, 640, 480)
+                .convertToFormat(QImage::Format_RGB32));
   EXPECT_EQ(Everything(folder), QStringList{QFileInfo(shot).fileName()});
 }
 

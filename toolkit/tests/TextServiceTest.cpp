@@ -35,7 +35,7 @@ class BlockText final : public forms::TextService {
 
 struct Root : forms::Control {
   Root() : forms::Control(u"root") {}
-  void Paint(QImage&, QPoint) const override {}
+  void Paint(core::Picture&, core::Point) const override {}
 };
 
 class TextServiceTest : public ::testing::Test {
@@ -93,7 +93,7 @@ TEST_F(TextServiceTest, LabelsSizeAndPaintThroughIt) {
   EXPECT_EQ(label.Width(), 18);
   EXPECT_EQ(label.Height(), 20);  // two lines
   Screen::Instance().SetRoot(&root, 40, 30, forms::vbBlack);
-  const QImage frame = Screen::Instance().Compose();
+  const QImage frame = coreqt::ToQImage(Screen::Instance().Compose());
   // Row 1 of the label, as many pixels as the caption has units (6), in the fore colour.
   for (int x = 0; x < 40; ++x) {
     for (int y = 0; y < 30; ++y) {
