@@ -408,10 +408,10 @@ void Label::Paint(core::Picture& frame, core::Point origin) const {
   // Stamp the glyphs hard-edged in the fore colour; everything else stays as it was.
   const uint32_t pixel = ToPixel(ForeColor) | 0xFF000000u;
   for (int y = area.top(); y <= area.bottom(); ++y) {
-    const uint8_t* from = layout_.coverage.data() + size_t(y - box.top()) * size_t(box.width) - box.left();
+    const uint8_t* from = layout_.coverage.data() + size_t(y - box.top()) * size_t(box.width);
     uint32_t* to = frame.row(y);
     for (int x = area.left(); x <= area.right(); ++x) {
-      if (from[x] != 0) to[x] = pixel;
+      if (from[x - box.left()] != 0) to[x] = pixel;
     }
   }
 }
