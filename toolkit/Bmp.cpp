@@ -2,8 +2,6 @@
 // picture that is wrong must not be shown at all: a file we cannot decode as it means is refused.
 // Rows are decoded here, uncompressed (bit fields of any width, scaled with rounding) or run-length
 // encoded once the stream is known to fit.
-#include <QFile>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -322,7 +320,7 @@ core::Picture DecodeBmp(std::string_view bytes) {
 
 core::Picture LoadBmp(const QString& path) {
   std::string bytes;
-  if (platform::ReadRegularFile(QFile::encodeName(path).constData(), platform::kLimitPicture, bytes) != 0)
+  if (platform::ReadRegularFile(path.toUtf8().constData(), platform::kLimitPicture, bytes) != 0)
     return {};
   return DecodeBmp(bytes);
 }
