@@ -213,7 +213,7 @@ struct Channel {
 };
 
 core::Picture DecodeRows(Bytes b, const Layout& l) {
-  core::Picture out(int(l.width), int(l.height));
+  core::Picture out = core::Picture::Uninitialised(int(l.width), int(l.height));  // every row is decoded
   if (out.isNull()) return {};
   const auto* data = reinterpret_cast<const uint8_t*>(b.data()) + l.pixels;
   const int64_t stride = ((l.width * l.bits + 31) / 32) * 4;
@@ -266,7 +266,7 @@ core::Picture DecodeRows(Bytes b, const Layout& l) {
 // cut at its row's end (nothing of it lands on another row); pixels the stream leaves out (an early
 // end of a line or of the bitmap, a delta) take the palette's first colour.
 core::Picture DecodeRle(Bytes b, const Layout& l) {
-  core::Picture out(int(l.width), int(l.height));
+  core::Picture out = core::Picture::Uninitialised(int(l.width), int(l.height));
   if (out.isNull()) return {};
   const auto colour = [&](uint32_t index) {
     return index < l.palette.size() ? l.palette[index] : Rgb(0, 0, 0);

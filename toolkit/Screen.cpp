@@ -90,7 +90,8 @@ void Screen::ComposeInto(core::Picture& frame, const core::Rect& region) const {
 
 core::Picture Screen::Compose() const {
   const core::Size size = size_.isEmpty() ? core::Size(1, 1) : size_;
-  core::Picture frame(size.width, size.height);
+  // Composing writes every pixel.
+  core::Picture frame = core::Picture::Uninitialised(size.width, size.height);
   ComposeInto(frame, frame.rect());
   return frame;
 }
@@ -102,7 +103,7 @@ void Screen::Present() {
     return;
   }
   const core::Size size = size_.isEmpty() ? core::Size(1, 1) : size_;
-  if (frame_.size() != size) frame_ = core::Picture(size.width, size.height);
+  if (frame_.size() != size) frame_ = core::Picture::Uninitialised(size.width, size.height);
   ComposeInto(frame_, frame_.rect());
   frameWhole_ = true;
   Hand(frame_.rect());

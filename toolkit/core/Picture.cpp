@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace core {
@@ -32,6 +33,19 @@ Picture Picture::Wrap(uint32_t* bits, int width, int height, ptrdiff_t strideByt
   return p;
 }
 
+Picture Picture::Uninitialised(int width, int height) {
+  Picture p;
+  if (width <= 0 || height <= 0) return p;
+  // Not value-initialised: the pixels are left as the allocator gives them.
+  p.heap_.reset(new (std::nothrow) uint32_t[size_t(width) * size_t(height)]);
+  if (p.heap_ == nullptr) return p;
+  p.bits_ = p.heap_.get();
+  p.width_ = width;
+  p.height_ = height;
+  p.stride_ = ptrdiff_t(width) * 4;
+  return p;
+}
+
 Picture::~Picture() { Release(); }
 
 void Picture::Release() {
@@ -39,6 +53,7 @@ void Picture::Release() {
   // it selects it out before the picture goes.
   if (bitmap_ != nullptr) DeleteObject(bitmap_);
   bitmap_ = nullptr;
+  heap_.reset();
   bits_ = nullptr;
   width_ = height_ = 0;
   stride_ = 0;
@@ -53,6 +68,7 @@ Picture& Picture::operator=(const Picture& other) {
 
 Picture::Picture(Picture&& other) noexcept
     : bitmap_(std::exchange(other.bitmap_, nullptr)),
+      heap_(std::move(other.heap_)),
       bits_(std::exchange(other.bits_, nullptr)),
       width_(std::exchange(other.width_, 0)),
       height_(std::exchange(other.height_, 0)),
@@ -62,6 +78,7 @@ Picture& Picture::operator=(Picture&& other) noexcept {
   if (this != &other) {
     Release();
     bitmap_ = std::exchange(other.bitmap_, nullptr);
+    heap_ = std::move(other.heap_);
     bits_ = std::exchange(other.bits_, nullptr);
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
@@ -79,7 +96,7 @@ Picture Picture::view(const Rect& part) {
 Picture Picture::copy(const Rect& part) const {
   const Rect r = part.intersected(rect());
   if (r.isEmpty()) return {};
-  Picture out(r.width, r.height);
+  Picture out = Uninitialised(r.width, r.height);
   if (out.isNull()) return out;
   for (int y = 0; y < r.height; ++y) std::memcpy(out.row(y), row(r.y + y) + r.x, size_t(r.width) * 4);
   return out;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/win.h"
 #include "toolkit/core/Geometry.h"
@@ -21,6 +22,9 @@ class Picture {
   // A view of pixels it does not own: `strideBytes` from one row to the next. The pixels must
   // outlive the view.
   static Picture Wrap(uint32_t* bits, int width, int height, ptrdiff_t strideBytes);
+  // A picture of its own whose pixels are not set, for one whose every pixel is written before any
+  // is read (a composed frame, a decoded file, a copy): plain memory, no platform bitmap.
+  static Picture Uninitialised(int width, int height);
   ~Picture();
 
   // Copying copies the pixels into a picture of its own (a copy of a view owns its pixels).
@@ -48,7 +52,7 @@ class Picture {
 
   // The platform bitmap holding the pixels, for selecting into a device context; null for a view.
   HBITMAP bitmap() const { return bitmap_; }
-  bool ownsPixels() const { return bitmap_ != nullptr; }
+  bool ownsPixels() const { return bitmap_ != nullptr || heap_ != nullptr; }
 
   // A view of `part` (clipped to the picture), sharing these pixels.
   Picture view(const Rect& part);
@@ -62,6 +66,7 @@ class Picture {
  private:
   void Release();
   HBITMAP bitmap_ = nullptr;
+  std::unique_ptr<uint32_t[]> heap_;
   uint32_t* bits_ = nullptr;
   int width_ = 0, height_ = 0;
   ptrdiff_t stride_ = 0;

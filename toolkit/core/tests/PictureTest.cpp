@@ -52,7 +52,8 @@ TEST(Picture, AViewSharesThePixelsAndACopyOwnsItsOwn) {
   EXPECT_EQ(p.pixel(5, 5), 0x000000FFu);
 
   const Picture copied = part;  // a copy of a view is a picture of its own
-  EXPECT_NE(copied.bitmap(), nullptr);
+  EXPECT_TRUE(copied.ownsPixels());
+  EXPECT_FALSE(part.ownsPixels());
   part.setPixel(1, 1, 0x00777777u);
   EXPECT_EQ(copied.pixel(1, 1), 0x000000FFu);
   EXPECT_EQ(copied.pixel(0, 0), 0x00ABCDEFu);
