@@ -74,7 +74,6 @@ QT_REMAINING = {
     "toolkit/InputServices.cpp",
     "toolkit/NativeControls.h",
     "toolkit/Services.cpp",
-    "toolkit/Timers.cpp",
     "toolkit/forms.h",
 }
 # Where Qt may be included: the desktop backend and shell (and everything on top).

@@ -1,15 +1,12 @@
 // Timers and the event loop. One scheduler serves every enabled timer on the UI thread, on the
-// real clock (one Qt timer set for the next due time, so an idle window sleeps until then) or on
-// the virtual clock (time jumps to the next due timer).
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
-
+// real clock (the window system's loop wakes once for the next due time, so an idle window sleeps
+// until then) or on the virtual clock (time jumps to the next due timer).
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "toolkit/EventLoop.h"
 #include "toolkit/forms.h"
 
 namespace forms {
@@ -81,27 +78,50 @@ std::optional<DWORD> EarliestDue(bool skipIdle = false) {
 uint64_t g_eventRounds = 0;
 int g_eventDepth = 0;
 
-// The real-clock scheduler's one Qt timer while the event loop runs; null otherwise.
-QTimer* g_pump = nullptr;
-
-// Sets the pump for the earliest due timer, or stops it when none waits.
+// Sets the loop's wake-up for the earliest due timer, or clears it when none waits.
 void Rearm() {
-  if (g_pump == nullptr) return;
+  EventLoop& loop = Loop();
+  if (!loop.Running()) return;
   const std::optional<DWORD> next = EarliestDue(true);
   if (!next) {
-    g_pump->stop();
+    loop.WakeIn(std::nullopt);
     return;
   }
   const int32_t wait = static_cast<int32_t>(*next - timeGetTime());
-  g_pump->start(std::max<int32_t>(0, wait));
+  loop.WakeIn(std::max<int32_t>(0, wait));
 }
 
-void ProcessQtEvents() {
+void HandlePendingEvents() {
   ++g_eventRounds;
-  if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  Loop().HandlePending();
 }
+
+// Without a window system: nothing pending, no loop to run.
+class NoEventLoop final : public EventLoop {
+ public:
+  void HandlePending() override {}
+  int Run(DWORD, const std::function<void()>&, const std::function<void()>&) override { return 0; }
+  void WakeIn(std::optional<int32_t>) override {}
+  bool Running() const override { return false; }
+};
+
+// Plain pointers, constant-initialised: a backend may set its default during static
+// initialisation, before any code of this file runs.
+EventLoop* g_installedLoop = nullptr;
+EventLoop* g_defaultLoop = nullptr;
 
 }  // namespace
+
+EventLoop& Loop() {
+  if (g_installedLoop != nullptr) return *g_installedLoop;
+  if (g_defaultLoop != nullptr) return *g_defaultLoop;
+  static NoEventLoop none;
+  return none;
+}
+
+void SetEventLoop(EventLoop* loop) { g_installedLoop = loop; }
+
+void SetDefaultEventLoop(EventLoop* loop) { g_defaultLoop = loop; }
 
 Timer::Timer(core::String name, int intervalMs) : Name(std::move(name)), interval_(std::max(0, intervalMs)) {
   Registry().push_back(this);
@@ -158,7 +178,7 @@ void App::DoEvents() {
     Depth(const Depth&) = delete;
     Depth& operator=(const Depth&) = delete;
   } depth;
-  ProcessQtEvents();
+  HandlePendingEvents();
   FireDue();
   Screen::Instance().PresentIfDirty();
   Rearm();
@@ -167,7 +187,7 @@ void App::DoEvents() {
 int App::Run(DWORD untilMs) {
   if (PlatformIsVirtualClock()) {
     for (;;) {
-      ProcessQtEvents();
+      HandlePendingEvents();
       Screen::Instance().PresentIfDirty();
       const DWORD now = timeGetTime();
       const std::optional<DWORD> next = EarliestDue();
@@ -181,37 +201,16 @@ int App::Run(DWORD untilMs) {
       FireDue();
     }
   }
-  // Real clock: one precise single-shot timer, set for the next due timer each time, drives the
-  // scheduler inside Qt's own loop; between timers the thread sleeps in the loop.
-  QCoreApplication* app = QCoreApplication::instance();
-  if (app == nullptr) return 0;
-  QTimer pump;
-  pump.setTimerType(Qt::PreciseTimer);
-  pump.setSingleShot(true);
-  QObject::connect(&pump, &QTimer::timeout, [] {
-    FireDue();
-    Screen::Instance().PresentIfDirty();
-    Rearm();
-  });
-  QTimer limit;
-  if (untilMs != 0) {
-    limit.setTimerType(Qt::PreciseTimer);
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [untilMs, &limit] {
-      const int32_t left = static_cast<int32_t>(untilMs - timeGetTime());
-      if (left <= 0) {
-        QCoreApplication::exit(0);
-      } else {
-        limit.start(left);
-      }
-    });
-    limit.start(std::max<int32_t>(0, static_cast<int32_t>(untilMs - timeGetTime())));
-  }
-  QTimer* const outer = std::exchange(g_pump, &pump);
-  Rearm();
-  const int code = QCoreApplication::exec();
-  g_pump = outer;
-  return code;
+  // Real clock: the window system's loop, woken for the next due timer each time, drives the
+  // scheduler; between timers the thread sleeps in the loop.
+  return Loop().Run(
+      untilMs,
+      [] {
+        FireDue();
+        Screen::Instance().PresentIfDirty();
+        Rearm();
+      },
+      [] { Rearm(); });
 }
 
 }  // namespace forms
