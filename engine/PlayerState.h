@@ -9,12 +9,11 @@
 // ending run over every screen; the runner reads on during the staff roll).
 #pragma once
 
-#include <QString>
-
 #include <array>
 #include <cstdint>
 
 #include "platform/win.h"
+#include "toolkit/core/String.h"
 
 using int16 = int16_t;
 
@@ -55,8 +54,8 @@ struct PlayerState {
 
   // ---- the rest of the player state ----
   bool blnCdReady = false;
-  QString strCdTrack;
-  QString strMessage;
+  core::String strCdTrack;
+  core::String strMessage;
   HDC hBackDC = nullptr;
   HBITMAP hBackBitmap = nullptr;
   int32_t lngCallPos = 0;
@@ -69,19 +68,19 @@ struct PlayerState {
   bool blnScrolling = false;
 
   // ---- program-wide ----
-  QString strPlayerName;
-  QString strFontName;
+  core::String strPlayerName;
+  core::String strFontName;
   int32_t lngRet = 0;
   std::array<uint8_t, 256> bytFlag{};
-  QString strSelLabel1, strSelLabel2, strSelLabel3;
+  core::String strSelLabel1, strSelLabel2, strSelLabel3;
   uint8_t bytKeySel = 0;
-  QString strAppPath;  // ends in the separator
+  core::String strAppPath;  // ends in the separator
   bool blnMidiOn = false;
   bool blnWaveOn = false;
   bool blnFullScreen = false;
   int32_t lngOldWidth = 0, lngOldHeight = 0;
   int16 intSaveMark = 0;
-  std::array<QString, 10> strLiner;  // the liner notes' entries
+  std::array<core::String, 10> strLiner;  // the liner notes' entries
 };
 
 PlayerState& Player();

@@ -8,48 +8,55 @@
 // exact whatever else happens on disk, and label search needs no re-reading.
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
-
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "toolkit/core/String.h"
 
 class ScenarioReader {
  public:
+  // The file's bytes, shared by whoever keeps them after the reader moves on (never changed).
+  using Bytes = std::shared_ptr<const std::string>;
+
   // False if it cannot be read (the reader is then closed), with the reason in `error` when given:
   // an errno, as platform::ReadRegularFile gives it.
-  bool Open(const QString& path, int* error = nullptr);
+  bool Open(const core::String& path, int* error = nullptr);
   // Reads a file image already in memory (a descrambled scenario) as if opened from `path`.
-  void Assign(QByteArray data, const QString& path);
+  void Assign(std::string data, const core::String& path);
   void Close();
   bool IsOpen() const { return open_; }
-  bool AtEnd() const { return pos_ >= data_.size(); }
+  bool AtEnd() const { return pos_ >= size_; }
 
   // The next line without its end; false at the end of the file (or when closed).
-  bool ReadLine(QByteArrayView& line);
+  bool ReadLine(std::string_view& line);
   // Byte offset of the next unread byte, from 0.
-  int64_t Tell() const { return pos_; }
-  int64_t Size() const { return data_.size(); }
+  int64_t Tell() const { return int64_t(pos_); }
+  int64_t Size() const { return int64_t(size_); }
   // Moves to a byte offset; a position past the end leaves the reader at its end.
   void Seek(int64_t pos);
   // Changes with every Open, so caches tied to one file's contents can tell it is another file.
   uint64_t Generation() const { return generation_; }
 
-  const QString& Path() const { return path_; }  // as given to Open; empty when closed
+  const core::String& Path() const { return path_; }  // as given to Open; empty when closed
   // 1-based number of the line that starts at byte offset `pos` (line ends counted before it).
-  int64_t LineNumberAt(int64_t pos) const { return LineNumberAt(data_, pos); }
-  static int64_t LineNumberAt(const QByteArray& data, int64_t pos);
-  // The file's bytes (shared, not copied: a copy of the array is kept cheaply).
-  const QByteArray& Data() const { return data_; }
+  int64_t LineNumberAt(int64_t pos) const { return LineNumberAt(Text(), pos); }
+  static int64_t LineNumberAt(std::string_view data, int64_t pos);
+  // The file's bytes: Data() shared (kept cheaply, not copied), Text() to read them.
+  const Bytes& Data() const { return data_; }
+  std::string_view Text() const { return std::string_view(begin_, size_); }
 
-  QString Decode(QByteArrayView bytes);
+  static core::String Decode(std::string_view bytes);
   // Whether the bytes are text of code page 932; Decode puts a substitute where they are not.
-  static bool IsValidText(QByteArrayView bytes);
+  static bool IsValidText(std::string_view bytes);
 
  private:
-  QByteArray data_;
-  QString path_;
-  qsizetype pos_ = 0;
+  Bytes data_;
+  const char* begin_ = nullptr;  // data_'s bytes
+  size_t size_ = 0;
+  core::String path_;
+  size_t pos_ = 0;
   bool open_ = false;
   uint64_t generation_ = 0;
 };

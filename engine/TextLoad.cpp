@@ -17,10 +17,6 @@
 // - Message boxes use the service's default caption, the program's title.
 #include "engine/TextLoad.h"
 
-#include <QFileInfo>
-#include <QSet>
-#include <QStringList>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +26,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <unordered_set>
 
 #include "engine/Commands.h"
 #include "engine/EngineInternal.h"
@@ -43,7 +40,6 @@
 #include "toolkit/qt/CoreQt.h"
 
 using coreqt::ToQString;
-using coreqt::View;
 using engine::Flow;
 using script::SplitField;
 
@@ -63,8 +59,8 @@ struct LastLine {
 };
 LastLine g_lastLine;
 struct OpenedFrom {
-  QString path;
-  QByteArray data;
+  core::String path;
+  ScenarioReader::Bytes data;
   int64_t start = -1;  // -1: no line had been read
 };
 OpenedFrom g_openedFrom;
@@ -109,7 +105,7 @@ class CircleWatch {
 
  private:
   using Spans = std::map<int64_t, int64_t>;  // first line start -> last line start, read in order
-  std::map<QString, Spans> files_;           // by path: a scenario opened again is the same file
+  std::map<core::String, Spans> files_;      // by path: a scenario opened again is the same file
   Spans* spans_ = nullptr;
   Spans::iterator span_;
   uint64_t generation_ = UINT64_MAX;
@@ -119,7 +115,7 @@ class CircleWatch {
 };
 CircleWatch g_circle;
 
-[[noreturn]] void ScriptErrorReport(const QString& where);
+[[noreturn]] void ScriptErrorReport(core::StringView where);
 
 // Clock time of the reading since events were last handled.
 int64_t g_readingSince = 0;
@@ -138,8 +134,7 @@ void CheckReadingClock() {
     g_readingRounds = forms::App::EventRounds();
   } else if (static_cast<uint32_t>(now - g_readingSince) > engine::kReadingTimeLimitMs) {
     // (Compared as the clock's own 32-bit difference, which holds across its wrap.)
-    ScriptErrorReport(
-        QStringLiteral("script error: reading runs in a circle for more than 10 s without waiting"));
+    ScriptErrorReport(u"script error: reading runs in a circle for more than 10 s without waiting");
   }
 }
 
@@ -151,11 +146,11 @@ struct Counted {
   int& counter_;
 };
 
-const QString kScriptErrorText = QStringLiteral("シナリオ記述エラー\n\nEXIT:がありません");
-const QString kLabelErrorText = QStringLiteral("シナリオ記述エラー\n\n無効なラベル名の指定があります");
-const QString kFlagErrorText = QStringLiteral(
-    "シナリオ記述エラー\n\nフラグの値が不正です\n0 から 255 "
-    "の間に設定して下さい\nＯＫを押すとそのまま続行します");
+constexpr core::StringView kScriptErrorText = u"シナリオ記述エラー\n\nEXIT:がありません";
+constexpr core::StringView kLabelErrorText = u"シナリオ記述エラー\n\n無効なラベル名の指定があります";
+constexpr core::StringView kFlagErrorText =
+    u"シナリオ記述エラー\n\nフラグの値が不正です\n0 から 255 "
+    u"の間に設定して下さい\nＯＫを押すとそのまま続行します";
 
 // The fatal reports end here: forced close through the one shutdown path, which ends the process.
 [[noreturn]] void EndProgram(int code) {
@@ -166,24 +161,23 @@ const QString kFlagErrorText = QStringLiteral(
   forms::App::EndProcess(code);
 }
 
-[[noreturn]] void ScriptErrorReport(const QString& where) {
+[[noreturn]] void ScriptErrorReport(core::StringView where) {
   forms::Trace(QStringLiteral("error"), QStringLiteral("script"));
-  engine::ReportWhere(coreqt::ToCore(where));
-  forms::MsgBox(kScriptErrorText, forms::vbOKOnly | forms::vbExclamation);
+  engine::ReportWhere(core::String(where));
+  forms::MsgBox(ToQString(kScriptErrorText), forms::vbOKOnly | forms::vbExclamation);
   EndProgram(1);
 }
 
-[[noreturn]] void LabelError(const QString& label) {
-  forms::Trace(QStringLiteral("error"), "label " + label);
-  engine::ReportWhere(coreqt::ToCore("label \"" + label + "\" is not in " +
-                                     QFileInfo(engine::ScenarioFile().Path()).fileName()));
-  forms::MsgBox(kLabelErrorText, forms::vbOKOnly | forms::vbExclamation);
+[[noreturn]] void LabelError(const core::String& label) {
+  forms::Trace(QStringLiteral("error"), ToQString(u"label " + label));
+  engine::ReportWhere(u"label \"" + label + u"\" is not in " + core::FileName(engine::ScenarioFile().Path()));
+  forms::MsgBox(ToQString(kLabelErrorText), forms::vbOKOnly | forms::vbExclamation);
   EndProgram(1);
 }
 
-void FlagError(const QString& statement) {
-  forms::Trace(QStringLiteral("error"), "flag " + statement);
-  forms::MsgBox(kFlagErrorText, forms::vbOKOnly | forms::vbExclamation);
+void FlagError(const core::String& statement) {
+  forms::Trace(QStringLiteral("error"), ToQString(u"flag " + statement));
+  forms::MsgBox(ToQString(kFlagErrorText), forms::vbOKOnly | forms::vbExclamation);
 }
 
 // ---- labels: an index of the open file, filled as far as searches have read ----
@@ -206,9 +200,8 @@ bool IsAscii(std::string_view bytes) {
 }
 
 // The same key straight from a label name's CP932 bytes.
-void LabelKey(ScenarioReader& reader, QByteArrayView bytes, std::string& key) {
-  if (!IsAscii(std::string_view(bytes.data(), static_cast<size_t>(bytes.size()))))
-    return script::LabelKey(View(reader.Decode(bytes)), key);
+void LabelKey(std::string_view bytes, std::string& key) {
+  if (!IsAscii(bytes)) return script::LabelKey(ScenarioReader::Decode(bytes), key);
   key.clear();
   for (const char c : bytes) key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
 }
@@ -220,15 +213,15 @@ LabelIndex& Labels() {
 
 // The name of a label line ("*" before the first ":", spaces around it), checked on the raw
 // bytes: spaces, "*" and ":" are ASCII and cannot be part of a double-byte character.
-bool LabelLineName(QByteArrayView line, QByteArrayView& name) {
-  qsizetype i = 0, n = line.size();
+bool LabelLineName(std::string_view line, std::string_view& name) {
+  size_t i = 0, n = line.size();
   while (n > 0 && line[n - 1] == ' ') --n;
   while (i < n && line[i] == ' ') ++i;
   if (i >= n || line[i] != '*') return false;
   ++i;
   while (i < n && line[i] == ' ') ++i;
   if (i >= n || line[i] != ':') return false;
-  name = line.sliced(i + 1, n - i - 1);
+  name = line.substr(i + 1, n - i - 1);
   return true;
 }
 
@@ -236,12 +229,12 @@ bool LabelLineName(QByteArrayView line, QByteArrayView& name) {
 // ends; true when found, the reader then standing after the label line.
 bool ScanForLabel(ScenarioReader& reader, LabelIndex& index, std::string_view key) {
   reader.Seek(index.scanned);
-  QByteArrayView line, name;
+  std::string_view line, name;
   static std::string nameKey;  // reused: no allocation per label
   bool found = false;
   while (!found && reader.ReadLine(line)) {
     if (!LabelLineName(line, name)) continue;
-    LabelKey(reader, name, nameKey);
+    LabelKey(name, nameKey);
     index.after.Add(nameKey, reader.Tell());  // a label line ends after byte 0, so Tell() > 0
     found = nameKey == key;
   }
@@ -271,27 +264,28 @@ constexpr uint64_t PackWord(std::string_view word) {
 }
 
 // The upper-cased text of a packed word (the trace shows it).
-QString UnpackWord(uint64_t key) {
-  QString word;
-  for (; key > 0xF; key >>= 7) word.prepend(QChar(static_cast<char16_t>(key & 0x7F)));
-  return word;
+core::String UnpackWord(uint64_t key) {
+  char16_t word[8];
+  size_t n = 8;
+  for (; key > 0xF; key >>= 7) word[--n] = static_cast<char16_t>(key & 0x7F);
+  return core::String(core::StringView(word + n, 8 - n));
 }
 
-uint64_t PackWord(const QString& command) {
+uint64_t PackWord(core::StringView command) {
   if (command.size() > 8) return kNoWord;
   uint64_t key = static_cast<uint64_t>(command.size());
-  for (const QChar c : command) {
-    if (c.unicode() >= 0x80) return kNoWord;
-    key = (key << 7) | c.unicode();
+  for (const char16_t c : command) {
+    if (c >= 0x80) return kNoWord;
+    key = (key << 7) | c;
   }
   return key;
 }
 
 // The next line of length > 0, split into its command word (packed) and argument; false at the
 // end of the file. `command` holds the upper-cased word only when it does not pack.
-bool NextLine(uint64_t& word, QString& command, QString& argument) {
+bool NextLine(uint64_t& word, core::String& command, core::String& argument) {
   ScenarioReader& reader = engine::ScenarioFile();
-  QByteArrayView raw;
+  std::string_view raw;
   int64_t start = 0;
   do {
     start = reader.Tell();
@@ -300,18 +294,16 @@ bool NextLine(uint64_t& word, QString& command, QString& argument) {
     g_circle.Read(reader, start, reader.Tell());
     if (g_circle.Circular()) {
       if (g_linesRead > engine::kLineBudget)
-        ScriptErrorReport(QStringLiteral("script error: reading runs in a circle for more than ") +
-                          QString::number(engine::kLineBudget) + QStringLiteral(" lines without waiting"));
+        ScriptErrorReport(u"script error: reading runs in a circle for more than " +
+                          core::String::number(engine::kLineBudget) + u" lines without waiting");
       CheckReadingClock();
     }
-  } while (raw.isEmpty());
+  } while (raw.empty());
   g_lastLine = {reader.Generation(), start};
-  const engine::LineParts parts =
-      engine::SplitLine(std::string_view(raw.data(), static_cast<size_t>(raw.size())));
-  const QByteArrayView rawArgument(parts.argument.data(), static_cast<qsizetype>(parts.argument.size()));
+  const engine::LineParts parts = engine::SplitLine(raw);
   if (!parts.hasCommand) {
     word = PackWord(std::string_view());
-    argument = reader.Decode(rawArgument);
+    argument = ScenarioReader::Decode(parts.argument);
     return true;
   }
   // A command word in ASCII, the usual case, needs no decoding of its own.
@@ -321,14 +313,14 @@ bool NextLine(uint64_t& word, QString& command, QString& argument) {
     for (const char c : head)
       word = (word << 7) | static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
   } else {
-    command = reader.Decode(QByteArrayView(head.data(), static_cast<qsizetype>(head.size()))).toUpper();
-    word = PackWord(command);
+    command = ScenarioReader::Decode(head).toUpper();
+    word = PackWord(core::StringView(command));
   }
-  argument = reader.Decode(rawArgument);
+  argument = ScenarioReader::Decode(parts.argument);
   return true;
 }
 
-void OpenScenario(const QString& name) { OpenScenarioFile(PrepareScenarioFile(name), name); }
+void OpenScenario(const core::String& name) { OpenScenarioFile(PrepareScenarioFile(name), name); }
 
 // A random one of 2 to 10 alternatives (RND, RNDSCN).
 const core::String& DrawAlternative(const std::vector<core::String>& alternatives) {
@@ -357,8 +349,8 @@ void Nothing() {}
 
 void ShowLogo() {
   engine::Ops().LogoCommand();
-  QString first = QStringLiteral("OPEN.SCN");
-  RunCommand(QStringLiteral("SCN"), first);
+  core::String first = u"OPEN.SCN";
+  RunCommand(u"SCN", first);
   frmMain().tmrDemo.SetEnabled(true);
 }
 
@@ -372,7 +364,7 @@ void OpenLinerNotes() {
   engine::Ops().ShowLinerNotes();
 }
 
-void CallLabel(const QString& label) {
+void CallLabel(const core::String& label) {
   // 1-based, as the position of a file opened for line input counts.
   Player().lngCallPos = static_cast<int32_t>(engine::ScenarioFile().Tell() + 1);
   FindLabel(label);
@@ -393,17 +385,17 @@ void HideDate() { frmMain().PicDate.SetVisible(false); }
 
 void ExitProgram() { EndProgram(0); }
 
-void JumpToOneOf(const std::vector<core::String>& labels) { FindLabel(ToQString(DrawAlternative(labels))); }
-void OpenOneOf(const std::vector<core::String>& files) { OpenScenario(ToQString(DrawAlternative(files))); }
+void JumpToOneOf(const std::vector<core::String>& labels) { FindLabel(DrawAlternative(labels)); }
+void OpenOneOf(const std::vector<core::String>& files) { OpenScenario(DrawAlternative(files)); }
 
 void SwitchScenario(const core::String& file, const core::String& label, bool hasLabel) {
-  OpenScenario(ToQString(file));
-  if (hasLabel) FindLabel(ToQString(label));
+  OpenScenario(file);
+  if (hasLabel) FindLabel(label);
 }
 
 void SetLoopCount(uint8_t count) { Player().bytLoopCount = count; }
 
-void LoopTo(const QString& label) {
+void LoopTo(const core::String& label) {
   if (Player().bytLoopCount > 1) {
     --Player().bytLoopCount;
     FindLabel(label);
@@ -411,17 +403,17 @@ void LoopTo(const QString& label) {
 }
 
 void SetChoice1(const core::String& caption, const core::String& label) {
-  Player().strSelLabel1 = ToQString(label);
+  Player().strSelLabel1 = label;
   engine::Ops().SetChoice(1, caption, label);
 }
 
 void SetChoice2(const core::String& caption, const core::String& label) {
-  Player().strSelLabel2 = ToQString(label);
+  Player().strSelLabel2 = label;
   engine::Ops().SetChoice(2, caption, label);
 }
 
 void OpenChoices(const core::String& caption, const core::String& label) {
-  Player().strSelLabel3 = ToQString(label);
+  Player().strSelLabel3 = label;
   engine::Ops().SetChoice(3, caption, label);
   frmMain_t& f = frmMain();
   Player().intTextPos = 0;
@@ -446,37 +438,36 @@ template <engine::Syntax>
 // An argument read as its kind says, as the fields its operation takes; a read that fails is a
 // script error.
 template <engine::Syntax S>
-auto Fields(const QString& a) {
+auto Fields(const core::String& a) {
   using enum engine::Syntax;
   if constexpr (S == Ignored || S == Comment || S == LabelLine) {
     return std::tuple<>();
-  } else if constexpr (S == Label || S == Flag) {
-    return std::tie(a);  // the engine's own actions, still on Qt text
-  } else if constexpr (S == Music || S == Sound || S == Track || S == Picture || S == Name || S == Message) {
-    return std::tuple(coreqt::ToCore(a));
+  } else if constexpr (S == Label || S == Flag || S == Music || S == Sound || S == Track || S == Picture ||
+                       S == Name || S == Message) {
+    return std::tie(a);
   } else if constexpr (S == Labels || S == Scenarios) {
-    return std::tuple(Required(engine::ReadAlternatives(View(a))));
+    return std::tuple(Required(engine::ReadAlternatives(a)));
   } else if constexpr (S == Scenario) {
-    engine::ScenarioTarget t = engine::ReadScenarioTarget(View(a));
+    engine::ScenarioTarget t = engine::ReadScenarioTarget(a);
     return std::tuple(std::move(t.file), std::move(t.label), t.hasLabel);
   } else if constexpr (S == Byte) {
-    return std::tuple(Required(engine::ReadByte(View(a))));
+    return std::tuple(Required(engine::ReadByte(a)));
   } else if constexpr (S == Slide) {
-    engine::SlideArgs slide = Required(engine::ReadSlide(View(a)));
+    engine::SlideArgs slide = Required(engine::ReadSlide(a));
     return std::tuple(std::move(slide.picture), slide.kind);
   } else if constexpr (S == Placed) {
-    engine::PlacedPicture p = Required(engine::ReadPlaced(View(a)));
+    engine::PlacedPicture p = Required(engine::ReadPlaced(a));
     return std::tuple(std::move(p.picture), p.x, p.y);
   } else if constexpr (S == Choice) {
-    engine::ChoiceArgs choice = Required(engine::ReadChoice(View(a)));
+    engine::ChoiceArgs choice = Required(engine::ReadChoice(a));
     return std::tuple(std::move(choice.caption), std::move(choice.label));
   } else if constexpr (S == Transition) {
-    engine::TransitionArgs t = engine::ReadTransition(View(a));
+    engine::TransitionArgs t = engine::ReadTransition(a);
     return std::tuple(std::move(t.mode), std::move(t.picture));
   } else if constexpr (S == FontSize) {
-    return std::tuple(Required(engine::ReadFontSize(View(a))));
+    return std::tuple(Required(engine::ReadFontSize(a)));
   } else if constexpr (S == Scroll) {
-    engine::ScrollArgs scroll = Required(engine::ReadScroll(View(a)));
+    engine::ScrollArgs scroll = Required(engine::ReadScroll(a));
     return std::tuple(scroll.kind, std::move(scroll.picture), scroll.hasPicture);
   } else {
     static_assert(kNoReader<S>, "a kind of argument that the dispatcher does not read");
@@ -485,7 +476,7 @@ auto Fields(const QString& a) {
 
 // One row's work: its argument read, then its operation.
 template <engine::Syntax S, auto Operation>
-void Perform(QString& argument) {
+void Perform(core::String& argument) {
   std::apply(
       [](const auto&... fields) {
         if constexpr (std::is_member_object_pointer_v<decltype(Operation)>) {
@@ -498,7 +489,7 @@ void Perform(QString& argument) {
 }
 
 #define TIRU_COMMAND_ROW(word, syntax, flow, operation) &Perform<engine::Syntax::syntax, op::operation>,
-constexpr std::array<void (*)(QString&), engine::kCommandTable.size()> kPerform{
+constexpr std::array<void (*)(core::String&), engine::kCommandTable.size()> kPerform{
     TIRU_COMMANDS(TIRU_COMMAND_ROW)};
 #undef TIRU_COMMAND_ROW
 
@@ -522,14 +513,13 @@ constexpr std::array<uint64_t, engine::kCommandTable.size()> kPackedWords = [] {
 // An unknown word is ignored, as a typo would be; content makers still learn of it: a trace line
 // once per line of a file, and one line on standard error in a run, which points to the checker
 // for the rest.
-void WarnUnknownWord(const QString& word) {
-  static QSet<QString> seen;
+void WarnUnknownWord(const core::String& word) {
+  static std::unordered_set<core::String> seen;
   static bool told = false;
-  const QString where = ToQString(engine::CurrentLocation());
-  const QString key = engine::ScenarioFile().Path() + u'\n' + where;  // the file's whole path
-  if (seen.contains(key)) return;
-  seen.insert(key);
-  const QString what = QStringLiteral("unknown command \"") + word + QStringLiteral("\" at ") + where;
+  const core::String where = engine::CurrentLocation();
+  const core::String key = engine::ScenarioFile().Path() + u'\n' + where;  // the file's whole path
+  if (!seen.insert(key).second) return;
+  const QString what = ToQString(u"unknown command \"" + word + u"\" at " + where);
   forms::Trace(QStringLiteral("warning"), what);
   if (!told) {
     told = true;
@@ -541,19 +531,20 @@ void WarnUnknownWord(const QString& word) {
 
 // Performs one command row; an unknown word does nothing and waits.
 // `command` is the word's text when it does not pack (word == kNoWord).
-Flow Dispatch(uint64_t word, const QString& command, QString& argument) {
+Flow Dispatch(uint64_t word, core::StringView command, core::String& argument) {
   Counted inside(g_commandDepth);
   frmMain_t& f = frmMain();
   if (f.mnuTxtSpeed.Checked) f.lblAddText.SetVisible(true);
   if (forms::TraceOn())
-    forms::Trace(QStringLiteral("cmd"), (word == kNoWord ? command : UnpackWord(word)) + u':' + argument);
+    forms::Trace(QStringLiteral("cmd"),
+                 ToQString((word == kNoWord ? core::String(command) : UnpackWord(word)) + u':' + argument));
   for (size_t i = 0; i < kPackedWords.size(); ++i) {
     if (kPackedWords[i] == word) {
       kPerform[i](argument);
       return engine::kCommandTable[i].flow;
     }
   }
-  WarnUnknownWord(word == kNoWord ? command : UnpackWord(word));
+  WarnUnknownWord(word == kNoWord ? core::String(command) : UnpackWord(word));
   return Flow::Waits;
 }
 
@@ -584,11 +575,10 @@ bool InsideCommand() { return g_commandDepth > 0; }
 core::String CurrentLocation() {
   const ScenarioReader& reader = ScenarioFile();
   if (reader.IsOpen() && g_lastLine.generation == reader.Generation())
-    return core::FileName(coreqt::ToCore(reader.Path())) + u':' +
-           core::String::number(reader.LineNumberAt(g_lastLine.start));
+    return core::FileName(reader.Path()) + u':' + core::String::number(reader.LineNumberAt(g_lastLine.start));
   if (g_openedFrom.start < 0) return core::String();
-  return core::FileName(coreqt::ToCore(g_openedFrom.path)) + u':' +
-         core::String::number(ScenarioReader::LineNumberAt(g_openedFrom.data, g_openedFrom.start));
+  return core::FileName(g_openedFrom.path) + u':' +
+         core::String::number(ScenarioReader::LineNumberAt(*g_openedFrom.data, g_openedFrom.start));
 }
 
 void ReportWhere(const core::String& what) {
@@ -607,10 +597,10 @@ MillisecondClock& ReadingClock() {
 
 }  // namespace engine
 
-QString SplitAt(QString& text, QChar delimiter) {
-  const qsizetype p = text.indexOf(delimiter);
-  if (p < 0) return QString();
-  QString head = text.left(p);
+core::String SplitAt(core::String& text, char16_t delimiter) {
+  const core::String::size_type p = text.indexOf(delimiter);
+  if (p < 0) return core::String();
+  core::String head = text.left(p);
   text.remove(0, p + 1);
   return head;
 }
@@ -626,22 +616,22 @@ void ReadNextLine() {
   StartReadingClock();
   if (g_nesting > engine::kMaxNesting) ScriptError();
   uint64_t word = kNoWord;
-  QString command, argument;
+  core::String command, argument;
   for (;;) {
     if (GateHolds()) return;
     if (!NextLine(word, command, argument))
-      ScriptErrorReport(QStringLiteral("script error: the file ends here without EXIT:"));
+      ScriptErrorReport(u"script error: the file ends here without EXIT:");
     if (Dispatch(word, command, argument) == Flow::Waits) return;
   }
 }
 
-void RunCommand(const QString& command, QString& argument) {
+void RunCommand(core::StringView command, core::String& argument) {
   if (Dispatch(PackWord(command), command, argument) == Flow::ReadsOn) ReadNextLine();
 }
 
-void ScriptError() { ScriptErrorReport(QStringLiteral("script error")); }
+void ScriptError() { ScriptErrorReport(u"script error"); }
 
-void FindLabel(const QString& label) {
+void FindLabel(const core::String& label) {
   ScenarioReader& reader = engine::ScenarioFile();
   reader.Seek(0);
   if (label.isEmpty()) return;  // the search starts with the empty name: only the rewind
@@ -653,7 +643,7 @@ void FindLabel(const QString& label) {
     index.after.Clear(reader.Size());
   }
   static std::string key;
-  script::LabelKey(View(label), key);
+  script::LabelKey(label, key);
   if (const auto known = index.after.Find(key)) {
     reader.Seek(*known);
     return;
@@ -661,7 +651,7 @@ void FindLabel(const QString& label) {
   if (index.complete || !ScanForLabel(reader, index, key)) LabelError(label);
 }
 
-void OpenScenarioFile(const QString& path, const QString& name) {
+void OpenScenarioFile(const core::String& path, const core::String& name) {
   const ScenarioReader& current = engine::ScenarioFile();
   if (current.IsOpen() && g_lastLine.generation == current.Generation()) {
     g_openedFrom = {current.Path(), current.Data(), g_lastLine.start};
@@ -671,7 +661,7 @@ void OpenScenarioFile(const QString& path, const QString& name) {
     // A file that went since it was found is missing; one that is there but is no file to read
     // (a pipe, a device, far too large, not ours to read) gets the same report, told apart in the
     // trace.
-    const QString shown = name.isEmpty() ? QFileInfo(path).fileName() : name;
+    const core::String shown = name.isEmpty() ? core::FileName(path) : name;
     if (error == ENOENT) ReportMissingFile(shown);
     ReportUnreadableFile(shown);
   }
@@ -679,9 +669,9 @@ void OpenScenarioFile(const QString& path, const QString& name) {
 
 void CloseScenarioFile() { engine::ScenarioFile().Close(); }
 
-void RunFlagCommand(const QString& argument) {
+void RunFlagCommand(const core::String& argument) {
   using Op = engine::FlagStatement::Op;
-  const engine::FlagRead read = engine::ReadFlagStatement(View(argument));
+  const engine::FlagRead read = engine::ReadFlagStatement(argument);
   if (read.result == engine::FlagRead::Result::ScriptError) ScriptError();
   if (read.result == engine::FlagRead::Result::FlagError) return FlagError(argument);
   const engine::FlagStatement& s = read.statement;
@@ -723,7 +713,7 @@ void RunFlagCommand(const QString& argument) {
       jump = flag != 0 && flags[s.value] != 0;
       break;
   }
-  if (jump) FindLabel(ToQString(s.label));
+  if (jump) FindLabel(s.label);
   RefreshDebugMonitor();
 }
 
@@ -734,12 +724,11 @@ void StepDate() {
   if (day < 255) ++day;
   if (frmMainExists()) {
     // A space before a one-digit day keeps the captions lined up.
-    frmMain().lblDate.SetCaption(coreqt::View((day < 10 ? QStringLiteral(" 8月 ") : QStringLiteral(" 8月")) +
-                                              QString::number(day) + QStringLiteral("日")));
-    static const std::array<QString, 7> kWeekday{
-        QStringLiteral("土"), QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"),
-        QStringLiteral("水"), QStringLiteral("木"), QStringLiteral("金")};
-    frmMain().lblYoubi.SetCaption(coreqt::View(kWeekday[day % 7] + QStringLiteral("曜日")));
+    frmMain().lblDate.SetCaption(core::String(day < 10 ? u" 8月 " : u" 8月") + core::String::number(day) +
+                                 u"日");
+    static constexpr std::array<core::StringView, 7> kWeekday{u"土", u"日", u"月", u"火",
+                                                              u"水", u"木", u"金"};
+    frmMain().lblYoubi.SetCaption(core::String(kWeekday[day % 7]) + u"曜日");
   }
   RefreshDebugMonitor();
 }

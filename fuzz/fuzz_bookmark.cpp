@@ -6,6 +6,7 @@
 
 #include "engine/PlayerState.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 #include "fuzz/FuzzSupport.h"
 #include "screens/Bookmarks.h"
 #include "screens/Screens.h"
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray input = fuzzing::Bytes(data, size);
   ResetPlayerState();
-  Player().strAppPath = fuzzing::ContentDir() + u'/';
+  Player().strAppPath = coreqt::ToCore(fuzzing::ContentDir() + u'/');
   const QString path = coreqt::ToQString(bookmarks::SaveDirectory() + bookmarks::SlotFileName(0));
   {
     QFile file(path);

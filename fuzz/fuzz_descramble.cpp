@@ -8,6 +8,7 @@
 #include "engine/Scramble.h"
 #include "engine/TextLoad.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::WriteContent(QStringLiteral("FUZZ.scz"), input);
   const QString plainPath = fuzzing::ContentDir() + QStringLiteral("/FUZZ.SCN");
   QFile::remove(plainPath);
-  DescrambleFile(fuzzing::ContentDir() + QStringLiteral("/FUZZ.scz"), plainPath);
+  DescrambleFile(coreqt::ToCore(fuzzing::ContentDir() + QStringLiteral("/FUZZ.scz")),
+                 coreqt::ToCore(plainPath));
 
   QFile plain(plainPath);
   if (input.isEmpty()) {
@@ -36,13 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bytes != input) __builtin_trap();
 
   ScenarioReader reader;
-  if (!reader.Open(plainPath)) __builtin_trap();
-  QByteArrayView line;
+  if (!reader.Open(coreqt::ToCore(plainPath))) __builtin_trap();
+  std::string_view line;
   int64_t previous = -1;
   while (reader.ReadLine(line)) {
     if (reader.Tell() <= previous) __builtin_trap();  // every read moves on
     previous = reader.Tell();
-    (void)reader.Decode(line);
+    (void)ScenarioReader::Decode(line);
   }
   return 0;
 }

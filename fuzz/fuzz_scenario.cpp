@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   forms::App::Randomize(5489);
   Player().strAppPath = ProgramDir();
   try {
-    OpenScenarioFile(PrepareScenarioFile(QStringLiteral("FUZZ.SCN")));
+    OpenScenarioFile(PrepareScenarioFile(u"FUZZ.SCN"));
     // As many demo ticks as it takes; a scenario that never ends is cut off by the runner's
     // own limits, and reading past the end ends it.
     for (int tick = 0; tick < 256; ++tick) {

@@ -94,13 +94,13 @@ void ScrollScreen(uint8_t kind) {
 }
 
 void ScrollCommand(uint8_t kind, const core::String& picture, bool hasPicture) {
-  if (hasPicture) LoadContentPicture(frmMain().Master, coreqt::ToQString(picture));
+  if (hasPicture) LoadContentPicture(frmMain().Master, picture);
   ScrollScreen(kind);
 }
 
 void SlideInPicture(const core::String& picture, int16_t kind) {
   frmMain_t& f = frmMain();
-  LoadContentPicture(f.Master, coreqt::ToQString(picture));
+  LoadContentPicture(f.Master, picture);
   if (kind < 0 || kind > 3) return;
   const HDC screen = f.MainPicture.hDC();
   const HDC master = f.Master.hDC();

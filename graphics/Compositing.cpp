@@ -98,14 +98,14 @@ void DissolveCharacter(HDC destination, HDC background, int x, int y, HDC charac
 
 void GrpCommand(const core::String& picture) {
   frmMain_t& f = frmMain();
-  LoadContentPicture(f.Master, coreqt::ToQString(picture));
+  LoadContentPicture(f.Master, picture);
   f.MainPicture.SetPictureFrom(f.Master);
   HideMessageWindow();
 }
 
 void ChrCommand(const core::String& picture, int32_t x, int32_t y) {
   frmMain_t& f = frmMain();
-  LoadContentPicture(f.PicChr, coreqt::ToQString(picture));
+  LoadContentPicture(f.PicChr, picture);
   HideMessageWindow();
   FadeInCharacter(f.MainPicture.hDC(), f.MainPicture.hDC(), f.MainPicture.Width(), f.MainPicture.Height(), x,
                   y, f.PicChr.hDC(), f.PicChr.Width(), f.PicChr.Height());
@@ -113,7 +113,7 @@ void ChrCommand(const core::String& picture, int32_t x, int32_t y) {
 
 void CchrCommand(const core::String& picture, int32_t x, int32_t y) {
   frmMain_t& f = frmMain();
-  LoadContentPicture(f.PicChr, coreqt::ToQString(picture));
+  LoadContentPicture(f.PicChr, picture);
   HideMessageWindow();
   DissolveCharacter(f.MainPicture.hDC(), f.Master.hDC(), x, y, f.PicChr.hDC(), f.PicChr.Width(),
                     f.PicChr.Height());

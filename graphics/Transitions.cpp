@@ -139,8 +139,7 @@ void BlindsWipe() {
   }
 }
 
-void GclsCommand(const core::String& mode, const core::String& pictureText) {
-  const QString picture = coreqt::ToQString(pictureText);
+void GclsCommand(const core::String& mode, const core::String& picture) {
   frmMain_t& f = frmMain();
   if (mode == u"0") {
     f.MainPicture.DrawBox(0, 0, f.MainPicture.Width(), f.MainPicture.Height(), f.MainPicture.BackColor, true);

@@ -22,7 +22,7 @@ std::array<forms::Label, 2>& Row(int n) {
   return n == 1 ? f.lblSelect1 : n == 2 ? f.lblSelect2 : f.lblSelect3;
 }
 
-QString& RowLabel(int n) {
+core::String& RowLabel(int n) {
   PlayerState& g = Player();
   return n == 1 ? g.strSelLabel1 : n == 2 ? g.strSelLabel2 : g.strSelLabel3;
 }
@@ -41,7 +41,7 @@ void SetFrontColour(forms::Label& front, COLORREF colour) {
 
 void SetChoice(int index, const core::String& caption, const core::String& label) {
   if (index < 1 || index > 3) return;
-  RowLabel(index) = coreqt::ToQString(label);
+  RowLabel(index) = label;
   for (forms::Label& l : Row(index)) l.SetCaption(caption);
 }
 

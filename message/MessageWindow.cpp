@@ -204,7 +204,7 @@ void TypeNextChar() {
   if (Player().intTextPos <= 0) return;
   f.lblNext[0].SetVisible(false);
   f.lblNext[1].SetVisible(false);
-  const core::StringView message = coreqt::View(Player().strMessage);
+  const core::StringView message = Player().strMessage;
   if (Player().intTextPos > static_cast<ptrdiff_t>(message.size())) {
     Player().intTextPos = -1;
     TellMessageShown();
@@ -280,7 +280,7 @@ void ToggleFastText() {
 
 void ShowMessage(const core::String& line) {
   frmMain_t& f = frmMain();
-  const core::StringView name = coreqt::View(Player().strPlayerName);
+  const core::StringView name = Player().strPlayerName;
   core::String message;
   message.reserve(line.size());
   for (const char16_t ch : line) {
@@ -290,7 +290,7 @@ void ShowMessage(const core::String& line) {
       message += ch;
     }
   }
-  Player().strMessage = coreqt::ToQString(message);
+  Player().strMessage = message;
   // The history keeps what the window shows of the message: a message that runs on below the
   // window is typed where nothing is seen, and laying out all of a huge one would make each
   // opening of the history as slow as the message is long.
@@ -316,9 +316,9 @@ void NameCommand(const core::String& argument) {
     f.PicName.SetVisible(false);
     return;
   }
-  const QString name = argument == u"$" ? Player().strPlayerName : coreqt::ToQString(argument);
-  f.lblPicName[0].SetCaption(coreqt::View(name));
-  f.lblPicName[1].SetCaption(coreqt::View(name));
+  const core::String& name = argument == u"$" ? Player().strPlayerName : argument;
+  f.lblPicName[0].SetCaption(name);
+  f.lblPicName[1].SetCaption(name);
   f.PicName.SetVisible(true);
 }
 

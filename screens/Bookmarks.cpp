@@ -129,9 +129,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 
 // The program directory as the player state holds it.
-core::String ProgramDirectory() {
-  return coreqt::ToCore(Player().strAppPath.isEmpty() ? ProgramDir() : Player().strAppPath);
-}
+core::String ProgramDirectory() { return Player().strAppPath.isEmpty() ? ProgramDir() : Player().strAppPath; }
 
 // The environment variable's value; empty when it is not set.
 std::string Environment(const char* name) {

@@ -9,6 +9,7 @@
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 #include "graphics/StepTiming.h"
 #include "graphics/Surfaces.h"
 #include "screens/ScreensInternal.h"
@@ -65,7 +66,7 @@ void DrawRollFrame(int i) {
                    SRCPAINT);
   for (const EndingPicture& p : kPictures) {
     if (p.at != i) continue;
-    LoadContentPicture(f.PicChr, QString::fromLatin1(p.picture));
+    LoadContentPicture(f.PicChr, core::String::fromLatin1(p.picture));
     BitBlt(screen.hDC(), 0, 0, f.PicChr.Width(), f.PicChr.Height(), f.PicChr.hDC(), 0, 0, SRCCOPY);
   }
   screen.Refresh();
@@ -84,11 +85,11 @@ void PlayEnding() {
   const int W = screen.Width(), H = screen.Height();
   VexelDLL::VxlFeedOut(screen.hWnd(), screen.hDC(), W, H, kFadeStepMs, 0);
 
-  LoadContentPicture(f.PicScroll, QStringLiteral("staff"));
+  LoadContentPicture(f.PicScroll, u"staff");
   const int a = f.PicScroll.Height() + H / 3;
   BuildEndBand(f.PicScroll.Width());
 
-  Player().lngRet = OpenMusic(coreqt::ToCore(ResolvePath(QStringLiteral("endroll.mid"))));
+  Player().lngRet = OpenMusic(ResolvePath(u"endroll.mid"));
   PlayMusic();
 
   for (int i = 0; i <= a; i += kRollStep) {

@@ -1,6 +1,5 @@
 // The liner notes (LINER): the staff list, the notes of the chosen entry and its picture, over the
 // darkened title with "kes.mid" playing.
-#include <QFileInfo>
 #include <QString>
 
 #include <array>
@@ -10,7 +9,9 @@
 #include "engine/ScenarioReader.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
+#include "toolkit/core/Files.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 #include "screens/Screens.h"
 #include "screens/ScreensInternal.h"
 #include "toolkit/VexelDLL.h"
@@ -35,7 +36,7 @@ constexpr std::array<Staff, 6> kStaff{{
     {u"楓改革", "staff_kaede"},
 }};
 
-void Store(size_t k, const QString& text) {
+void Store(size_t k, const core::String& text) {
   // Ten entries are all there is room for: one more is a fault of the file, as any script's.
   if (k >= Player().strLiner.size()) ScriptError();
   Player().strLiner[k] = text;
@@ -43,17 +44,17 @@ void Store(size_t k, const QString& text) {
 
 }  // namespace
 
-void ReadLinerFile(const QString& path) {
+void ReadLinerFile(const core::String& path) {
   ScenarioReader reader;
   // A file that went between its check and here reads as empty; one that is there but is no file
   // to read ends the program as an unreadable picture does.
   int error = 0;
-  if (!reader.Open(path, &error) && error != ENOENT) ReportUnreadableFile(QFileInfo(path).fileName());
+  if (!reader.Open(path, &error) && error != ENOENT) ReportUnreadableFile(core::FileName(path));
   size_t k = 0;
-  QString t;
-  QByteArrayView raw;
+  core::String t;
+  std::string_view raw;
   while (reader.ReadLine(raw)) {
-    QString line = reader.Decode(raw);
+    core::String line = ScenarioReader::Decode(raw);
     if (line.contains(u'*')) {
       Store(k, t);
       line.clear();
@@ -61,7 +62,7 @@ void ReadLinerFile(const QString& path) {
       ++k;
     }
     if (!t.isEmpty()) {
-      t += QStringLiteral("\r\n") + line;
+      t += u"\r\n" + line;
     } else {
       t = line;
     }
@@ -74,11 +75,11 @@ void ShowLinerEntry() {
   frmMain_t& f = frmMain();
   const int k = f.cmbLiner.ListIndex();
   if (k < 0 || static_cast<size_t>(k) >= Player().strLiner.size()) return;
-  f.txtLiner.SetText(coreqt::View(Player().strLiner[static_cast<size_t>(k)]));
+  f.txtLiner.SetText(Player().strLiner[static_cast<size_t>(k)]);
   if (static_cast<size_t>(k) >= kStaff.size()) return;
-  const QString name = QString::fromLatin1(kStaff[static_cast<size_t>(k)].picture);
+  const core::String name = core::String::fromLatin1(kStaff[static_cast<size_t>(k)].picture);
   // A portrait that is there but does not decode ends the program like a missing one.
-  if (!f.imgStaff.LoadPicture(ResolvePicture(name))) ReportUnreadableFile(AddBmpExt(name));
+  if (!f.imgStaff.LoadPicture(coreqt::ToQString(ResolvePicture(name)))) ReportUnreadableFile(AddBmpExt(name));
 }
 
 void ShowLinerNotes() {
@@ -87,7 +88,7 @@ void ShowLinerNotes() {
        std::initializer_list<forms::Control*>{&f.PicDate, &f.PicSelect, &f.PicText, &f.PicName})
     c->SetVisible(false);
   // Read before anything changes: a missing or broken picture ends the program first.
-  const QImage title = ReadContentPicture(QStringLiteral("title"));
+  const QImage title = ReadContentPicture(u"title");
   forms::PictureBox& screen = f.MainPicture;
   const int w = screen.Width(), h = screen.Height();
   VexelDLL::VxlFeedOut(screen.hWnd(), screen.hDC(), w, h, kFadeStepMs, 1);
@@ -95,12 +96,12 @@ void ShowLinerNotes() {
   BitBlt(screen.hDC(), 0, 0, w, h, f.Master.hDC(), 0, 0, SRCCOPY);
   VexelDLL::VxlColorBlt(screen.hWnd(), screen.hDC(), w, h, kDarken);
   screen.Refresh();
-  const QString music = ResolvePath(QStringLiteral("kes.mid"));
-  OpenMusic(coreqt::ToCore(music));
+  const core::String music = ResolvePath(u"kes.mid");
+  OpenMusic(music);
   PlayMusic();
   f.cmbLiner.Clear();
   for (const Staff& s : kStaff) f.cmbLiner.AddItem(s.shown);
-  ReadLinerFile(PrepareScenarioFile(QStringLiteral("liner.scn")));
+  ReadLinerFile(PrepareScenarioFile(u"liner.scn"));
   for (forms::Control* c : std::initializer_list<forms::Control*>{&f.cmbLiner, &f.txtLiner, &f.imgStaff,
                                                                   &f.lblPrev[0], &f.lblPrev[1]}) {
     c->SetVisible(true);

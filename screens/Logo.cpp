@@ -15,7 +15,9 @@ namespace {
 constexpr DWORD kHoldMs = 300;
 
 // The picture goes into Master first; a missing one ends the program there.
-void LoadIntoMaster(const char* stem) { LoadContentPicture(frmMain().Master, QLatin1String(stem)); }
+void LoadIntoMaster(const char* stem) {
+  LoadContentPicture(frmMain().Master, core::String::fromLatin1(stem));
+}
 
 void CopyMasterToScreen() {
   frmMain_t& f = frmMain();
@@ -81,6 +83,6 @@ void ReturnToTitle() {
   Player().bytFlag.fill(0);
   ClearHistory();
   StepDate();
-  QString first = QStringLiteral("OPEN.SCN");
-  RunCommand(QStringLiteral("SCN"), first);
+  core::String first = u"OPEN.SCN";
+  RunCommand(u"SCN", first);
 }

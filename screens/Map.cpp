@@ -10,6 +10,7 @@
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 #include "screens/Screens.h"
 #include "screens/ScreensInternal.h"
 #include "toolkit/VexelDLL.h"
@@ -29,13 +30,13 @@ bool& HoverFlag(size_t row) {
 
 // A missing or unreadable hover picture is skipped without a message: the box keeps its last one.
 void LoadQuietly(forms::PictureBox& box, const char* stem) {
-  const QString name = AddBmpExt(QString::fromLatin1(stem));
-  if (FileExists(name)) box.LoadPicture(ResolvePath(name));
+  const core::String name = AddBmpExt(core::String::fromLatin1(stem));
+  if (FileExists(name)) box.LoadPicture(coreqt::ToQString(ResolvePath(name)));
 }
 
 void StartDestination(const char* scenario) {
-  QString argument = QString::fromLatin1(scenario);
-  RunCommand(QStringLiteral("SCN"), argument);
+  core::String argument = core::String::fromLatin1(scenario);
+  RunCommand(u"SCN", argument);
 }
 
 void HideHover() {
@@ -51,7 +52,7 @@ void ShowMap() {
   Player().intTextPos = 0;
   f.PicText.SetVisible(false);
   f.PicName.SetVisible(false);
-  LoadContentPicture(f.Master, QStringLiteral("map"));
+  LoadContentPicture(f.Master, u"map");
   f.MainPicture.SetPictureFrom(f.Master);
   Player().bytKeySel = 0;
   MoveCursorTo(0, 0);

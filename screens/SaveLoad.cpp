@@ -38,7 +38,7 @@ void ShowBookmarkScreen() {
   f.PicDate.SetVisible(false);
   f.PicText.SetVisible(false);
   f.PicName.SetVisible(false);
-  LoadContentPicture(f.Master, QStringLiteral("tirumap"));
+  LoadContentPicture(f.Master, u"tirumap");
   forms::PictureBox& screen = f.MainPicture;
   const int w = screen.Width(), h = screen.Height();
   BitBlt(screen.hDC(), 0, 0, w, h, f.Master.hDC(), 0, 0, SRCCOPY);
@@ -88,8 +88,8 @@ void PickBookmark(int index) {
   if (day < 2) day = 1;
   --day;
   StepDate();
-  QString argument = QStringLiteral("morning.scn|load");
-  RunCommand(QStringLiteral("SCN"), argument);
+  core::String argument = u"morning.scn|load";
+  RunCommand(u"SCN", argument);
 }
 
 void LeaveScreen() {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/win.h"
+#include "toolkit/core/String.h"
 
 namespace forms {
 class PictureBox;
@@ -25,7 +26,7 @@ void DrawPlateLayer(forms::PictureBox& plate, int slot,
 
 // The liner notes' file into strLiner; the script error report when it holds more than ten
 // entries.
-void ReadLinerFile(const QString& path);
+void ReadLinerFile(const core::String& path);
 // The Click of cmbLiner: the entry at the list's position and its picture.
 void ShowLinerEntry();
 

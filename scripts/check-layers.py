@@ -52,11 +52,6 @@ ALLOWED = {
 # An entry whose file includes no Qt header any more fails the check: take it off.
 QT_REMAINING = {
     # the scenario engine
-    "engine/PlayerState.h",
-    "engine/Resources.cpp",
-    "engine/ScenarioReader.cpp",
-    "engine/ScenarioReader.h",
-    "engine/TextLoad.cpp",
     "engine/TextLoad.h",
     # the message window
     "message/DatePlate.cpp",

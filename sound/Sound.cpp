@@ -22,9 +22,7 @@
 namespace {
 
 // The full path of a content file (a missing one ends the program).
-core::String ContentPath(const core::String& name) {
-  return coreqt::ToCore(ResolvePath(coreqt::ToQString(name)));
-}
+core::String ContentPath(const core::String& name) { return ResolvePath(name); }
 
 // strMciBuffer: the replies of the CD status commands.
 constexpr UINT kMciBufferLength = 256;
@@ -124,8 +122,7 @@ int32_t PlayMusic() {
 int32_t StopSounds() { return Sound(core::String(), SND_PURGE | SND_NODEFAULT); }
 
 void PlayCdTrack() {
-  Mci(u"status cdaudio position track " + coreqt::ToCore(Player().strCdTrack), strMciBuffer.data(),
-      kMciBufferLength);
+  Mci(u"status cdaudio position track " + Player().strCdTrack, strMciBuffer.data(), kMciBufferLength);
   Mci(u"seek cdaudio to " + UpToNul(strMciBuffer.data(), kMciBufferLength));
   Mci(u"play cdaudio");
 }
@@ -138,7 +135,7 @@ void MidiLoopCheck() {
     const std::optional<int> current =
         TrackNumber(TrimSpaces(UpToNul(strMciBuffer.data(), kMciBufferLength)));
     if (current) {
-      const std::optional<int> wanted = TrackNumber(TrimSpaces(coreqt::ToCore(Player().strCdTrack)));
+      const std::optional<int> wanted = TrackNumber(TrimSpaces(Player().strCdTrack));
       if (wanted != current) {
         Mci(u"stop cdaudio");
         PlayCdTrack();
@@ -186,7 +183,7 @@ void CdaCommand(const core::String& argument) {
     Player().strCdTrack.clear();
     return;
   }
-  Player().strCdTrack = coreqt::ToQString(argument);
+  Player().strCdTrack = argument;
   PlayCdTrack();
 }
 
@@ -205,7 +202,7 @@ void OpenSoundDevices() {
   PlatformSetSoundNotice(SoundNotice, nullptr);
   // The soundfont loads while start-up goes on; the first MIDI command waits only for what is left.
   PlatformSoundStartSynth();
-  const core::String dir = coreqt::ToCore(Player().strAppPath.isEmpty() ? ProgramDir() : Player().strAppPath);
+  const core::String dir = Player().strAppPath.isEmpty() ? ProgramDir() : Player().strAppPath;
   PlatformSetMediaDirectory(core::EncodeName(dir).c_str());
   Player().lngRet = Mci(u"open cdaudio shareable");
   Player().blnCdReady = Player().lngRet == 0;

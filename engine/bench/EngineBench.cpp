@@ -16,6 +16,7 @@
 #include "engine/ScenarioReader.h"
 #include "engine/TextLoad.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -24,19 +25,19 @@ QTemporaryDir& Dir() {
   return dir;
 }
 
-QString Write(const QString& name, const QString& text) {
+core::String Write(const QString& name, const QString& text) {
   const QString path = Dir().path() + u'/' + name;
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) std::abort();
   QStringEncoder encoder("CP932");
   file.write(encoder.encode(text));
-  return path;
+  return coreqt::ToCore(path);
 }
 
 constexpr int kBlocks = 25'000;  // four lines each
 
-const QString& DispatchScenario() {
-  static const QString path = [] {
+const core::String& DispatchScenario() {
+  static const core::String path = [] {
     QString text;
     for (int i = 0; i < kBlocks; ++i) {
       text += QStringLiteral("*:L%1\r\nFLAG:%2|+\r\nMEMO:場面 %1 のメモ\r\nGOTO:L%3\r\n")
@@ -50,8 +51,8 @@ const QString& DispatchScenario() {
   return path;
 }
 
-const QString& LabelScenario() {
-  static const QString path = [] {
+const core::String& LabelScenario() {
+  static const core::String path = [] {
     QString text;
     for (int i = 0; i < 10'000; ++i) text += QStringLiteral("*:label%1\r\nMEMO:ラベル %1\r\n").arg(i);
     return Write(QStringLiteral("LABELS.SCN"), text);
@@ -64,9 +65,9 @@ void ReadAndDecode(benchmark::State& state) {
   int64_t lines = 0;
   for (auto _ : state) {
     reader.Open(DispatchScenario());
-    QByteArrayView raw;
+    std::string_view raw;
     while (reader.ReadLine(raw)) {
-      QString line = reader.Decode(raw);
+      core::String line = ScenarioReader::Decode(raw);
       benchmark::DoNotOptimize(line);
       ++lines;
     }
@@ -90,7 +91,7 @@ void FindLabelCold(benchmark::State& state) {
     state.PauseTiming();
     OpenScenarioFile(LabelScenario());
     state.ResumeTiming();
-    FindLabel(QStringLiteral("LABEL9999"));
+    FindLabel(u"LABEL9999");
     lines += 20'000;
   }
   state.SetItemsProcessed(lines);
@@ -98,10 +99,10 @@ void FindLabelCold(benchmark::State& state) {
 
 void FindLabelWarm(benchmark::State& state) {
   OpenScenarioFile(LabelScenario());
-  FindLabel(QStringLiteral("label0"));
+  FindLabel(u"label0");
   int i = 0;
   for (auto _ : state) {
-    FindLabel(QStringLiteral("Label%1").arg(i));
+    FindLabel(coreqt::ToCore(QStringLiteral("Label%1").arg(i)));
     i = (i + 7919) % 10'000;
   }
   state.SetItemsProcessed(state.iterations());

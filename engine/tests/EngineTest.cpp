@@ -90,7 +90,7 @@ void EngineTest::Start(const QStringList& lines, const QString& name) { StartByt
 
 void EngineTest::StartBytes(const QByteArray& bytes, const QString& name) {
   WriteFile(name, bytes);
-  OpenScenarioFile(Dir() + name);
+  OpenScenarioFile(ToCore(Dir() + name));
 }
 
 bool EngineTest::Step() {

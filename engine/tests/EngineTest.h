@@ -14,9 +14,14 @@
 #include <optional>
 #include <vector>
 
+#include "toolkit/core/tests/PrintString.h"
+#include "toolkit/qt/CoreQt.h"
 #include "toolkit/testing/TestMain.h"
 
 namespace engine_test {
+
+using coreqt::ToCore;
+using coreqt::ToQString;
 
 // Operations called since the test began, one per call: "Name[arg][arg]".
 std::vector<QString>& Ops();

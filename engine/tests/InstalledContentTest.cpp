@@ -87,7 +87,7 @@ TEST_F(InstalledContentTest, AScrambledScenarioIsDescrambledIntoTheCacheOnce) {
   WriteFile(QStringLiteral("OPEN.scz"), scrambled);
   SetContentIsInstalled(true);
 
-  const QString path = PrepareScenarioFile(QStringLiteral("OPEN.SCN"));
+  const QString path = ToQString(PrepareScenarioFile(u"OPEN.SCN"));
   EXPECT_TRUE(path.startsWith(Root() + QStringLiteral("cache/tiru_demo/scenarios/"))) << path.toStdString();
   EXPECT_EQ(QDir(Dir()).entryList(QDir::Files), QStringList{QStringLiteral("OPEN.scz")});
   QFile file(path);
@@ -100,7 +100,7 @@ TEST_F(InstalledContentTest, AScrambledScenarioIsDescrambledIntoTheCacheOnce) {
   forms::App::Randomize(7);
   const double next = forms::App::Rnd();
   forms::App::Randomize(7);
-  EXPECT_EQ(PrepareScenarioFile(QStringLiteral("OPEN.SCN")), path);
+  EXPECT_EQ(ToQString(PrepareScenarioFile(u"OPEN.SCN")), path);
   EXPECT_EQ(QFileInfo(path).lastModified(), written);
   EXPECT_EQ(forms::App::Rnd(), next) << "descrambling again would have reseeded the generator";
 }

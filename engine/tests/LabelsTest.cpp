@@ -74,7 +74,7 @@ TEST_F(LabelsTest, EveryOneOfManyLabelsIsFoundInAnyOrder) {
   for (int step = 0; step < 2000; ++step) {
     const int i = step * 7919 % 2000;
     Ops().clear();
-    ASSERT_FALSE(tiru_testing::EndCodeOf([&] { FindLabel("N" + QString::number(i)); }));
+    ASSERT_FALSE(tiru_testing::EndCodeOf([&] { FindLabel(u"N" + core::String::number(i)); }));
     ASSERT_FALSE(Step());
     ASSERT_EQ(Ops(), Lines{"ShowMessage[v" + QString::number(i) + "]"});
   }

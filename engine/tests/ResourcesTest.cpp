@@ -19,6 +19,7 @@ using Lines = std::vector<QString>;
 
 class ResourcesTest : public EngineTest {
  protected:
+  QByteArray Read(const core::String& path) { return Read(ToQString(path)); }
   QByteArray Read(const QString& path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -27,48 +28,48 @@ class ResourcesTest : public EngineTest {
 };
 
 TEST(AddBmpExt, AddsTheExtensionOnlyWhenThereIsNoDot) {
-  const std::vector<std::pair<QString, QString>> cases{
+  const std::vector<std::pair<core::String, core::String>> cases{
       {"title", "title.bmp"}, {"a.b", "a.b"}, {"x.", "x."}, {".bg", ".bg"}, {"", ".bmp"}, {"a.b.c", "a.b.c"}};
-  for (const auto& [name, expected] : cases) EXPECT_EQ(AddBmpExt(name), expected) << name.toStdString();
+  for (const auto& [name, expected] : cases) EXPECT_EQ(AddBmpExt(name), expected) << name.toUtf8();
 }
 
 TEST_F(ResourcesTest, ProgramDirEndsInOneSeparator) {
   forms::App::SetPath(u"/");
-  EXPECT_EQ(ProgramDir(), QStringLiteral("/"));
+  EXPECT_EQ(ProgramDir(), u"/");
   forms::App::SetPath(u"/opt/tiru/");
-  EXPECT_EQ(ProgramDir(), QStringLiteral("/opt/tiru/"));
+  EXPECT_EQ(ProgramDir(), u"/opt/tiru/");
   forms::App::SetPath(u"/opt/tiru");
-  EXPECT_EQ(ProgramDir(), QStringLiteral("/opt/tiru/"));
+  EXPECT_EQ(ProgramDir(), u"/opt/tiru/");
 }
 
 TEST_F(ResourcesTest, NamesMatchWithoutRegardToCase) {
   WriteFile(QStringLiteral("Title.BMP"), "x");
   WriteFile(QStringLiteral("背景Ａ.bmp"), "x");
-  EXPECT_TRUE(FileExists(QStringLiteral("title.bmp")));
-  EXPECT_EQ(ResolvePicture(QStringLiteral("TITLE")), Dir() + QStringLiteral("Title.BMP"));
-  EXPECT_EQ(ResolvePath(QStringLiteral("背景ａ.BMP")), Dir() + QStringLiteral("背景Ａ.bmp"));
-  EXPECT_FALSE(FileExists(QStringLiteral("title")));
+  EXPECT_TRUE(FileExists(u"title.bmp"));
+  EXPECT_EQ(ToQString(ResolvePicture(u"TITLE")), Dir() + QStringLiteral("Title.BMP"));
+  EXPECT_EQ(ToQString(ResolvePath(u"背景ａ.BMP")), Dir() + QStringLiteral("背景Ａ.bmp"));
+  EXPECT_FALSE(FileExists(u"title"));
 }
 
 TEST_F(ResourcesTest, TheExactSpellingWinsOverACaseVariant) {
   WriteFile(QStringLiteral("a.bmp"), "x");
   WriteFile(QStringLiteral("A.bmp"), "x");
-  EXPECT_EQ(ResolvePath(QStringLiteral("A.bmp")), Dir() + QStringLiteral("A.bmp"));
-  EXPECT_EQ(ResolvePath(QStringLiteral("a.bmp")), Dir() + QStringLiteral("a.bmp"));
+  EXPECT_EQ(ToQString(ResolvePath(u"A.bmp")), Dir() + QStringLiteral("A.bmp"));
+  EXPECT_EQ(ToQString(ResolvePath(u"a.bmp")), Dir() + QStringLiteral("a.bmp"));
 }
 
 TEST_F(ResourcesTest, FilesThatAppearOrGoAreSeen) {
-  EXPECT_FALSE(FileExists(QStringLiteral("late.bmp")));
+  EXPECT_FALSE(FileExists(u"late.bmp"));
   WriteFile(QStringLiteral("late.bmp"), "x");
-  EXPECT_TRUE(FileExists(QStringLiteral("late.bmp")));
+  EXPECT_TRUE(FileExists(u"late.bmp"));
   ASSERT_TRUE(QFile::remove(Dir() + QStringLiteral("late.bmp")));
-  EXPECT_FALSE(FileExists(QStringLiteral("late.bmp")));
+  EXPECT_FALSE(FileExists(u"late.bmp"));
 }
 
 TEST_F(ResourcesTest, DirectoriesAndEmptyNamesAreNotFiles) {
   ASSERT_TRUE(QDir(Dir()).mkdir(QStringLiteral("pics.bmp")));
-  EXPECT_FALSE(FileExists(QStringLiteral("pics.bmp")));
-  EXPECT_FALSE(FileExists(QString()));
+  EXPECT_FALSE(FileExists(u"pics.bmp"));
+  EXPECT_FALSE(FileExists(core::String()));
 }
 
 TEST_F(ResourcesTest, NamesThatLeaveTheContentDirectoryAreMissing) {
@@ -81,18 +82,18 @@ TEST_F(ResourcesTest, NamesThatLeaveTheContentDirectoryAreMissing) {
   for (const QString& name :
        {QStringLiteral("../out.bmp"), QStringLiteral("sub/in.bmp"), QStringLiteral("..\\out.bmp"),
         Root() + QStringLiteral("out.bmp"), QStringLiteral(".."), QStringLiteral(".")}) {
-    EXPECT_FALSE(FileExists(name)) << name.toStdString();
+    EXPECT_FALSE(FileExists(ToCore(name))) << name.toStdString();
     ::testing::TraceLines().clear();
-    EXPECT_TRUE(tiru_testing::EndCodeOf([&] { ResolvePath(name); })) << name.toStdString();
+    EXPECT_TRUE(tiru_testing::EndCodeOf([&] { ResolvePath(ToCore(name)); })) << name.toStdString();
     // The trace writes a backslash doubled.
     EXPECT_EQ(Boxes(), Lines{MissingFileBox(QString(name).replace(u'\\', QStringLiteral("\\\\")))});
   }
   WriteFile(QStringLiteral("a..b.bmp"), "x");
-  EXPECT_TRUE(FileExists(QStringLiteral("a..b.bmp")));
+  EXPECT_TRUE(FileExists(u"a..b.bmp"));
 }
 
 TEST_F(ResourcesTest, AMissingFileIsReportedWithTheNameAsGivenAndEndsTheProgram) {
-  EXPECT_TRUE(tiru_testing::EndCodeOf([] { ResolvePicture(QStringLiteral("nothere")); }));
+  EXPECT_TRUE(tiru_testing::EndCodeOf([] { ResolvePicture(u"nothere"); }));
   EXPECT_EQ(Errors(), Lines{QStringLiteral("file nothere.bmp")});
   EXPECT_EQ(Boxes(), Lines{QStringLiteral("error ファイル nothere.bmp が見つかりません -> OK")});
   EXPECT_TRUE(frmMain().blnForceQuit);
@@ -129,7 +130,7 @@ TEST_P(Sizes, DescramblingWritesThePlainFileAndLeavesTheGeneratorAfterItsDraws) 
   namespace fs = std::filesystem;
   const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read;
   fs::permissions((Dir() + QStringLiteral("S.scz")).toStdString(), readOnly);
-  const QString path = PrepareScenarioFile(QStringLiteral("S.SCN"));
+  const QString path = ToQString(PrepareScenarioFile(u"S.SCN"));
   EXPECT_EQ(path, Dir() + QStringLiteral("S.SCN"));
   EXPECT_EQ(Read(path), plain);
   EXPECT_EQ(fs::status(path.toStdString()).permissions(), readOnly);
@@ -147,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, Sizes, ::testing::Values(1, 2, 1025, 1026, 3000
 TEST_F(ResourcesTest, APlainFileThatCannotBeWrittenIsTheScriptError) {
   WriteFile(QStringLiteral("NEXT.scz"), QByteArray("\x05") + QByteArray(40, 'x'));
   ASSERT_TRUE(QDir(Dir()).mkdir(QStringLiteral("NEXT.SCN")));
-  EXPECT_EQ(tiru_testing::EndCodeOf([] { PrepareScenarioFile(QStringLiteral("NEXT.SCN")); }), 1);
+  EXPECT_EQ(tiru_testing::EndCodeOf([] { PrepareScenarioFile(u"NEXT.SCN"); }), 1);
   EXPECT_EQ(Errors(), Lines{QStringLiteral("script")});
   EXPECT_EQ(Boxes(), Lines{kScriptErrorBox});
   EXPECT_TRUE(QFileInfo(Dir() + QStringLiteral("NEXT.SCN")).isDir()) << "nothing replaced the folder";
@@ -172,7 +173,7 @@ TEST_F(ResourcesTest, ALinkInThePlainFilesPlaceIsReplacedNotWrittenThrough) {
     fs::remove(link);
     fs::create_symlink(c.targetIsFolder ? outside : outside / "profile", link);
 
-    EXPECT_EQ(Read(PrepareScenarioFile(QStringLiteral("X.SCN"))), plain);
+    EXPECT_EQ(Read(PrepareScenarioFile(u"X.SCN")), plain);
     EXPECT_FALSE(fs::is_symlink(link));
     EXPECT_TRUE(fs::is_regular_file(link));
     if (c.targetIsFolder) {
@@ -191,34 +192,34 @@ TEST_F(ResourcesTest, ALinkInThePlainFilesPlaceIsReplacedNotWrittenThrough) {
 TEST_F(ResourcesTest, APlainFileWinsOverItsScrambledForm) {
   WriteFile(QStringLiteral("OPEN.SCN"), "plain\r\n");
   WriteFile(QStringLiteral("OPEN.scz"), Scrambled("other\r\n"));
-  EXPECT_EQ(Read(PrepareScenarioFile(QStringLiteral("OPEN.SCN"))), QByteArray("plain\r\n"));
+  EXPECT_EQ(Read(PrepareScenarioFile(u"OPEN.SCN")), QByteArray("plain\r\n"));
 }
 
 TEST_F(ResourcesTest, TheScrambledNameIsTheStemBeforeTheFirstDot) {
   WriteFile(QStringLiteral("day1.scz"), Scrambled("MEMO:x\r\n"));
-  EXPECT_EQ(Read(PrepareScenarioFile(QStringLiteral("DAY1.part.SCN"))), QByteArray("MEMO:x\r\n"));
+  EXPECT_EQ(Read(PrepareScenarioFile(u"DAY1.part.SCN")), QByteArray("MEMO:x\r\n"));
 }
 
 TEST_F(ResourcesTest, NeitherFormOrAnEmptyScrambledFileIsAMissingPlainFile) {
-  EXPECT_TRUE(tiru_testing::EndCodeOf([] { PrepareScenarioFile(QStringLiteral("OPEN.SCN")); }));
+  EXPECT_TRUE(tiru_testing::EndCodeOf([] { PrepareScenarioFile(u"OPEN.SCN"); }));
   EXPECT_EQ(Boxes(), Lines{MissingFileBox(QStringLiteral("OPEN.SCN"))});
 
   WriteFile(QStringLiteral("E.scz"), QByteArray());
   ::testing::TraceLines().clear();
-  EXPECT_TRUE(tiru_testing::EndCodeOf([] { PrepareScenarioFile(QStringLiteral("E.SCN")); }));
+  EXPECT_TRUE(tiru_testing::EndCodeOf([] { PrepareScenarioFile(u"E.SCN"); }));
   EXPECT_EQ(Boxes(), Lines{MissingFileBox(QStringLiteral("E.SCN"))});
   EXPECT_FALSE(QFile::exists(Dir() + QStringLiteral("E.SCN")));
 
   // Outside a command, a name with no "." is reported missing too.
   ::testing::TraceLines().clear();
-  EXPECT_TRUE(tiru_testing::EndCodeOf([] { PrepareScenarioFile(QStringLiteral("OPEN")); }));
+  EXPECT_TRUE(tiru_testing::EndCodeOf([] { PrepareScenarioFile(u"OPEN"); }));
   EXPECT_EQ(Boxes(), Lines{MissingFileBox(QStringLiteral("OPEN"))});
 }
 
 TEST_F(ResourcesTest, OpeningTheFirstScenarioFromItsScrambledForm) {
   WriteFile(QStringLiteral("OPEN.scz"),
             Scrambled(Scenario({QStringLiteral("MEMO:最初"), QStringLiteral("はじめ")})));
-  OpenScenarioFile(PrepareScenarioFile(QStringLiteral("OPEN.SCN")));
+  OpenScenarioFile(PrepareScenarioFile(u"OPEN.SCN"));
   ASSERT_FALSE(Step());
   EXPECT_EQ(Ops(), Lines{QStringLiteral("ShowMessage[はじめ]")});
   EXPECT_TRUE(QFile::exists(Dir() + QStringLiteral("OPEN.SCN")));
@@ -239,7 +240,7 @@ TEST_F(ResourcesTest, ToolAndPlayerRoundTrip) {
   EXPECT_EQ(scrambled[0], plain[0]);
   EXPECT_EQ(scrambled, Scrambled(plain));
 
-  EXPECT_EQ(Read(PrepareScenarioFile(QStringLiteral("TRIP.SCN"))), plain);
+  EXPECT_EQ(Read(PrepareScenarioFile(u"TRIP.SCN")), plain);
 
   ASSERT_EQ(QProcess::execute(QStringLiteral(TIRU_SCRAMBLE_PATH),
                               {QStringLiteral("descramble"), Dir() + QStringLiteral("TRIP.scz"),

@@ -5,6 +5,7 @@
 #include "engine/EngineInternal.h"
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace engine_test {
 namespace {
@@ -170,9 +171,9 @@ TEST_F(RunnerTest, Select3OpensTheChoiceWindow) {
   f().PicText.SetVisible(true);
   Start({QStringLiteral("SELECT1:一|l1"), QStringLiteral("SELECT2:二|l2"), QStringLiteral("SELECT3:三|l3")});
   ASSERT_FALSE(Step());
-  EXPECT_EQ(Player().strSelLabel1, QStringLiteral("l1"));
-  EXPECT_EQ(Player().strSelLabel2, QStringLiteral("l2"));
-  EXPECT_EQ(Player().strSelLabel3, QStringLiteral("l3"));
+  EXPECT_EQ(coreqt::ToQString(Player().strSelLabel1), QStringLiteral("l1"));
+  EXPECT_EQ(coreqt::ToQString(Player().strSelLabel2), QStringLiteral("l2"));
+  EXPECT_EQ(coreqt::ToQString(Player().strSelLabel3), QStringLiteral("l3"));
   EXPECT_EQ(Player().intTextPos, 0);
   EXPECT_EQ(Player().bytKeySel, 0);
   EXPECT_FALSE(f().PicName.Visible());
@@ -400,12 +401,12 @@ TEST_F(RunnerTest, RunCommandFromOtherScreensReadsOnOrReportsTheScriptError) {
   WriteScenario(QStringLiteral("morning.scn"),
                 {QStringLiteral("MEMO:m"), QStringLiteral("*:load"), QStringLiteral("loaded")});
   Start({QStringLiteral("w")});
-  QString argument = QStringLiteral("morning.scn|load");
-  ASSERT_FALSE(tiru_testing::EndCodeOf([&] { RunCommand(QStringLiteral("SCN"), argument); }));
+  core::String argument = u"morning.scn|load";
+  ASSERT_FALSE(tiru_testing::EndCodeOf([&] { RunCommand(u"SCN", argument); }));
   EXPECT_EQ(Ops(), Lines{QStringLiteral("ShowMessage[loaded]")});
 
-  QString bad = QStringLiteral("no bar");
-  EXPECT_TRUE(tiru_testing::EndCodeOf([&] { RunCommand(QStringLiteral("SELECT1"), bad); }));
+  core::String bad = u"no bar";
+  EXPECT_TRUE(tiru_testing::EndCodeOf([&] { RunCommand(u"SELECT1", bad); }));
   EXPECT_EQ(Errors(), Lines{QStringLiteral("script")});
 }
 

@@ -13,13 +13,13 @@ using coreqt::View;
 
 TEST(SplitAt, ReturnsTheHeadAndKeepsTheRest) {
   struct Case {
-    QString text, head, rest;
+    core::String text, head, rest;
   };
   for (const Case& c : {Case{"abc", "", "abc"}, Case{":", "", ""}, Case{":abc", "", "abc"},
                         Case{"a:b:c", "a", "b:c"}, Case{"ab:", "ab", ""}, Case{"", "", ""}}) {
-    QString text = c.text;
-    EXPECT_EQ(SplitAt(text, u':'), c.head) << c.text.toStdString();
-    EXPECT_EQ(text, c.rest) << c.text.toStdString();
+    core::String text = c.text;
+    EXPECT_EQ(SplitAt(text, u':'), c.head) << c.text.toUtf8();
+    EXPECT_EQ(text, c.rest) << c.text.toUtf8();
   }
 }
 

@@ -56,7 +56,7 @@ TEST_F(ChoicesTest, SelectThreeOpensTheWindowWithTheRowsCaptionsAndWaits) {
   EXPECT_TRUE(f.PicSelect.Visible());
   EXPECT_FALSE(f.PicName.Visible());
   EXPECT_EQ(Player().intTextPos, 0);
-  EXPECT_EQ(Player().strSelLabel2, QStringLiteral("no"));
+  EXPECT_EQ(coreqt::ToQString(Player().strSelLabel2), QStringLiteral("no"));
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(coreqt::ToQString(f.lblSelect1[i].Caption()), QStringLiteral("はい"));
     EXPECT_EQ(coreqt::ToQString(f.lblSelect2[i].Caption()), QString());

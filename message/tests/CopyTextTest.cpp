@@ -85,7 +85,7 @@ class CopyTextTest : public PlayTest {
 
 TEST_F(CopyTextTest, CtrlCCopiesTheMessageAsTheWindowShowsIt) {
   frmMain_t& f = frmMain();
-  Player().strPlayerName = QStringLiteral("A$B");
+  Player().strPlayerName = u"A$B";
   const QString message = QStringLiteral("おはよう、$くん。;<red>赤い<white>屋根の家。<RED>;");
   const QString shown = QStringLiteral("おはよう、A$Bくん。\n赤い屋根の家。;");
   struct Case {
@@ -218,7 +218,7 @@ TEST_F(CopyTextTest, EachMessageIsCopiedOnceItStandsWholeWhileTheSettingIsOn) {
 // message; the lines come in the history's order, each message's lines together, with nothing
 // above the first (the view fills from the bottom) or below the last.
 TEST_F(CopyTextTest, CtrlCInTheHistoryCopiesTheMessageUnderThePointer) {
-  Player().strPlayerName = QStringLiteral("健太");
+  Player().strPlayerName = u"健太";
   NameCommand(u"美咲");
   Show(QStringLiteral("おはよう、$くん。;今日もいい天気だね。"));
   NameCommand(u"OFF");

@@ -581,8 +581,8 @@ TEST_F(RoutingTest, AControllerWalksTheBookmarkScreensAndTheLinerNotes) {
   const auto centre = [](const forms::Control& c) {
     return std::optional<QPoint>(coreqt::ToQPoint(c.FrameRect().center()));
   };
-  QString none;
-  RunCommand(QStringLiteral("SAVE"), none);
+  core::String none;
+  RunCommand(u"SAVE", none);
   ASSERT_TRUE(Player().screen == Screen::bookmarks);
   struct Step {
     const char* pad;
@@ -606,7 +606,7 @@ TEST_F(RoutingTest, AControllerWalksTheBookmarkScreensAndTheLinerNotes) {
   Do({QStringLiteral("pad B")});
   EXPECT_TRUE(Player().screen == Screen::story) << "B is the back label";
 
-  RunCommand(QStringLiteral("LINER"), none);
+  RunCommand(u"LINER", none);
   ASSERT_TRUE(Player().screen == Screen::liner);
   ::testing::TraceLines().clear();
   ASSERT_EQ(f.cmbLiner.ListIndex(), 0);

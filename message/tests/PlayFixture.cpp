@@ -23,7 +23,7 @@ void PlayTest::SetUp() {
   forms::App::SetPath(coreqt::View(content_.path()));
   MainWindowTest::SetUp();
   Player().strAppPath = ProgramDir();
-  Player().strPlayerName = QStringLiteral("健汰");
+  Player().strPlayerName = u"健汰";
   frmMain_t& f = frmMain();
   LayoutMainWindow();
   InitInputRouting();
@@ -66,7 +66,7 @@ void PlayTest::WriteScenario(const QString& name, const QStringList& lines) {
 
 void PlayTest::Start(const QStringList& lines, const QString& name) {
   WriteScenario(name, lines);
-  OpenScenarioFile(PrepareScenarioFile(name));
+  OpenScenarioFile(PrepareScenarioFile(coreqt::ToCore(name)));
 }
 
 void PlayTest::WritePicture(const QString& name, uint32_t rgb) {

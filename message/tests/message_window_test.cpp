@@ -36,7 +36,7 @@ class MessageWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetPlayerState();
-    Player().strPlayerName = QStringLiteral("健汰");
+    Player().strPlayerName = u"健汰";
     CreateMainWindow();
     frmMain_t& f = frmMain();
     f.MainPicture.Move(0, 0, 640, 480);
@@ -268,7 +268,7 @@ TEST_F(MessageWindowTest, WrapsWhenTheRightEdgeLandsExactlyOnTheMargin) {
 
 TEST_F(MessageWindowTest, TypesACharacterBeyondTheBasicPlaneInOneTick) {
   // Only a player's name can bring one in; both halves are one character.
-  Player().strPlayerName = QString::fromUtf8("\xF0\xA0\x80\x8B");  // U+2000B
+  Player().strPlayerName = core::String::fromUtf8("\xF0\xA0\x80\x8B");  // U+2000B
   ShowMessage(u"$x");
   ASSERT_EQ(Player().strMessage.size(), 3);
   TypeNextChar();
@@ -292,9 +292,9 @@ void PrintTo(const SubstitutionCase& c, std::ostream* os) { *os << c.id; }
 class SubstitutionTest : public MessageWindowTest, public ::testing::WithParamInterface<SubstitutionCase> {};
 
 TEST_P(SubstitutionTest, PutsTheNameInOnceForEachDollar) {
-  Player().strPlayerName = QString::fromUtf8(GetParam().name);
+  Player().strPlayerName = core::String::fromUtf8(GetParam().name);
   ShowMessage(core::String::fromUtf8(GetParam().line));
-  EXPECT_EQ(Player().strMessage, QString::fromUtf8(GetParam().expected));
+  EXPECT_EQ(coreqt::ToQString(Player().strMessage), QString::fromUtf8(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -313,7 +313,7 @@ TEST_F(MessageWindowTest, FastTextShowsTheLineAtOnceWithMarksLiterally) {
   ASSERT_TRUE(F().mnuTxtSpeed.Checked);
   ShowMessage(u"<RED>hi;there");
   EXPECT_EQ(coreqt::ToQString(F().lblAddText.Caption()), QStringLiteral("<RED>hi\nthere"));
-  EXPECT_EQ(Player().strMessage, QStringLiteral("<RED>hi;there"));
+  EXPECT_EQ(coreqt::ToQString(Player().strMessage), QStringLiteral("<RED>hi;there"));
   EXPECT_EQ(Player().intTextPos, 0);
 
   const QImage before = coreqt::ToQImage(F().PicText.ImageView()).copy();
@@ -468,13 +468,13 @@ TEST_F(MessageWindowTest, ScenarioLinesReachTheWindow) {
   file.close();
   F().PicText.Font.Size = 30;
   F().lblAddText.Font.Size = 30;
-  OpenScenarioFile(path);
+  OpenScenarioFile(coreqt::ToCore(path));
   ReadNextLine();
   EXPECT_EQ(F().PicText.Font.Size, 18.0);
   EXPECT_EQ(F().lblAddText.Font.Size, 18.0);
   EXPECT_TRUE(F().PicName.Visible());
   EXPECT_EQ(coreqt::ToQString(F().lblPicName[1].Caption()), QStringLiteral("健汰"));
-  EXPECT_EQ(Player().strMessage, QStringLiteral("健汰です"));
+  EXPECT_EQ(coreqt::ToQString(Player().strMessage), QStringLiteral("健汰です"));
   EXPECT_EQ(Player().intTextPos, 1);
   EXPECT_TRUE(F().PicText.Visible());
   ReadNextLine();  // gated while typing
@@ -624,7 +624,7 @@ TEST_F(MessageWindowTest, TheDatePlateShowsItsTextReadablyOverTheScene) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("DATEON:\r\nx\r\nDATEUP:\r\ny\r\nEXIT:\r\n");
   file.close();
-  OpenScenarioFile(path);
+  OpenScenarioFile(coreqt::ToCore(path));
 
   const QRect plate(530, 10, 110, 60);
   // The plate's own pixels and those of its text, told apart by brightness.

@@ -98,7 +98,7 @@ void BM_StaffRollFrame(benchmark::State& state) {
   SavePicture(QStringLiteral("staff.bmp"), 300, 1900);
   MakeScreen();
   frmMain_t& f = frmMain();
-  f.PicScroll.LoadPicture(ResolvePicture(QStringLiteral("staff")));
+  f.PicScroll.LoadPicture(coreqt::ToQString(ResolvePicture(u"staff")));
   BuildEndBand(f.PicScroll.Width());
   int i = 900;
   {

@@ -30,8 +30,8 @@ class BookmarkScreenTest : public ScreensTest {
                   {QStringLiteral("MEMO:start"), QStringLiteral("*:load"), QStringLiteral("RESUMED:here")});
   }
   void Command(const QString& word) {
-    QString none;
-    RunCommand(word, none);
+    core::String none;
+    RunCommand(coreqt::View(word), none);
   }
   // Saves the current flags into `slot` through the screen, confirming with OK.
   void SaveThroughScreen(int slot) {

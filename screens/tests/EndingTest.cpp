@@ -44,8 +44,8 @@ class EndingTest : public ScreensTest {
     }
   }
   void End() {
-    QString none;
-    RunCommand(QStringLiteral("END"), none);
+    core::String none;
+    RunCommand(u"END", none);
   }
   // The roll's frames: those presented after the 18 steps of the fade to white.
   std::vector<gfxtest::Frame> Roll() const {

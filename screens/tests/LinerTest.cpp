@@ -26,8 +26,8 @@ class LinerTest : public ScreensTest {
   }
   void WriteLiner(const QString& text) { WriteFile(Dir() + "liner.scn", Cp932(text)); }
   void Open() {
-    QString none;
-    RunCommand(QStringLiteral("LINER"), none);
+    core::String none;
+    RunCommand(u"LINER", none);
   }
 };
 
@@ -51,11 +51,13 @@ TEST_F(LinerTest, EntriesSplitAtEveryLineHoldingAStar) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Player().strLiner.fill(QStringLiteral("old"));
+    Player().strLiner.fill(u"old");
     WriteLiner(c.file);
-    ReadLinerFile(Dir() + "liner.scn");
+    ReadLinerFile(coreqt::ToCore(Dir() + "liner.scn"));
     for (size_t k = 0; k < Player().strLiner.size(); ++k) {
-      EXPECT_EQ(Player().strLiner[k], k < c.entries.size() ? c.entries[k] : QStringLiteral("old")) << k;
+      EXPECT_EQ(coreqt::ToQString(Player().strLiner[k]),
+                k < c.entries.size() ? c.entries[k] : QStringLiteral("old"))
+          << k;
     }
   }
 }
@@ -64,7 +66,7 @@ TEST_F(LinerTest, AnEleventhEntryIsAScriptError) {
   QString file;
   for (int i = 0; i < 10; ++i) file += QString::number(i) + kCrLf + "*" + kCrLf;
   WriteLiner(file);
-  EXPECT_EQ(tiru_testing::EndCodeOf([&] { ReadLinerFile(Dir() + "liner.scn"); }), 1);
+  EXPECT_EQ(tiru_testing::EndCodeOf([&] { ReadLinerFile(coreqt::ToCore(Dir() + "liner.scn")); }), 1);
   EXPECT_EQ(tiru_testing::TraceDetails(QStringLiteral("error")),
             std::vector<QString>{QStringLiteral("script")});
 }

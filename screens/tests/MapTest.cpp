@@ -36,8 +36,8 @@ class MapTest : public ScreensTest {
     for (const char* s : {"town", "kaihin", "campus"}) {
       WriteScenario(QString::fromLatin1(s) + ".scn", {QStringLiteral("ARRIVED:") + QString::fromLatin1(s)});
     }
-    QString none;
-    RunCommand(QStringLiteral("MAP"), none);
+    core::String none;
+    RunCommand(u"MAP", none);
   }
   // The destination lit now: -1 none, else its row.
   int Lit() {

@@ -181,7 +181,7 @@ void CopyCurrentMessage() {
     return;
   }
   // A message that runs on below the window is typed where nobody sees it.
-  const QString& message = Player().strMessage;
+  const QString message = coreqt::ToQString(Player().strMessage);
   CopyToClipboard(ShownText(message.left(qsizetype(ShownLength(coreqt::View(message))))));
 }
 

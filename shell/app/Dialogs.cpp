@@ -27,6 +27,7 @@
 #include "toolkit/qt/CoreQt.h"
 #include "shell/app/Settings.h"
 #include "sound/Sound.h"
+#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ bool ApplyOptions(const OptionValues& v) {
     return false;
   }
   PlayerState& g = Player();
-  g.strPlayerName = v.name;
+  g.strPlayerName = coreqt::ToCore(v.name);
   // Sound first: it starts the music on from where it stood, or stops it, with the loop check.
   ApplySoundSwitches(v.bgm, v.wave);
   g.blnMidiOn = v.bgm;
@@ -297,9 +298,9 @@ void FontOk() {
     forms::Beep();
     TraceDialog("frmFont", QStringLiteral("OK (nothing selected)"));
   } else {
-    Player().strFontName = s.faces.at(s.selected);
+    Player().strFontName = coreqt::ToCore(s.faces.at(s.selected));
     ApplyFont();
-    TraceDialog("frmFont", QStringLiteral("OK ") + Player().strFontName);
+    TraceDialog("frmFont", QStringLiteral("OK ") + coreqt::ToQString(Player().strFontName));
   }
   s.built = false;  // closed: the next opening builds the list again
   s.selected = -1;
@@ -363,7 +364,7 @@ QWidget* MainQtWindow() {
 // ---- name dialog ------------------------------------------------------------------------------
 
 void RunNameDialog(void (*startGame)()) {
-  Player().strPlayerName = ReadSetting(QStringLiteral("Name"), QStringLiteral("健太"));
+  Player().strPlayerName = coreqt::ToCore(ReadSetting(QStringLiteral("Name"), QStringLiteral("健太")));
   const auto confirm = [&](const QString& name) {
     TraceDialog("frmName", QStringLiteral("OK ") + name);
     if (!WriteSetting(QStringLiteral("Name"), name)) {
@@ -376,7 +377,7 @@ void RunNameDialog(void (*startGame)()) {
     startGame();
   };
   if (forms::AnswersScripted()) {
-    QString text = Player().strPlayerName;
+    QString text = coreqt::ToQString(Player().strPlayerName);
     for (;;) {
       const auto a = forms::NextScriptedAnswer();
       if (!a || a->word == u"OK") break;
@@ -392,7 +393,7 @@ void RunNameDialog(void (*startGame)()) {
     confirm(text);
     return;
   }
-  NameDialog d(Player().strPlayerName);
+  NameDialog d(coreqt::ToQString(Player().strPlayerName));
   OpenMark mark(&d);
   QEventLoop loop;
   bool ended = false;
@@ -471,7 +472,7 @@ bool RunDisplayModeDialog() {
 
 void ShowOptionsDialog() {
   const PlayerState& g = Player();
-  OptionValues v{g.strPlayerName, g.blnMidiOn, g.blnWaveOn};
+  OptionValues v{coreqt::ToQString(g.strPlayerName), g.blnMidiOn, g.blnWaveOn};
   if (forms::AnswersScripted()) {
     bool failedOnce = false;
     for (;;) {

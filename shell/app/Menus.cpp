@@ -12,6 +12,7 @@
 #include "engine/TextLoad.h"
 #include "toolkit/frmMain.h"
 #include "shell/app/Comforts.h"
+#include "toolkit/qt/CoreQt.h"
 #include "shell/app/Dialogs.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/Settings.h"
@@ -81,12 +82,13 @@ void WireMenus(frmMain_t& f) {
   f.mnuWeb.Click = [] { OpenDocument(HomePageAddress()); };
   f.mnukaihatu.Click = [] {
     // A content name like any other: looked up in the content directory only; missing opens nothing.
-    const QString name = QStringLiteral("index.htm");
+    const core::String name = u"index.htm";
     if (!FileExists(name)) {
       forms::Trace(QStringLiteral("open"), QStringLiteral("index.htm missing"));
       return;
     }
-    OpenDocument(QUrl::fromLocalFile(QFileInfo(ResolvePath(name)).absoluteFilePath()).toString());
+    OpenDocument(
+        QUrl::fromLocalFile(QFileInfo(coreqt::ToQString(ResolvePath(name))).absoluteFilePath()).toString());
   };
   OwnMenuItems& own = OwnItems();
   own.copyText.Checkable = true;

@@ -173,16 +173,18 @@ void KeepUnstoredName(const QString& name) {
 
 void ReadSettings() {
   PlayerState& g = Player();
-  g.strPlayerName =
-      UnstoredName() ? *UnstoredName() : ReadSetting(QStringLiteral("Name"), QStringLiteral("健汰"));
+  g.strPlayerName = coreqt::ToCore(
+      UnstoredName() ? *UnstoredName() : ReadSetting(QStringLiteral("Name"), QStringLiteral("健汰")));
   g.blnMidiOn = SwitchOn(ReadSetting(QStringLiteral("Midi"), QStringLiteral("True")));
   g.blnWaveOn = SwitchOn(ReadSetting(QStringLiteral("Wave"), QStringLiteral("True")));
-  g.strFontName = ReadSetting(QStringLiteral("FontName"), QStringLiteral("ＭＳ ゴシック"));
+  g.strFontName = coreqt::ToCore(ReadSetting(QStringLiteral("FontName"), QStringLiteral("ＭＳ ゴシック")));
   ReadFlag() = true;
-  forms::Trace(QStringLiteral("settings"), QStringLiteral("read Name=%1 Midi=%2 Wave=%3 FontName=%4")
-                                               .arg(g.strPlayerName, g.blnMidiOn ? "True" : "False",
-                                                    g.blnWaveOn ? "True" : "False", g.strFontName));
-  if (g.strFontName.compare(QStringLiteral("ＭＳ ゴシック"), Qt::CaseInsensitive) != 0) ApplyFont();
+  forms::Trace(QStringLiteral("settings"),
+               QStringLiteral("read Name=%1 Midi=%2 Wave=%3 FontName=%4")
+                   .arg(coreqt::ToQString(g.strPlayerName), g.blnMidiOn ? "True" : "False",
+                        g.blnWaveOn ? "True" : "False", coreqt::ToQString(g.strFontName)));
+  if (coreqt::ToQString(g.strFontName).compare(QStringLiteral("ＭＳ ゴシック"), Qt::CaseInsensitive) != 0)
+    ApplyFont();
 }
 
 void WriteSettings() {
@@ -196,11 +198,11 @@ void WriteSettings() {
   const auto write = [&](const char* key, const QString& value) {
     WriteSetting(QLatin1String(key), value, failure == 0 ? &failure : nullptr);
   };
-  write("Name", g.strPlayerName);
+  write("Name", coreqt::ToQString(g.strPlayerName));
   write("Screen", truth(g.blnFullScreen));
   write("Midi", truth(g.blnMidiOn));
   write("Wave", truth(g.blnWaveOn));
-  write("FontName", g.strFontName);
+  write("FontName", coreqt::ToQString(g.strFontName));
   // The player is told nothing; the trace tells the truth.
   forms::Trace(QStringLiteral("settings"), failure == 0
                                                ? QStringLiteral("written")
@@ -215,7 +217,7 @@ void ForgetSettingsRead() {
 }
 
 void ApplyFont() {
-  const QString face = Player().strFontName;
+  const QString face = coreqt::ToQString(Player().strFontName);
   if (!frmMainExists() || !FaceAvailable(face)) return;
   frmMain_t& f = frmMain();
   const auto set = [&](forms::FontSpec& font) {

@@ -9,6 +9,7 @@
 #include "engine/TextLoad.h"
 #include "toolkit/Screenshot.h"
 #include "toolkit/frmMain.h"
+#include "toolkit/qt/CoreQt.h"
 #include "graphics/Surfaces.h"
 #include "shell/app/InputRoutes.h"
 #include "message/MessageWindow.h"
@@ -99,7 +100,8 @@ void LoadMainWindow() {
   OpenSoundDevices();
   Player().strAppPath = ProgramDir();
   RemoveStaleTemporaries();
-  OpenScenarioFile(PrepareScenarioFile(FirstScenarioName()), FirstScenarioName());
+  const core::String first = coreqt::ToCore(FirstScenarioName());
+  OpenScenarioFile(PrepareScenarioFile(first), first);
 
   if (Player().blnFullScreen) {
     RemoveCaption();
@@ -139,7 +141,8 @@ QString FirstScenarioName() {
   const QString command = coreqt::ToQString(forms::App::Command());
   if (command.isEmpty()) return QStringLiteral("OPEN.SCN");
   // A name without "." has no scrambled form to fall back on: missing means the missing-file report.
-  if (!command.contains(QLatin1Char('.')) && !FileExists(command)) ReportMissingFile(command);
+  if (!command.contains(QLatin1Char('.')) && !FileExists(coreqt::ToCore(command)))
+    ReportMissingFile(coreqt::ToCore(command));
   return command;
 }
 

@@ -169,7 +169,7 @@ TEST_F(SoundCommandTest, CdaSeeksToTheTrackAndPlaysAndOffForgetsIt) {
   ASSERT_TRUE(Player().blnCdReady);
   Clear();
   Line("CDA", QStringLiteral("3"));
-  EXPECT_EQ(Player().strCdTrack, QStringLiteral("3"));
+  EXPECT_EQ(coreqt::ToQString(Player().strCdTrack), QStringLiteral("3"));
   // Track 2 starts at 00:02:00 and lasts 113 frames (1.5 s rounded up): track 3 at 00:03:38.
   EXPECT_EQ(Mci(), (Lines{"status cdaudio position track 3 -> 0 reply 00:03:38",
                           "seek cdaudio to 00:03:38 -> 0", "play cdaudio -> 0"}));
@@ -310,7 +310,7 @@ TEST_F(SoundCommandTest, TheLoopCheckComparesTrackNumbersAsNumbers) {
   for (const Case& c : {Case{"2", 0}, Case{"02", 0}, Case{" 2 ", 0}, Case{"3", 1}, Case{"two", 1}}) {
     OpenSoundDevices();
     Line("CDA", QStringLiteral("2"));
-    Player().strCdTrack = QString::fromUtf8(c.track);
+    Player().strCdTrack = core::String::fromUtf8(c.track);
     Clear();
     MidiLoopCheck();
     EXPECT_EQ(Count(Mci(), QStringLiteral("stop cdaudio")), c.restarts) << '"' << c.track << '"';
@@ -320,7 +320,7 @@ TEST_F(SoundCommandTest, TheLoopCheckComparesTrackNumbersAsNumbers) {
 
 TEST_F(SoundCommandTest, AReplyThatIsNoTrackNumberLeavesTheCdAlone) {
   Player().blnCdReady = true;  // opened, then gone: every status fails
-  Player().strCdTrack = QStringLiteral("2");
+  Player().strCdTrack = u"2";
   Clear();
   ASSERT_FALSE(EndCodeOf([] { MidiLoopCheck(); }));
   EXPECT_EQ(Mci(), (Lines{"status cdaudio current track -> 263", "status midifile mode -> 263"}));

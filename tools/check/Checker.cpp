@@ -170,29 +170,25 @@ int Check::Load(const QString& diskName, QByteArray bytes) {
   Script& s = *scripts_.back();
   s.name = diskName;
   ScenarioReader reader;
-  reader.Assign(std::move(bytes), dir_ + diskName);
+  reader.Assign(bytes.toStdString(), coreqt::ToCore(dir_ + diskName));
   ReadLines(s, reader);
   return index;
 }
 
 void Check::ReadLines(Script& s, ScenarioReader& reader) {
-  QByteArrayView raw;
+  std::string_view raw;
   int64_t number = 0;
   while (reader.ReadLine(raw)) {
     ++number;
-    if (raw.isEmpty()) continue;  // the runner skips lines of length zero
+    if (raw.empty()) continue;  // the runner skips lines of length zero
     if (!ScenarioReader::IsValidText(raw))
       Add(s.name, number,
           QStringLiteral("bytes that are not CP932 text (they show as substitute characters)"));
-    const engine::LineParts parts =
-        engine::SplitLine(std::string_view(raw.data(), static_cast<size_t>(raw.size())));
-    const auto bytes = [](std::string_view v) {
-      return QByteArrayView(v.data(), static_cast<qsizetype>(v.size()));
-    };
+    const engine::LineParts parts = engine::SplitLine(raw);
     Line line;
     line.number = number;
-    line.word = !parts.hasCommand ? QString() : reader.Decode(bytes(parts.command)).toUpper();
-    const QString argument = reader.Decode(bytes(parts.argument));
+    line.word = !parts.hasCommand ? QString() : ToQString(ScenarioReader::Decode(parts.command)).toUpper();
+    const QString argument = ToQString(ScenarioReader::Decode(parts.argument));
     const int command = engine::CommandIndex(View(line.word));
     if (command < 0) {
       const QString nearest = NearestCommand(line.word);
@@ -258,15 +254,15 @@ void Check::CheckLiner(const QString& referrer, int64_t lineNumber) {
     scramble::TransformImage(
         std::span<uint8_t>(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<size_t>(bytes.size())));
   ScenarioReader reader;
-  reader.Assign(std::move(bytes), dir_ + disk);
-  QByteArrayView raw;
+  reader.Assign(bytes.toStdString(), coreqt::ToCore(dir_ + disk));
+  std::string_view raw;
   int64_t number = 0;
   int separators = 0;
   while (reader.ReadLine(raw)) {
     ++number;
     if (!ScenarioReader::IsValidText(raw))
       Add(disk, number, QStringLiteral("bytes that are not CP932 text (they show as substitute characters)"));
-    if (raw.contains('*') && ++separators == kLinerEntries)
+    if (raw.find('*') != std::string_view::npos && ++separators == kLinerEntries)
       Add(disk, number,
           QStringLiteral("a tenth separator starts an eleventh entry, which does not fit (script error)"));
   }

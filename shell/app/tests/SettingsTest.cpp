@@ -82,17 +82,18 @@ TEST_F(SettingsTest, SwitchesAndTextsReadByTheRules) {
     ReadSettings();
     EXPECT_EQ(Player().blnMidiOn, c.midi) << (c.stored != nullptr ? c.stored : "(absent)");
     EXPECT_TRUE(Player().blnWaveOn);
-    EXPECT_EQ(Player().strPlayerName, QStringLiteral("健一")) << "spaces around a value are dropped";
+    EXPECT_EQ(coreqt::ToQString(Player().strPlayerName), QStringLiteral("健一"))
+        << "spaces around a value are dropped";
   }
 }
 
 TEST_F(SettingsTest, WithoutAFileTheDefaultsAndNoFontChange) {
   f().PicText.Font.Name = u"untouched";
   ReadSettings();
-  EXPECT_EQ(Player().strPlayerName, QStringLiteral("健汰"));
+  EXPECT_EQ(coreqt::ToQString(Player().strPlayerName), QStringLiteral("健汰"));
   EXPECT_TRUE(Player().blnMidiOn);
   EXPECT_TRUE(Player().blnWaveOn);
-  EXPECT_EQ(Player().strFontName, QStringLiteral("ＭＳ ゴシック"));
+  EXPECT_EQ(coreqt::ToQString(Player().strFontName), QStringLiteral("ＭＳ ゴシック"));
   EXPECT_EQ(coreqt::ToQString(f().PicText.Font.Name), QStringLiteral("untouched"))
       << "ApplyFont runs only for another face";
   EXPECT_FALSE(QFile::exists(Path())) << "reading writes nothing";
@@ -113,14 +114,14 @@ TEST_F(SettingsTest, AnotherFaceGoesOnTheTextControlsAt18Points) {
   EXPECT_NE(coreqt::ToQString(f().lblDate.Font.Name), face) << "the date plate keeps its own";
 
   // A face the system cannot show leaves every control as it was; the name is still kept.
-  Player().strFontName = QStringLiteral("No Such Face 123");
+  Player().strFontName = u"No Such Face 123";
   ApplyFont();
   EXPECT_EQ(coreqt::ToQString(f().PicText.Font.Name), face);
 }
 
 TEST_F(SettingsTest, WritingKeepsWhatItDoesNotOwnAndNeedsAReadFirst) {
   Put(QStringLiteral("; kept\r\n[tiru]\r\nName=old\r\nExtra=1\r\n[other]\r\nk=v\r\n"));
-  Player().strPlayerName = QStringLiteral("never read");
+  Player().strPlayerName = u"never read";
   WriteSettings();
   EXPECT_EQ(File(), QStringLiteral("; kept\r\n[tiru]\r\nName=old\r\nExtra=1\r\n[other]\r\nk=v\r\n"));
 
@@ -353,7 +354,7 @@ TEST_F(SettingsTest, MuteTogglesAndIsRemembered) {
 using DialogTest = SettingsTest;
 
 TEST_F(DialogTest, TheOptionsDialogRefusesAnEmptyNameAndActsOnOK) {
-  Player().strPlayerName = QStringLiteral("健太");
+  Player().strPlayerName = u"健太";
   Player().blnMidiOn = true;
   Player().blnWaveOn = true;
   forms::SetScriptedAnswerList({{u"name", {}},
@@ -367,7 +368,7 @@ TEST_F(DialogTest, TheOptionsDialogRefusesAnEmptyNameAndActsOnOK) {
             std::vector<QString>{QStringLiteral("error 名前を入力して下さい。 -> OK")});
   EXPECT_EQ(TraceDetails(QStringLiteral("dialog")),
             std::vector<QString>{QStringLiteral("frmOption -> OK name=健一 bgm=off wave=on")});
-  EXPECT_EQ(Player().strPlayerName, QStringLiteral("健一"));
+  EXPECT_EQ(coreqt::ToQString(Player().strPlayerName), QStringLiteral("健一"));
   EXPECT_FALSE(Player().blnMidiOn);
   EXPECT_TRUE(Player().blnWaveOn);
   EXPECT_FALSE(QFile::exists(Path())) << "the options reach the file at shutdown only";
@@ -484,10 +485,10 @@ TEST_F(DialogTest, NoOtherWayWritesWhatCp932CannotHold) {
   // The options dialog's name reaches the file at shutdown; a face name goes there as it is.
   forms::SetScriptedAnswerList({{u"name", u"Zoë"}, {u"OK", {}}});
   ShowOptionsDialog();
-  EXPECT_EQ(Player().strPlayerName, QStringLiteral("Zo？"));
+  EXPECT_EQ(coreqt::ToQString(Player().strPlayerName), QStringLiteral("Zo？"));
   ReadSettings();
-  Player().strPlayerName = QStringLiteral("Zoë");
-  Player().strFontName = QStringLiteral("Noto Sans Ñ");
+  Player().strPlayerName = u"Zoë";
+  Player().strFontName = u"Noto Sans Ñ";
   WriteSettings();
   QFile file(Path());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -510,7 +511,7 @@ TEST_F(DialogTest, TheFontDialogKeepsItsSelectionOverCancelOnly) {
   EXPECT_EQ(coreqt::ToQString(f().PicText.Font.Name), QStringLiteral("ＭＳ ゴシック"));
   forms::SetScriptedAnswerList({{u"OK", {}}});
   ShowFontDialog();  // opened again: the selection made before Cancel is still there
-  EXPECT_EQ(Player().strFontName, picked);
+  EXPECT_EQ(coreqt::ToQString(Player().strFontName), picked);
   EXPECT_EQ(coreqt::ToQString(f().PicText.Font.Name), picked);
 
   // After OK the list is built afresh, selecting the message window's face.
@@ -521,7 +522,7 @@ TEST_F(DialogTest, TheFontDialogKeepsItsSelectionOverCancelOnly) {
       TraceDetails(QStringLiteral("dialog")),
       (std::vector<QString>{QStringLiteral("frmFont -> Cancel"), QStringLiteral("frmFont -> OK ") + picked,
                             QStringLiteral("frmFont -> OK (nothing selected)")}));
-  EXPECT_EQ(Player().strFontName, picked) << "OK without a selection changes nothing";
+  EXPECT_EQ(coreqt::ToQString(Player().strFontName), picked) << "OK without a selection changes nothing";
 }
 
 TEST_F(DialogTest, TheQuitQuestionFromTheMenuTheQuitLabelAndTheCloseBox) {
