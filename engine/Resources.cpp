@@ -35,7 +35,7 @@ core::String FindContentFile(const core::String& name) {
 
 }  // namespace engine
 
-using coreqt::ToQString;
+using coreqt::ToQString;  // the toolkit's pictures, still on Qt text
 
 core::String ProgramDir() {
   core::String dir = forms::App::Path();
@@ -57,9 +57,9 @@ namespace {
 [[noreturn]] void EndWithMissingFileReport(const core::String& name, const core::String& what,
                                            const core::String& where) {
   const core::String text = u"ファイル " + name + u" が見つかりません";
-  forms::Trace(QStringLiteral("error"), ToQString(what));
+  forms::Trace(u"error", what);
   engine::ReportWhere(where);
-  forms::MsgBox(ToQString(text), forms::vbOKOnly | forms::vbCritical);
+  forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical);
   if (frmMainExists()) {
     frmMain().blnForceQuit = true;
     frmMain().Close(1);

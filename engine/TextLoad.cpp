@@ -39,7 +39,7 @@
 #include "toolkit/frmMain.h"
 #include "toolkit/qt/CoreQt.h"
 
-using coreqt::ToQString;
+using coreqt::ToQString;  // the date plate's captions, still on Qt text
 using engine::Flow;
 using script::SplitField;
 
@@ -162,22 +162,22 @@ constexpr core::StringView kFlagErrorText =
 }
 
 [[noreturn]] void ScriptErrorReport(core::StringView where) {
-  forms::Trace(QStringLiteral("error"), QStringLiteral("script"));
+  forms::Trace(u"error", u"script");
   engine::ReportWhere(core::String(where));
-  forms::MsgBox(ToQString(kScriptErrorText), forms::vbOKOnly | forms::vbExclamation);
+  forms::MsgBox(kScriptErrorText, forms::vbOKOnly | forms::vbExclamation);
   EndProgram(1);
 }
 
 [[noreturn]] void LabelError(const core::String& label) {
-  forms::Trace(QStringLiteral("error"), ToQString(u"label " + label));
+  forms::Trace(u"error", u"label " + label);
   engine::ReportWhere(u"label \"" + label + u"\" is not in " + core::FileName(engine::ScenarioFile().Path()));
-  forms::MsgBox(ToQString(kLabelErrorText), forms::vbOKOnly | forms::vbExclamation);
+  forms::MsgBox(kLabelErrorText, forms::vbOKOnly | forms::vbExclamation);
   EndProgram(1);
 }
 
 void FlagError(const core::String& statement) {
-  forms::Trace(QStringLiteral("error"), ToQString(u"flag " + statement));
-  forms::MsgBox(ToQString(kFlagErrorText), forms::vbOKOnly | forms::vbExclamation);
+  forms::Trace(u"error", u"flag " + statement);
+  forms::MsgBox(kFlagErrorText, forms::vbOKOnly | forms::vbExclamation);
 }
 
 // ---- labels: an index of the open file, filled as far as searches have read ----
@@ -519,12 +519,12 @@ void WarnUnknownWord(const core::String& word) {
   const core::String where = engine::CurrentLocation();
   const core::String key = engine::ScenarioFile().Path() + u'\n' + where;  // the file's whole path
   if (!seen.insert(key).second) return;
-  const QString what = ToQString(u"unknown command \"" + word + u"\" at " + where);
-  forms::Trace(QStringLiteral("warning"), what);
+  const core::String what = u"unknown command \"" + word + u"\" at " + where;
+  forms::Trace(u"warning", what);
   if (!told) {
     told = true;
     std::fprintf(stderr, "tiru_demo: %s (ignored; tiru_check lists every one)\n",
-                 forms::EscapeControls(what).toUtf8().constData());
+                 forms::EscapeControls(what).toUtf8().c_str());
     std::fflush(stderr);
   }
 }
@@ -536,8 +536,7 @@ Flow Dispatch(uint64_t word, core::StringView command, core::String& argument) {
   frmMain_t& f = frmMain();
   if (f.mnuTxtSpeed.Checked) f.lblAddText.SetVisible(true);
   if (forms::TraceOn())
-    forms::Trace(QStringLiteral("cmd"),
-                 ToQString((word == kNoWord ? core::String(command) : UnpackWord(word)) + u':' + argument));
+    forms::Trace(u"cmd", (word == kNoWord ? core::String(command) : UnpackWord(word)) + u':' + argument);
   for (size_t i = 0; i < kPackedWords.size(); ++i) {
     if (kPackedWords[i] == word) {
       kPerform[i](argument);
@@ -583,10 +582,10 @@ core::String CurrentLocation() {
 
 void ReportWhere(const core::String& what) {
   const core::String where = CurrentLocation();
-  const QString text = ToQString(where.isEmpty() ? what : where + u": " + what);
-  forms::Trace(QStringLiteral("where"), text);
+  const core::String text = where.isEmpty() ? what : where + u": " + what;
+  forms::Trace(u"where", text);
   // Names come from the script: escaped as in the trace, so a terminal never acts on them.
-  std::fprintf(stderr, "tiru_demo: %s\n", forms::EscapeControls(text).toUtf8().constData());
+  std::fprintf(stderr, "tiru_demo: %s\n", forms::EscapeControls(text).toUtf8().c_str());
   std::fflush(stderr);
 }
 
