@@ -37,9 +37,7 @@
 #include "engine/operations.h"
 #include "toolkit/core/Files.h"
 #include "toolkit/frmMain.h"
-#include "toolkit/qt/CoreQt.h"
 
-using coreqt::ToQString;  // the date plate's captions, still on Qt text
 using engine::Flow;
 using script::SplitField;
 
