@@ -1,21 +1,17 @@
 // The ending (END): fade to white, the staff picture rising at the right edge and thinning into
 // white at the top, the six ending pictures at fixed roll positions, "endroll.mid" played once.
 // Pending events are handled after every frame, so the demo timer and the typing go on meanwhile.
-#include <QString>
-
 #include <array>
 
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
 #include "toolkit/frmMain.h"
-#include "toolkit/qt/CoreQt.h"
 #include "graphics/StepTiming.h"
 #include "graphics/Surfaces.h"
 #include "screens/ScreensInternal.h"
 #include "toolkit/VexelDLL.h"
 #include "sound/Sound.h"
-#include "toolkit/qt/CoreQt.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 // The liner notes (LINER): the staff list, the notes of the chosen entry and its picture, over the
 // darkened title with "kes.mid" playing.
-#include <QString>
-
 #include <array>
 #include <cerrno>
 
@@ -16,7 +14,6 @@
 #include "screens/ScreensInternal.h"
 #include "toolkit/VexelDLL.h"
 #include "sound/Sound.h"
-#include "toolkit/qt/CoreQt.h"
 
 namespace {
 
@@ -88,7 +85,7 @@ void ShowLinerNotes() {
        std::initializer_list<forms::Control*>{&f.PicDate, &f.PicSelect, &f.PicText, &f.PicName})
     c->SetVisible(false);
   // Read before anything changes: a missing or broken picture ends the program first.
-  const QImage title = ReadContentPicture(u"title");
+  const auto title = ReadContentPicture(u"title");
   forms::PictureBox& screen = f.MainPicture;
   const int w = screen.Width(), h = screen.Height();
   VexelDLL::VxlFeedOut(screen.hWnd(), screen.hDC(), w, h, kFadeStepMs, 1);

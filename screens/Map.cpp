@@ -4,8 +4,6 @@
 // Settled choice: lighting a destination clears the other two hover flags, so a pointer that
 // jumps from one rectangle straight into another (a fast move skips pixels) still lights it, and
 // coming back lights the first again.
-#include <QString>
-
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"

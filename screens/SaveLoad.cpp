@@ -1,6 +1,4 @@
 // The save and load screen (SAVE, LOAD) and the back label shared with the liner notes.
-#include <QString>
-
 #include "engine/PlayerState.h"
 #include "engine/TextLoad.h"
 #include "engine/operations.h"
@@ -68,14 +66,14 @@ void PickBookmark(int index) {
   if (!Player().blnShioriMode()) return;
   const core::String name = bookmarks::SlotFileName(index);
   if (!Player().blnLoadMode) {
-    if (forms::MsgBox(QStringLiteral("保存してよろしいですか？"), forms::vbOKCancel) != forms::vbOK) return;
+    if (forms::MsgBox(u"保存してよろしいですか？", forms::vbOKCancel) != forms::vbOK) return;
     Player().intSaveMark = 1;
     // A failed write has told the player why; the screen stays as it was.
     if (!WriteBookmark(name)) return;
     ShowBookmarkScreen();
     return;
   }
-  if (forms::MsgBox(QStringLiteral("ロードしてよろしいですか？"), forms::vbOKCancel) != forms::vbOK) return;
+  if (forms::MsgBox(u"ロードしてよろしいですか？", forms::vbOKCancel) != forms::vbOK) return;
   // A slot that cannot be read leaves the flags and the screen as they are.
   if (!ReadBookmark(name)) return;
   Player().blnLoadMode = false;

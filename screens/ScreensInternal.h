@@ -1,8 +1,6 @@
 // Pieces the game screens share between their files and with their tests.
 #pragma once
 
-#include <QString>
-
 #include <array>
 #include <chrono>
 #include <cstdint>

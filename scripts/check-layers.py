@@ -56,13 +56,6 @@ QT_REMAINING = {
     # the message window
     "message/DatePlate.cpp",
     "message/MessageWindow.h",
-    # music, sound effects and CD audio
-    # the game screens
-    "screens/Ending.cpp",
-    "screens/Liner.cpp",
-    "screens/Map.cpp",
-    "screens/SaveLoad.cpp",
-    "screens/ScreensInternal.h",
     # the forms services, until they split into the core and toolkit/qt/
     "toolkit/EscapeControls.h",
     "toolkit/Gamepads.cpp",
