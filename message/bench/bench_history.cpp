@@ -51,8 +51,8 @@ void DropHistoryScreen() {
   DestroyMainWindow();
 }
 
-void BM_OpenHistory(benchmark::State& state) {
-  MakeHistoryScreen(static_cast<int>(state.range(0)));
+// Times opening and closing the history over the screen made, then takes the screen down.
+void TimeOpenAndClose(benchmark::State& state) {
   if (!OpenHistory()) {
     state.SkipWithError("the history refused to open");
     DropHistoryScreen();
@@ -64,6 +64,11 @@ void BM_OpenHistory(benchmark::State& state) {
     CloseHistory();
   }
   DropHistoryScreen();
+}
+
+void BM_OpenHistory(benchmark::State& state) {
+  MakeHistoryScreen(static_cast<int>(state.range(0)));
+  TimeOpenAndClose(state);
 }
 BENCHMARK(BM_OpenHistory)
     ->Arg(20)
@@ -86,17 +91,7 @@ void BM_OpenFullHistory(benchmark::State& state) {
     Player().intTextPos = -1;
   }
   forms::Screen::Instance().Present();
-  if (!OpenHistory()) {
-    state.SkipWithError("the history refused to open");
-    DropHistoryScreen();
-    return;
-  }
-  CloseHistory();
-  for (auto _ : state) {
-    OpenHistory();
-    CloseHistory();
-  }
-  DropHistoryScreen();
+  TimeOpenAndClose(state);
 }
 BENCHMARK(BM_OpenFullHistory)->UseRealTime()->Unit(benchmark::kMillisecond);
 
